@@ -1,0 +1,44 @@
+#include "emulator/adapter.h"
+
+namespace emulator {
+
+Adapter::Adapter(Quirks quirks) : quirks_(std::move(quirks)), random_(quirks_.noiseSeed) {}
+
+Chunks Adapter::Feed(std::string_view bytes, int64_t nowMs) {
+  if (quirks_.silent) return {};
+  if (quirks_.strictLine && !(hostLine_ == LineInForce())) return {};
+  Chunks out;
+  int64_t at = quirks_.slowMs > 0 ? quirks_.slowMs : 0;
+  const int64_t gap = quirks_.splitGapMs > 0 ? quirks_.splitGapMs : 0;
+  for (std::string& reply : Process(bytes, nowMs)) {
+    if (quirks_.noise) out.push_back({at, Noise(random_)});
+    if (!quirks_.split) {
+      out.push_back({at, std::move(reply)});
+      continue;
+    }
+    for (char c : reply) {
+      out.push_back({at, std::string(1, c)});
+      at += gap;
+    }
+  }
+  return out;
+}
+
+std::string Adapter::Answer(std::string_view bytes, int64_t nowMs) {
+  std::string text;
+  for (const Chunk& chunk : Feed(bytes, nowMs)) text += chunk.bytes;
+  return text;
+}
+
+void Adapter::Record(std::string request) {
+  if (received_.size() == kReceivedLimit) received_.pop_front();
+  received_.push_back(std::move(request));
+}
+
+std::string Adapter::ShortName(std::string name) const {
+  if (quirks_.shortNames > 0 && name.size() > static_cast<size_t>(quirks_.shortNames))
+    name.resize(quirks_.shortNames);
+  return name;
+}
+
+}  // namespace emulator

@@ -1,0 +1,41 @@
+#pragma once
+// COM names: COMn → terminal device, through the ports folder and then the
+// automatic map of the system's serial devices.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace comm {
+
+struct DeviceRoots {
+  std::string config;  // $CONFIG (holds ports/COMn links)
+  std::string sysfs = "/sys";
+  std::string dev = "/dev";
+  static DeviceRoots System();  // ${XDG_CONFIG_HOME:-$HOME/.config}/vantrel, /sys, /dev
+};
+
+std::string ConfigDir();  // ${XDG_CONFIG_HOME:-$HOME/.config}/vantrel
+
+// "COM3" or "\\.\COM3" → 3 (letters in any case, as on Windows); anything
+// else (COM0, COM03, \\.\COMx) → nullopt.
+std::optional<int> ParseComName(const std::string& name);
+
+struct ComPort {
+  int number;          // n of COMn
+  std::string device;  // absolute path of the terminal device
+  std::string link;    // the ports folder entry it comes from; empty for the automatic map
+  bool operator==(const ComPort&) const = default;
+};
+
+// The ports folder first, then the automatic map skipping claimed numbers;
+// ascending by number.
+std::vector<ComPort> ListComPorts(const DeviceRoots& roots = DeviceRoots::System());
+
+// Resolves a COM name or an absolute terminal-device path to a device path;
+// nullopt when it names nothing that may be opened. A terminal device is a
+// character device of a tty driver (known tty majors, or the tty class in
+// sysfs), judged without opening it: /dev/null and regular files are not.
+std::optional<std::string> ResolvePortName(const std::string& name,
+                                           const DeviceRoots& roots = DeviceRoots::System());
+
+}  // namespace comm

@@ -1,0 +1,73 @@
+#pragma once
+// A serial port opened by COM name or terminal-device path.
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+
+#include "comm/status.h"
+
+namespace comm {
+
+enum class Parity { None, Odd, Even, Mark, Space };
+enum class StopBits { One, OneAndHalf, Two };  // OneAndHalf is refused (Unsupported)
+enum class Queue { Input, Output, Both };
+
+struct LineSettings {
+  int baudRate = 9600;  // any positive rate; 0 or less is refused
+  int dataBits = 8;     // 5 to 8
+  Parity parity = Parity::None;
+  StopBits stopBits = StopBits::One;
+  bool rtsCts = false;
+  bool operator==(const LineSettings&) const = default;
+};
+
+enum class WaitResult { Ready, Cancelled, Gone, Failed };
+
+class Backend;  // see comm/backend.h
+
+class Port {
+ public:
+  Port();
+  ~Port();
+  Port(const Port&) = delete;
+  Port& operator=(const Port&) = delete;
+
+  // Exclusive (a second opener fails with InUse, also as root), raw mode,
+  // O_NONBLOCK. `name` is "COMn", "\\.\COMn" or an absolute tty path.
+  Status Open(const std::string& name);
+  bool IsOpen() const;
+  // Lowers DTR, wakes any waiter, closes. Does nothing when closed. May be
+  // called while another thread is inside WaitForInput, Read or Write; it
+  // waits for that call to return.
+  void Close();
+
+  Status Configure(const LineSettings& settings);
+  Status ReadSettings(LineSettings& settings) const;  // as the device reports them
+  Status SetDtr(bool on);  // a device without modem lines counts as success
+  Status BytesWaiting(size_t& count) const;
+  Status Purge(Queue queue);
+  // Never blocks; `got` is 0 when nothing is waiting.
+  Status Read(void* buffer, size_t size, size_t& got);
+  // Writes until done or `deadlineMs` has passed; `written` is what went out.
+  // Running into the deadline is not an error: the status is Ok and
+  // `written` < `size`, as with a Win32 write time-out.
+  Status Write(const void* data, size_t size, int deadlineMs, size_t& written);
+  // Waits without limit for the first byte, then until the line has been quiet
+  // for `quietMs` or `count` bytes are waiting. Cancellable from any thread:
+  // a CancelWait with no waiter ends the next wait at once.
+  WaitResult WaitForInput(int quietMs, size_t count);
+  void CancelWait();
+  // The device went away while open (unplugged); reads back off, never spin.
+  bool Gone() const;
+
+ private:
+  // Open/Close take it exclusively, every other call shared, so Close never
+  // pulls the device from under a waiting reader.
+  mutable std::shared_mutex mutex_;
+  std::atomic<bool> closing_{false};
+  std::unique_ptr<Backend> backend_;
+};
+
+}  // namespace comm

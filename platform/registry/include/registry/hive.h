@@ -1,0 +1,61 @@
+#pragma once
+// A registry hive in memory: keys by path, each with its values. Key and value
+// names compare case-insensitively, as on Windows, and keep the case in which
+// they were first written.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace registry {
+
+enum class ValueType {
+  String,  // REG_SZ; `data` is its bytes
+  Other,   // any other type read from a file; `data` is its text after '=', kept as is
+};
+
+struct Value {
+  std::string name;
+  ValueType type = ValueType::String;
+  std::string data;
+  bool operator==(const Value&) const = default;
+};
+
+struct Key {
+  std::string path;  // "Software\Vantrel", below the hive's root, no leading '\'
+  std::vector<Value> values;  // in the order first written
+  bool operator==(const Key&) const = default;
+};
+
+bool SameName(std::string_view a, std::string_view b);
+
+// "\Software\\Vantrel\" → "Software\Vantrel": no leading, trailing or doubled '\'.
+std::string NormalizeKeyPath(std::string_view path);
+
+// Names that the file format can hold: no line breaks or NULs; key path
+// components are also non-empty.
+bool ValidValueName(std::string_view name);
+bool ValidKeyPath(std::string_view normalizedPath);
+
+const Value* FindValue(const Key& key, std::string_view name);
+
+class Hive {
+ public:
+  // The key with exactly this path, or null. Paths are normalized first.
+  const Key* FindKey(std::string_view path) const;
+  Key* FindKey(std::string_view path);
+  // True for a stored key and for every key above one; the root ("") exists.
+  bool KeyExists(std::string_view path) const;
+  // The key, created with every missing key above it. Path must be valid.
+  Key& CreateKey(std::string_view path);
+  // Creates the key if needed; replaces a value of the same name in place.
+  void SetString(std::string_view keyPath, std::string_view name, std::string_view data);
+  void SetValue(std::string_view keyPath, Value value);
+
+  const std::vector<Key>& Keys() const { return keys_; }
+  bool operator==(const Hive&) const = default;
+
+ private:
+  std::vector<Key> keys_;  // in the order created
+};
+
+}  // namespace registry

@@ -1,0 +1,211 @@
+#include "registry/reg_text.h"
+
+#include <optional>
+
+namespace registry {
+namespace {
+
+constexpr std::string_view kNewline = "\r\n";
+constexpr std::string_view kHexString = "hex(1):";
+
+bool NeedsHex(std::string_view data) {
+  return data.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+std::string Quote(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+std::string HexString(std::string_view data) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out(kHexString);
+  auto unit = [&](unsigned char b) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+    out += ",00,";
+  };
+  for (char c : data) unit(static_cast<unsigned char>(c));
+  unit(0);
+  out.pop_back();
+  return out;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// A quoted string at the front of `s`; advances `s` past it.
+std::optional<std::string> TakeQuoted(std::string_view& s) {
+  if (s.empty() || s.front() != '"') return std::nullopt;
+  std::string out;
+  for (size_t i = 1; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '"') {
+      s.remove_prefix(i + 1);
+      return out;
+    }
+    if (c == '\\') {
+      if (++i == s.size() || (s[i] != '\\' && s[i] != '"')) return std::nullopt;
+      c = s[i];
+    }
+    out += c;
+  }
+  return std::nullopt;  // unterminated: a truncated line
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// hex(1): bytes as UTF-16LE units ending in a NUL unit; units above 0xFF do
+// not map to our byte strings and fail.
+std::optional<std::string> ParseHexString(std::string_view s) {
+  std::string bytes;
+  while (!s.empty()) {
+    s = Trim(s);
+    if (s.size() < 2) return std::nullopt;
+    int hi = HexDigit(s[0]), lo = HexDigit(s[1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    bytes += static_cast<char>(hi * 16 + lo);
+    s = Trim(s.substr(2));
+    if (!s.empty()) {
+      if (s.front() != ',') return std::nullopt;
+      s.remove_prefix(1);
+    }
+  }
+  if (bytes.size() % 2 != 0 || bytes.size() < 2) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    if (bytes[i + 1] != 0) return std::nullopt;
+    out += bytes[i];
+  }
+  if (out.back() != '\0') return std::nullopt;
+  out.pop_back();  // the terminator
+  return out;
+}
+
+// "name"=<data>, with <data> a quoted string, hex(1):..., or another type
+// (dword:, hex:, hex(n):) kept as text.
+std::optional<Value> ParseValueLine(std::string_view line) {
+  auto name = TakeQuoted(line);
+  if (!name || !ValidValueName(*name)) return std::nullopt;
+  line = Trim(line);
+  if (line.empty() || line.front() != '=') return std::nullopt;
+  line = Trim(line.substr(1));
+  if (!line.empty() && line.front() == '"') {
+    auto data = TakeQuoted(line);
+    if (!data || !Trim(line).empty()) return std::nullopt;
+    return Value{*name, ValueType::String, *data};
+  }
+  if (line.substr(0, kHexString.size()) == kHexString) {
+    auto data = ParseHexString(line.substr(kHexString.size()));
+    if (!data) return std::nullopt;
+    return Value{*name, ValueType::String, *data};
+  }
+  if (line.substr(0, 6) == "dword:" || line.substr(0, 3) == "hex")
+    return Value{*name, ValueType::Other, std::string(line)};
+  return std::nullopt;
+}
+
+std::string_view TakePhysicalLine(std::string_view& text) {
+  size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  return Trim(line);
+}
+
+bool IsHexValueLine(std::string_view line) {
+  if (!TakeQuoted(line)) return false;
+  line = Trim(line);
+  return !line.empty() && line.front() == '=' && Trim(line.substr(1)).substr(0, 3) == "hex";
+}
+
+// The next logical line. The editor wraps long hex data with a trailing '\';
+// quoted strings never continue.
+std::string_view NextLine(std::string_view& text, std::string& joined, int& lineNo) {
+  joined.assign(TakePhysicalLine(text));
+  ++lineNo;
+  while (!joined.empty() && joined.back() == '\\' && !text.empty() && IsHexValueLine(joined)) {
+    joined.pop_back();
+    joined.append(TakePhysicalLine(text));
+    ++lineNo;
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::string FormatRegText(const Hive& hive, std::string_view rootName) {
+  std::string out(kRegHeader);
+  out += kNewline;
+  for (const Key& key : hive.Keys()) {
+    out += kNewline;
+    out += '[';
+    out += rootName;
+    if (!key.path.empty()) (out += '\\') += key.path;
+    out += ']';
+    out += kNewline;
+    for (const Value& v : key.values) {
+      out += Quote(v.name);
+      out += '=';
+      if (v.type == ValueType::Other) {
+        out += v.data;
+      } else {
+        out += NeedsHex(v.data) ? HexString(v.data) : Quote(v.data);
+      }
+      out += kNewline;
+    }
+  }
+  out += kNewline;
+  return out;
+}
+
+ParsedHive ParseRegText(std::string_view text, std::string_view rootName) {
+  ParsedHive result;
+  int lineNo = 0;
+  std::string joined;
+  auto fail = [&] {
+    result.complete = false;
+    result.badLine = lineNo;
+    return result;
+  };
+
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 BOM from an editor
+  if (NextLine(text, joined, lineNo) != kRegHeader) return fail();
+
+  enum class Section { None, Ours, Foreign } section = Section::None;
+  std::string keyPath;
+  while (!text.empty()) {
+    std::string_view line = NextLine(text, joined, lineNo);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      if (line.back() != ']') return fail();
+      std::string_view full = line.substr(1, line.size() - 2);
+      if (full.size() >= rootName.size() && SameName(full.substr(0, rootName.size()), rootName) &&
+          (full.size() == rootName.size() || full[rootName.size()] == '\\')) {
+        keyPath = NormalizeKeyPath(full.substr(rootName.size()));
+        result.hive.CreateKey(keyPath);
+        section = Section::Ours;
+      } else {
+        section = Section::Foreign;
+      }
+      continue;
+    }
+    auto value = ParseValueLine(line);
+    if (!value || section == Section::None) return fail();
+    if (section == Section::Ours) result.hive.SetValue(keyPath, std::move(*value));
+  }
+  return result;
+}
+
+}  // namespace registry

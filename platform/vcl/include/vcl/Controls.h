@@ -1,0 +1,134 @@
+#pragma once
+// Visual controls: bounds, visibility, enabling, captions, fonts, alignment.
+// The model owns every value; a setter stores it, then tells the peer.
+#include <vector>
+
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+
+namespace vcl {
+
+class TWinControl;
+class TCustomForm;
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// What changed, so that a peer can mirror just that.
+enum class Prop {
+  Bounds, Visible, Enabled, Caption, Text, Color, Font, Checked, Items, ItemIndex,
+  ReadOnly, MaxLength, Position, Range, Shape, Panels, BorderIcons, BorderStyle,
+  Constraints, Default, Cancel, Kind, Style, Alignment, Parent, Repaint
+};
+
+// Input events a peer delivers back into the model.
+enum class TShiftState { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* owner);
+  ~TControl() override;
+  const char* ClassName() const override { return "TControl"; }
+
+  TWinControl* Parent() const { return parent_; }
+  void SetParent(TWinControl* parent);
+  TCustomForm* ParentForm() const;  // the form this control lies on, or null
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+  void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+  virtual void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+  virtual void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+  virtual void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+  virtual TRect ClientRect() const { return {0, 0, width_, height_}; }
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible itself and every parent up to the form.
+  bool Showing() const;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool v);
+
+  const String& Caption() const { return caption_; }
+  void SetCaption(const String& s);
+
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign a);
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor c);
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& f);
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool v);
+  bool ParentColor() const { return parentColor_; }
+  void SetParentColor(bool v);
+
+  TNotifyEvent OnClick;
+  // Runs OnClick through the application's exception box, as a user click does.
+  virtual void Click();
+
+  // The peer's handle; null when headless.
+  void* Peer() const { return peer_; }
+  void SetPeer(void* peer) { peer_ = peer; }
+
+ protected:
+  void Changed(Prop what);  // pushes to the peer if there is one
+  virtual void ParentFontChanged();
+  virtual void ParentColorChanged();
+
+ private:
+  friend class TWinControl;
+  TWinControl* parent_ = nullptr;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool parentFont_ = true;
+  bool parentColor_ = false;
+  String caption_;
+  TAlign align_ = TAlign::alNone;
+  TColor color_ = clBtnFace;
+  TFont font_;
+  void* peer_ = nullptr;
+};
+
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* owner);
+  ~TWinControl() override;
+  const char* ClassName() const override { return "TWinControl"; }
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int i) const { return controls_.at(i); }
+  void SetBounds(int left, int top, int width, int height) override;
+  // Lays out aligned children: alTop, alBottom, alLeft, alRight, then alClient
+  // in the space left, in child order, as the library does.
+  void AlignControls();
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool v) { tabStop_ = v; }
+  bool CanFocus() const;  // showing and enabled up to the form
+  void SetFocus();
+
+ protected:
+  void ParentFontChanged() override;
+  void ParentColorChanged() override;
+
+ private:
+  friend class TControl;
+  std::vector<TControl*> controls_;
+  bool tabStop_ = false;
+};
+
+struct TSizeConstraints {
+  int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;  // 0 = no limit
+  bool operator==(const TSizeConstraints&) const = default;
+};
+
+}  // namespace vcl

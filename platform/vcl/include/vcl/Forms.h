@@ -1,0 +1,185 @@
+#pragma once
+// Forms, the application object, message boxes and the exception box.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "vcl/Controls.h"
+#include "vcl/Scheduler.h"
+
+namespace vcl {
+
+class TButtonControl;
+
+enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+using TBorderIcons = unsigned;  // TBorderIcon bits
+enum class TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TFormStyle { fsNormal, fsStayOnTop };
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
+                       mrIgnore = 5, mrYes = 6, mrNo = 7, mrClose = 8;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCanResizeEvent =
+    std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+
+class TCustomForm : public TWinControl {
+ public:
+  explicit TCustomForm(TComponent* owner);
+  ~TCustomForm() override;
+  const char* ClassName() const override { return "TForm"; }
+
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle s);
+  TBorderIcons BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(TBorderIcons icons);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition p) { position_ = p; }
+  const TSizeConstraints& Constraints() const { return constraints_; }
+  void SetConstraints(const TSizeConstraints& c);  // clamps the current size at once
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
+
+  // Width and Height are the window's size; the client area is what lies
+  // inside the frame (no frame of our own: the window manager draws it).
+  int ClientWidth() const { return Width(); }
+  int ClientHeight() const { return Height(); }
+  void SetClientWidth(int w) { SetWidth(w); }
+  void SetClientHeight(int h) { SetHeight(h); }
+  // Runs OnCanResize, applies the constraints, then OnResize.
+  void SetBounds(int left, int top, int width, int height) override;
+
+  void Show();
+  void Hide();
+  // Runs a nested message loop until ModalResult is set or the form closes.
+  TModalResult ShowModal();
+  bool Modal() const { return modalDepth_ > 0; }
+  TModalResult ModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult r) { modalResult_ = r; }
+  // OnClose decides; the main form's close ends the application.
+  void Close();
+  bool Active() const;
+  void Activate();  // becomes the active form: OnActivate
+
+  TButtonControl* DefaultButton() const;  // the enabled, showing Default button
+  TButtonControl* CancelButton() const;   // the enabled, showing Cancel button
+  // Keyboard as the library routes it: Enter presses the default button
+  // unless the focus is on another button; Esc presses the cancel button.
+  bool KeyReturn();
+  bool KeyEscape();
+  TWinControl* ActiveControl() const { return activeControl_; }
+  void SetActiveControl(TWinControl* c) { activeControl_ = c; }
+
+  TNotifyEvent OnCreate, OnActivate, OnResize, OnShow, OnHide;
+  TCloseEvent OnClose;
+  TCanResizeEvent OnCanResize;
+
+  // Loads nothing: forms call LoadStoredForm in their constructor, then this
+  // runs OnCreate (the library does it after loading).
+  void DoCreate();
+
+ private:
+  TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;
+  TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+  TPosition position_ = TPosition::poDesigned;
+  TSizeConstraints constraints_;
+  int pixelsPerInch_ = 96;
+  int modalDepth_ = 0;
+  TModalResult modalResult_ = mrNone;
+  TWinControl* activeControl_ = nullptr;
+};
+
+class TForm : public TCustomForm {
+ public:
+  using TCustomForm::TCustomForm;
+};
+
+// MessageBox flags and results, as the Win32 call takes them.
+constexpr unsigned MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4, MB_ICONERROR = 0x10,
+                   MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
+                   MB_ICONINFORMATION = 0x40;
+constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
+
+struct MessageBoxRequest {
+  String text;
+  String caption;
+  unsigned flags = MB_OK;
+  bool owned = true;  // false: the system's box with no owner window
+};
+
+class WidgetSet;
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+  const char* ClassName() const override { return "TApplication"; }
+
+  void Initialize() {}
+  const String& Title() const { return title_; }
+  void SetTitle(const String& t);
+
+  // Creates a form owned by the application; the first becomes MainForm.
+  template <class F>
+  void CreateForm(F*& ref) {
+    ref = nullptr;
+    auto* form = new F(this);
+    ref = form;
+    AddForm(form);
+    form->DoCreate();
+  }
+  TCustomForm* MainForm() const { return mainForm_; }
+  const std::vector<TCustomForm*>& Forms() const { return forms_; }
+
+  // Shows the main form and loops until it closes or Terminate().
+  void Run();
+  // Dispatches native input and everything due now; handlers may nest.
+  void ProcessMessages();
+  // One turn of a loop: waits for input, a posted message or the next due
+  // timer, then dispatches. On a virtual clock waiting moves time forward.
+  void HandleMessage();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // Posts work to the GUI thread from any thread, without waiting.
+  void Post(std::function<void()> work) { scheduler_.Post(std::move(work)); }
+  Scheduler& scheduler() { return scheduler_; }
+
+  // Modal message box: runs a nested loop until it is answered.
+  int MessageBox(const String& text, const String& caption, unsigned flags = MB_OK);
+  int ShowMessageBox(const MessageBoxRequest& request);
+  // Without peers, boxes are answered by this hook (default: IDOK / IDYES),
+  // and recorded.
+  std::function<int(const MessageBoxRequest&)> MessageBoxHook;
+  const std::vector<MessageBoxRequest>& MessageBoxesShown() const { return shownBoxes_; }
+  void ClearMessageBoxesShown() { shownBoxes_.clear(); }
+
+  // The exception box: shows the message (caption: the title), program goes on.
+  void HandleException(const std::exception& e);
+  void ShowException(const std::exception& e);
+  // Runs `fn`, sending any exception to HandleException: the one boundary
+  // through which peers deliver input and the scheduler runs handlers.
+  void Deliver(const std::function<void()>& fn);
+
+  WidgetSet* widgetSet() const { return widgetSet_; }
+  void SetWidgetSet(WidgetSet* ws) { widgetSet_ = ws; }
+
+ private:
+  void AddForm(TCustomForm* form);
+  String title_;
+  TCustomForm* mainForm_ = nullptr;
+  std::vector<TCustomForm*> forms_;
+  bool terminated_ = false;
+  Scheduler scheduler_;
+  std::vector<MessageBoxRequest> shownBoxes_;
+  WidgetSet* widgetSet_ = nullptr;
+};
+
+// The one application object; created by the program (or a test fixture).
+extern TApplication* Application;
+
+}  // namespace vcl
