@@ -20,6 +20,8 @@
 #include <set>
 #include <string_view>
 
+#include "quirks.h"
+
 namespace comm {
 namespace {
 
@@ -55,12 +57,13 @@ bool PathExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// Majors that are terminals on every Linux: ttyS/virtual consoles, /dev/tty and
-// ptmx, pty slaves (devpts never shows them in sysfs), ttyACM, ttyUSB, ttyAMA,
-// rfcomm.
-bool IsKnownTtyMajor(unsigned major) {
-  return major == 4 || major == 5 || (major >= 136 && major <= 143) || major == 166 ||
-         major == 188 || major == 204 || major == 216;
+// Majors that are terminals on every Linux: pty slaves (devpts never shows
+// them in sysfs), ttyS and virtual consoles, /dev/tty and ptmx, ttyACM,
+// ttyUSB, ttyAMA, rfcomm.
+bool IsKnownTtyMajor(dev_t rdev) {
+  unsigned m = major(rdev);
+  return detail::IsPseudoTerminal(rdev) || m == 4 || m == 5 || m == 166 || m == 188 || m == 204 ||
+         m == 216;
 }
 
 // Drivers with dynamic majors show up in sysfs under the tty class.
@@ -81,7 +84,7 @@ bool SysfsSaysTty(const DeviceRoots& roots, dev_t rdev) {
 bool IsTerminalDevice(const std::string& path, const DeviceRoots& roots) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-  return IsKnownTtyMajor(major(st.st_rdev)) || SysfsSaysTty(roots, st.st_rdev);
+  return IsKnownTtyMajor(st.st_rdev) || SysfsSaysTty(roots, st.st_rdev);
 }
 
 std::optional<std::string> Canonical(const std::string& path) {
@@ -101,9 +104,10 @@ struct PortsEntry {
 };
 
 PortsEntry LookUpPortsFolder(const DeviceRoots& roots, int n) {
+  if (roots.config.empty()) return {};  // no folder, not "/ports"
   std::string link = PortsLink(roots, n);
   if (!PathExists(link)) return {};
-  if (!IsTerminalDevice(link, roots)) return {true, std::nullopt};
+  if (!IsTerminalDevice(link, roots)) return {true, std::nullopt, {}};
   return {true, Canonical(link), link};
 }
 
@@ -118,6 +122,7 @@ std::vector<std::string> ListDir(const std::string& path) {
 
 std::set<int> ClaimedNumbers(const DeviceRoots& roots) {
   std::set<int> claimed;
+  if (roots.config.empty()) return claimed;
   for (const std::string& name : ListDir(roots.config + "/ports")) {
     // Only the exact name that LookUpPortsFolder would find.
     if (name.size() > 3 && name.compare(0, 3, "COM") == 0)
@@ -127,8 +132,7 @@ std::set<int> ClaimedNumbers(const DeviceRoots& roots) {
 }
 
 // Serial drivers in the order they take COM numbers.
-constexpr std::array<std::string_view, 4> kSerialFamilies = {"ttyS", "ttyUSB", "ttyACM",
-                                                             "rfcomm"};
+constexpr std::array<std::string_view, 4> kSerialFamilies = {"ttyS", "ttyUSB", "ttyACM", "rfcomm"};
 
 struct SerialDevice {
   size_t family;
@@ -215,7 +219,8 @@ DeviceRoots DeviceRoots::System() {
 
 std::optional<int> ParseComName(const std::string& name) {
   std::string_view rest = name;
-  if (rest.substr(0, kDevicePrefix.size()) == kDevicePrefix) rest.remove_prefix(kDevicePrefix.size());
+  if (rest.substr(0, kDevicePrefix.size()) == kDevicePrefix)
+    rest.remove_prefix(kDevicePrefix.size());
   // Device names are case-insensitive on Windows: \\.\com3 opens COM3 there.
   if (rest.size() < 4 || !EqualsNoCase(rest.substr(0, 3), "COM")) return std::nullopt;
   return ParsePositive(rest.substr(3));

@@ -19,8 +19,8 @@ bool IsAtOrBelow(std::string_view path, std::string_view ancestor) {
 }  // namespace
 
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 std::string NormalizeKeyPath(std::string_view path) {
@@ -65,6 +65,7 @@ Key* Hive::FindKey(std::string_view path) {
 
 bool Hive::KeyExists(std::string_view path) const {
   std::string normalized = NormalizeKeyPath(path);
+  if (normalized.empty()) return true;
   return std::any_of(keys_.begin(), keys_.end(),
                      [&](const Key& k) { return IsAtOrBelow(k.path, normalized); });
 }

@@ -1,5 +1,6 @@
 #include "registry/reg_text.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace registry {
@@ -37,7 +38,8 @@ std::string HexString(std::string_view data) {
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -67,12 +69,11 @@ int HexDigit(char c) {
   return -1;
 }
 
-// hex(1): bytes as UTF-16LE units ending in a NUL unit; units above 0xFF do
-// not map to our byte strings and fail.
-std::optional<std::string> ParseHexString(std::string_view s) {
+// "41,00,42,00": comma-separated bytes in hex, blanks allowed around them.
+std::optional<std::string> ParseHexBytes(std::string_view s) {
   std::string bytes;
+  s = Trim(s);
   while (!s.empty()) {
-    s = Trim(s);
     if (s.size() < 2) return std::nullopt;
     int hi = HexDigit(s[0]), lo = HexDigit(s[1]);
     if (hi < 0 || lo < 0) return std::nullopt;
@@ -80,18 +81,42 @@ std::optional<std::string> ParseHexString(std::string_view s) {
     s = Trim(s.substr(2));
     if (!s.empty()) {
       if (s.front() != ',') return std::nullopt;
-      s.remove_prefix(1);
+      s = Trim(s.substr(1));
+      if (s.empty()) return std::nullopt;  // a list never ends in a comma
     }
   }
-  if (bytes.size() % 2 != 0 || bytes.size() < 2) return std::nullopt;
+  return bytes;
+}
+
+// hex(1): bytes as UTF-16LE units ending in a NUL unit; units above 0xFF do
+// not map to our byte strings and fail.
+std::optional<std::string> ParseHexString(std::string_view s) {
+  auto bytes = ParseHexBytes(s);
+  if (!bytes || bytes->size() % 2 != 0 || bytes->size() < 2) return std::nullopt;
   std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 2) {
-    if (bytes[i + 1] != 0) return std::nullopt;
-    out += bytes[i];
+  for (size_t i = 0; i < bytes->size(); i += 2) {
+    if ((*bytes)[i + 1] != 0) return std::nullopt;
+    out += (*bytes)[i];
   }
   if (out.back() != '\0') return std::nullopt;
   out.pop_back();  // the terminator
   return out;
+}
+
+// The types we only carry along: dword:xxxxxxxx, hex:..., hex(n):...
+bool IsOtherTypeData(std::string_view s) {
+  if (s.substr(0, 6) == "dword:") {
+    s.remove_prefix(6);
+    return s.size() == 8 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return HexDigit(c) >= 0; });
+  }
+  if (s.substr(0, 4) == "hex:") return ParseHexBytes(s.substr(4)).has_value();
+  if (s.substr(0, 4) != "hex(") return false;
+  size_t close = s.find("):");
+  if (close == std::string_view::npos || close == 4) return false;
+  std::string_view type = s.substr(4, close - 4);
+  if (!std::all_of(type.begin(), type.end(), [](char c) { return HexDigit(c) >= 0; })) return false;
+  return ParseHexBytes(s.substr(close + 2)).has_value();
 }
 
 // "name"=<data>, with <data> a quoted string, hex(1):..., or another type
@@ -112,8 +137,7 @@ std::optional<Value> ParseValueLine(std::string_view line) {
     if (!data) return std::nullopt;
     return Value{*name, ValueType::String, *data};
   }
-  if (line.substr(0, 6) == "dword:" || line.substr(0, 3) == "hex")
-    return Value{*name, ValueType::Other, std::string(line)};
+  if (IsOtherTypeData(line)) return Value{*name, ValueType::Other, std::string(line)};
   return std::nullopt;
 }
 

@@ -21,7 +21,7 @@ struct Value {
 };
 
 struct Key {
-  std::string path;  // "Software\Vantrel", below the hive's root, no leading '\'
+  std::string path;           // "Software\Vantrel", below the hive's root, no leading '\'
   std::vector<Value> values;  // in the order first written
   bool operator==(const Key&) const = default;
 };

@@ -18,6 +18,8 @@ class TBitBtn : public TButton {
   // A stock glyph name for custom buttons ("save"); empty for the kind's own.
   const String& Glyph() const { return glyph_; }
   void SetGlyph(const String& g);
+  // bkClose closes the parent form instead of running OnClick, as the library does.
+  void Click() override;
 
  private:
   TBitBtnKind kind_ = TBitBtnKind::bkCustom;

@@ -33,7 +33,7 @@ class TStrings {
   int IndexOf(const String& s) const;  // byte-exact; -1 when absent
   void Assign(const std::vector<String>& items);
   const std::vector<String>& Items() const { return items_; }
-  String Text() const;  // lines joined with "\r\n", as the library does
+  String Text() const;  // every line followed by "\r\n", as the library does
 
   std::function<void()> OnChange;
 
@@ -61,12 +61,21 @@ class TComponent : public TObject {
 
   // Called after a stored form has set every property (VCL's Loaded).
   virtual void Loaded() {}
+  // True while a stored form is being read into this component.
+  bool Loading() const { return loading_; }
+  void SetLoading(bool v) { loading_ = v; }
+
+ protected:
+  // Frees the owned components now; a derived destructor calls it while the
+  // object is still whole.
+  void DestroyComponents();
 
  private:
   void RemoveComponent(TComponent* c);
   String name_;
   TComponent* owner_;
   std::vector<TComponent*> components_;
+  bool loading_ = false;
 };
 
 }  // namespace vcl

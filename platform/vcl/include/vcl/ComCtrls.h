@@ -59,6 +59,8 @@ class TStatusBar : public TWinControl {
   // Rectangle of panel i in the bar's client area; the last panel reaches
   // the bar's right end.
   TRect PanelRect(int i) const;
+  bool SimplePanel() const { return simplePanel_; }
+  void SetSimplePanel(bool v);
   TCanvas& Canvas() { return canvas_; }
   TDrawPanelEvent OnDrawPanel;
   // Paints every panel: text panels directly, owner-drawn ones through
@@ -71,6 +73,7 @@ class TStatusBar : public TWinControl {
   void PanelChanged();
   std::vector<std::unique_ptr<TStatusPanel>> panels_;
   TCanvas canvas_;
+  bool simplePanel_ = false;
 };
 
 }  // namespace vcl

@@ -19,6 +19,8 @@ enum class Prop {
   Bounds, Visible, Enabled, Caption, Text, Color, Font, Checked, Items, ItemIndex,
   ReadOnly, MaxLength, Position, Range, Shape, Panels, BorderIcons, BorderStyle,
   Constraints, Default, Cancel, Kind, Style, Alignment, Parent, Repaint
+  // Shape: a shape's type, brush or pen. Kind: a bit button's kind or glyph.
+  // Panels: any status panel, or SimplePanel. Repaint: anything else drawn.
 };
 
 // Input events a peer delivers back into the model.
@@ -83,6 +85,7 @@ class TControl : public TComponent {
   void Changed(Prop what);  // pushes to the peer if there is one
   virtual void ParentFontChanged();
   virtual void ParentColorChanged();
+  virtual void TextChanged() {}  // Caption changed (edits run OnChange)
 
  private:
   friend class TWinControl;
@@ -108,8 +111,10 @@ class TWinControl : public TControl {
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int i) const { return controls_.at(i); }
   void SetBounds(int left, int top, int width, int height) override;
-  // Lays out aligned children: alTop, alBottom, alLeft, alRight, then alClient
-  // in the space left, in child order, as the library does.
+  // Lays out visible aligned children: alTop, alBottom, alLeft, alRight, then
+  // alClient in the space left. Within one alignment children go by their
+  // current position (top first, bottom-most first, ...), ties in child order,
+  // as the library does. Not while loading.
   void AlignControls();
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool v) { tabStop_ = v; }
@@ -124,6 +129,7 @@ class TWinControl : public TControl {
   friend class TControl;
   std::vector<TControl*> controls_;
   bool tabStop_ = false;
+  bool aligning_ = false;
 };
 
 struct TSizeConstraints {

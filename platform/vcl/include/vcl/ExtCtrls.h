@@ -56,10 +56,10 @@ class TTimer : public TComponent {
 
  private:
   void Update();
+  Scheduler* scheduler_;  // the application's, at creation
   Scheduler::TimerId id_;
   bool enabled_ = true;
   int interval_ = 1000;
-  bool loading_ = true;
 };
 
 }  // namespace vcl

@@ -91,6 +91,8 @@ class TCustomForm : public TWinControl {
   int modalDepth_ = 0;
   TModalResult modalResult_ = mrNone;
   TWinControl* activeControl_ = nullptr;
+  bool peersCreated_ = false;
+  void EnsurePeers();
 };
 
 class TForm : public TCustomForm {
@@ -146,7 +148,8 @@ class TApplication : public TComponent {
   bool Terminated() const { return terminated_; }
 
   // Posts work to the GUI thread from any thread, without waiting.
-  void Post(std::function<void()> work) { scheduler_.Post(std::move(work)); }
+  // The work runs through Deliver.
+  void Post(std::function<void()> work);
   Scheduler& scheduler() { return scheduler_; }
 
   // Modal message box: runs a nested loop until it is answered.
@@ -166,10 +169,15 @@ class TApplication : public TComponent {
   void Deliver(const std::function<void()>& fn);
 
   WidgetSet* widgetSet() const { return widgetSet_; }
-  void SetWidgetSet(WidgetSet* ws) { widgetSet_ = ws; }
+  void SetWidgetSet(WidgetSet* ws);  // also makes Post wake its event loop
+  TCustomForm* ActiveForm() const { return activeForm_; }
 
  private:
+  friend class TCustomForm;
   void AddForm(TCustomForm* form);
+  void RemoveForm(TCustomForm* form);
+  TCustomForm* activeForm_ = nullptr;
+  int deliverDepth_ = 0;  // nested Deliver calls let the outermost one catch
   String title_;
   TCustomForm* mainForm_ = nullptr;
   std::vector<TCustomForm*> forms_;

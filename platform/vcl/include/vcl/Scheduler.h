@@ -2,11 +2,20 @@
 // One scheduler for timers and posted messages, on an injectable clock.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 namespace vcl {
+
+// A virtual clock asked to wait with nothing scheduled: the test would hang.
+// Never caught by the exception box.
+class ClockStalled : public std::logic_error {
+ public:
+  ClockStalled() : std::logic_error("nothing will ever happen") {}
+};
 
 class Clock {
  public:
@@ -65,9 +74,10 @@ class Scheduler {
   // Called from Post on the posting thread (peers wake their native loop).
   void SetWakeHook(std::function<void()> hook) { wakeHook_ = std::move(hook); }
 
-  // Runs posted work, then every timer due now, in due order. A timer whose
-  // handler is running (nested through ProcessMessages) is skipped and
-  // rescheduled, never re-entered.
+  // Runs posted work, then every timer due now, in due order, each at most
+  // once per call. A timer whose handler is running (nested through
+  // ProcessMessages) is skipped, never re-entered; when its handler returns
+  // after its next due time has passed, it is due again one interval later.
   void DispatchDue();
   // Earliest due time of a running timer, or nothing when none runs.
   std::optional<std::int64_t> NextDue() const;
@@ -96,6 +106,7 @@ class Scheduler {
   TimerId nextId_ = 1;
   std::uint64_t nextOrder_ = 1;
   std::atomic<Node*> posted_{nullptr};
+  std::deque<std::function<void()>> ready_;  // taken from posted_, GUI thread only
   std::function<void()> wakeHook_;
 };
 

@@ -34,7 +34,10 @@ class TEdit : public TWinControl {
   void SetReadOnly(bool v);
   // A user's edit: cut to MaxLength, refused when read-only or disabled.
   void UserSetText(const String& s);
-  TNotifyEvent OnChange;
+  TNotifyEvent OnChange;  // every change of the text, by code or user
+
+ protected:
+  void TextChanged() override;
 
  private:
   int maxLength_ = 0;
@@ -64,7 +67,8 @@ class TComboBox : public TWinControl {
   // User input: a pick from the list, or typed text (ignored for a list).
   void UserSelect(int i);
   void UserType(const String& s);
-  TNotifyEvent OnChange;
+  TNotifyEvent OnChange;  // user input only
+  void Loaded() override;  // applies the stored ItemIndex once the items are in
 
  private:
   void ItemsChanged();

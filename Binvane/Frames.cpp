@@ -1,0 +1,128 @@
+#include "Frames.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace binvane {
+
+namespace {
+
+std::string Frame(uint8_t opcode, const std::string& payload) {
+  std::string f;
+  f.reserve(2 + payload.size());
+  f += static_cast<char>(opcode);
+  f += static_cast<char>(payload.size());
+  f += payload;
+  return f;
+}
+
+// The text, then zeros up to `width` (longer text is cut to the field).
+std::string ZeroFilled(const std::string& text, int width) {
+  std::string field = text.substr(0, width);
+  field.resize(width, '\0');
+  return field;
+}
+
+char LowByte(int v) { return static_cast<char>(static_cast<uint8_t>(v & 0xFF)); }
+
+}  // namespace
+
+std::string Query(uint8_t opcode) { return Frame(opcode, {}); }
+std::string DeviceInfoRequest() { return Query(op::kDeviceInfo); }
+
+std::string RoleSetting(bool master, bool discoverable, bool remoteAddressSet,
+                        const std::string& address) {
+  uint8_t role = master ? 0x01 : static_cast<uint8_t>((discoverable ? 0x02 : 0) |
+                                                      (remoteAddressSet ? 0x04 : 0));
+  return Frame(op::kRoleSet, std::string(1, static_cast<char>(role)) +
+                                 ZeroFilled(address, kAddressLength));
+}
+
+std::string SecuritySetting(bool secure, const std::string& pin) {
+  std::string p;
+  p += static_cast<char>(secure ? 1 : 0);
+  p += LowByte(static_cast<int>(pin.size()));
+  p += ZeroFilled(pin, kPinLength);
+  return Frame(op::kSecuritySet, p);
+}
+
+std::string UartSetting(int baudCode, int stopBitsCode, int parityCode) {
+  return Frame(op::kUartSet,
+               std::string{LowByte(baudCode), LowByte(stopBitsCode), LowByte(parityCode)});
+}
+
+std::string NameSetting(const std::string& name) {
+  return Frame(op::kNameSet, ZeroFilled(name, kNameLength));
+}
+
+std::string FlowSetting(bool on) { return Frame(op::kFlowSet, std::string(1, on ? 1 : 0)); }
+
+const std::vector<std::string>& LegacyBaudItems() {
+  static const std::vector<std::string> items = {
+      "", "9600", "19200", "38400", "57600", "115200", "230400", "460800", "921600", "1382400"};
+  return items;
+}
+
+const std::vector<std::string>& LongBaudItems() {
+  static const std::vector<std::string> items = {
+      "1200",   "2400",   "4800",   "9600",   "19200",  "38400",
+      "57600",  "115200", "230400", "460800", "921600", "1382400"};
+  return items;
+}
+
+int Trans(int legacyBaudList, int index) {
+  if (legacyBaudList == 1) return index;
+  return index < 3 ? index + 10 : index - 2;
+}
+
+int BaudCodeToIndex(int legacyBaudList, int code) {
+  if (legacyBaudList == 1) return code;
+  return code > 9 ? code - 10 : code + 2;
+}
+
+std::string FieldText(const uint8_t* p, int max) {
+  int len = 0;
+  while (len < max && p[len] != 0) ++len;
+  return std::string(reinterpret_cast<const char*>(p), len);
+}
+
+int ReplyLayoutLength(uint8_t opcode) {
+  switch (opcode) {
+    case op::kRoleQuery: return 1 + kAddressLength;
+    case op::kSecurityQuery: return 2;
+    case op::kNameQuery: return kNameLength;
+    case op::kUartQuery: return 3;
+    case op::kFlowQuery: return 2;
+    case op::kRoleResult: case op::kSecurityResult: case op::kNameResult:
+    case op::kUartResult: return 1;
+    case op::kFlowResult: return 0;  // judged by its own n == 1 rule
+    case op::kDeviceInfo: return kDeviceInfoLength;
+    default: return 0;
+  }
+}
+
+DeviceInfo DecodeDeviceInfo(const uint8_t* p, int n) {
+  DeviceInfo info;
+  info.version = (p[0] & 0x0F) * 256 + p[1];
+  info.firmwareType = p[0] >> 4;
+  info.addressText = "MAC: " + FieldText(p + 2, kAddressLength);
+  if (n > kDeviceInfoLength) {
+    // Shown whole, however long the adapter's text is.
+    info.firmwareText = "Firmware: " + FieldText(p + kDeviceInfoLength, n - kDeviceInfoLength);
+  } else {
+    char text[64];
+    std::snprintf(text, sizeof text, "Firmware V%.2f(%x)",
+                  static_cast<double>(static_cast<float>(info.version) * 0.01f),
+                  static_cast<unsigned>(info.firmwareType));
+    info.firmwareText = text;
+  }
+  info.legacyBaudList = (info.firmwareType == 0 && info.version <= 100) ? 1 : 0;
+  return info;
+}
+
+std::string SecurityPin(const uint8_t* p, int n) {
+  int shown = std::min({static_cast<int>(p[1]), kPinLength, n - 2});
+  return shown > 0 ? FieldText(p + 2, shown) : std::string();
+}
+
+}  // namespace binvane

@@ -1,0 +1,62 @@
+// Connecting and disconnecting: the one SerialCom object, the connection
+// bar's states, the registry memory and the device-information request.
+#include "Frames.h"
+#include "SerialCom.h"
+#include "Unit1.h"
+
+using namespace vcl;
+
+SerialCom* SerialPort = nullptr;
+
+namespace {
+
+void ShowConnected(TForm1& f, bool connected) {
+  f.ConnectBtn->SetEnabled(!connected);
+  f.rdCOM->SetEnabled(!connected);
+  f.DisconnectBtn->SetEnabled(connected);
+  f.Com_Baud->SetEnabled(!connected);
+}
+
+}  // namespace
+
+void TForm1::ConnectBtnClick(TObject*) {
+  if (!SerialPort) SerialPort = new SerialCom(ReceiveBytes, Form1);
+  SetStatusTip("Opening Com Port...");
+  String text = rdCOM->Text();
+  int n = PortNo(text);
+  String port = n != 0 ? Format("\\\\.\\COM%d", n) : text;
+  int baud = StrToInt(Com_Baud->Text());  // a non-number ends here, in the exception box
+
+  if (SerialPort->Open(port.c_str(), baud, 8, 0, 0) != 0) {
+    SetStatusTip("Open COM Port Failed!");
+    Application->MessageBox("Open COM Port Failed", "Comm Error", MB_OK | MB_ICONERROR);
+    delete SerialPort;
+    SerialPort = nullptr;
+    return;
+  }
+  ShowConnected(*this, true);
+  SetStatusTip("Com Port Opened!");
+  try {
+    SaveToReg(port, Com_Baud->Text());
+  } catch (const Exception& e) {
+    // The port is open and usable: report the registry's error, but still
+    // ask the adapter who it is, or it would never be identified.
+    Application->HandleException(e);
+  }
+  std::string request = binvane::DeviceInfoRequest();
+  if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0)
+    Application->MessageBox("Failed To Write COM Port!!!", "Error", MB_OK | MB_ICONERROR);
+}
+
+void TForm1::DisconnectBtnClick(TObject*) {
+  SetStatusTip("Closing Com Port...");
+  if (SerialPort) SerialPort->Close();
+  DropPendingBlocks();
+  SetStatusTip("Com Port Closed!");
+  StatusBar1->Panels(1)->SetText("");
+  StatusBar1->Panels(2)->SetText("");
+  LegacyBaudList = 1;
+  ShowConnected(*this, false);
+  HideFunctionPanels();
+  Panel1->SetVisible(true);
+}

@@ -1,0 +1,77 @@
+// The COM port list from the system's serial map, and the registry memory of
+// the last port and baud rate.
+#include <cctype>
+#include <climits>
+
+#include "Unit1.h"
+
+using namespace vcl;
+
+namespace {
+constexpr const char* kSerialMap = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+constexpr const char* kPortKey = "\\Software\\Vantrel\\Serial Adapter\\COM Last Opened";
+constexpr const char* kBaudKey = "\\Software\\Vantrel\\Serial Adapter\\COM Baud Last Opened";
+constexpr const char* kPortValue = "COM Last Opened";
+constexpr const char* kBaudValue = "COM Baud Last Opened";
+constexpr int kMaxPorts = 100;
+
+// Software\Vantrel\Serial Adapter\<value>, opened one level at a time for
+// reading; "" when any level but the first is missing.
+String LoadRemembered(const char* value) {
+  TRegistry reg;
+  reg.SetRootKey(HKEY_CURRENT_USER);
+  reg.OpenKeyReadOnly("Software");
+  for (const char* key : {"Vantrel", "Serial Adapter", value})
+    if (!reg.OpenKeyReadOnly(key)) return "";
+  String text = reg.ReadString(value);
+  reg.CloseKey();
+  return text;
+}
+
+void Remember(const char* key, const char* value, const String& text) {
+  TRegistry reg;
+  reg.SetRootKey(HKEY_CURRENT_USER);
+  reg.OpenKey(key, true);
+  reg.WriteString(value, text);  // raises when the key could not be opened
+  reg.CloseKey();
+}
+
+}  // namespace
+
+int TForm1::PortNo(const String& text) {
+  String head = text.substr(0, 3);
+  for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (head != "COM") return 0;
+  long n = text.size() > 3 ? Atol(std::string_view(text).substr(3)) : 0;
+  if (n <= 0) return 0;
+  return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+String TForm1::PortName(int n) { return Format("COM%d", n); }
+
+void TForm1::ListFromSystem() {
+  TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  reg.OpenKeyReadOnly(kSerialMap);  // a missing key lists no values
+  std::vector<String> names = reg.GetValueNames();
+  rdCOM->Items().Clear();
+  int count = 0;
+  for (const String& name : names) {
+    if (count == kMaxPorts) break;
+    int n = PortNo(reg.ReadString(name));
+    if (n != 0) PortNumbers[count++] = n;
+  }
+  // Bubble sort: equal numbers stay, duplicates are kept.
+  for (int end = count; end > 1; --end)
+    for (int i = 0; i + 1 < end; ++i)
+      if (PortNumbers[i] > PortNumbers[i + 1]) std::swap(PortNumbers[i], PortNumbers[i + 1]);
+  for (int i = 0; i < count; ++i) rdCOM->Items().Add(PortName(PortNumbers[i]));
+}
+
+void TForm1::SaveToReg(const String& port, const String& baud) {
+  Remember(kPortKey, kPortValue, port);
+  Remember(kBaudKey, kBaudValue, baud);
+}
+
+String TForm1::LoadReg() { return LoadRemembered(kPortValue); }
+String TForm1::LoadRegBaud() { return LoadRemembered(kBaudValue); }

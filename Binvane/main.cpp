@@ -1,0 +1,25 @@
+// Binvane's entry point: the application, its widget set, the main window.
+#include <cstdlib>
+
+#include "SerialCom.h"
+#include "Unit1.h"
+#include "vcl/WidgetSet.h"
+
+int main(int argc, char** argv) {
+  vcl::TApplication application;
+  vcl::Application = &application;
+  try {
+    const char* widgets = std::getenv("VCL_WIDGETSET");
+    application.SetWidgetSet(vcl::CreateWidgetSet(widgets ? widgets : "qt", argc, argv));
+    application.Initialize();
+    application.SetTitle("Serial Adapter Configuration Utility(V2.0)");
+    application.CreateForm(Form1);
+    application.Run();
+  } catch (const vcl::Exception& e) {
+    application.ShowException(e);
+  }
+  // What the end of the process would release: the reader must not outlive
+  // the application object it posts to.
+  if (SerialPort) SerialPort->Close();
+  return 0;
+}

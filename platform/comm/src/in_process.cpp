@@ -1,0 +1,46 @@
+#include "in_process.h"
+
+#include <map>
+#include <mutex>
+
+#include "comm/com_names.h"
+
+namespace comm {
+
+namespace {
+
+std::mutex registryMutex;
+std::map<std::string, InProcessFactory>& Registry() {
+  static std::map<std::string, InProcessFactory> devices;
+  return devices;
+}
+
+// "COM3" and "\\.\COM3" are one device; other text is kept as given.
+std::string Key(const std::string& name) {
+  if (auto n = ParseComName(name)) return "COM" + std::to_string(*n);
+  return name;
+}
+
+}  // namespace
+
+void RegisterInProcessDevice(const std::string& comName, InProcessFactory factory) {
+  std::lock_guard lock(registryMutex);
+  Registry()[Key(comName)] = std::move(factory);
+}
+
+void UnregisterInProcessDevice(const std::string& comName) {
+  std::lock_guard lock(registryMutex);
+  Registry().erase(Key(comName));
+}
+
+namespace detail {
+
+InProcessFactory FindInProcessDevice(const std::string& name) {
+  std::lock_guard lock(registryMutex);
+  auto it = Registry().find(Key(name));
+  return it == Registry().end() ? InProcessFactory{} : it->second;
+}
+
+}  // namespace detail
+
+}  // namespace comm

@@ -1,0 +1,274 @@
+// The termios device behind a Port.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <utility>
+
+#include "comm/backend.h"
+#include "comm/os.h"
+#include "quirks.h"
+#include "termios2.h"
+
+namespace comm {
+
+namespace {
+
+// Longest pause between two looks at a device that went away.
+constexpr int kGoneBackoffMaxMs = 100;
+
+class TermiosBackend final : public Backend {
+ public:
+  TermiosBackend(int fd, int wakeFd, bool pseudoTerminal)
+      : fd_(fd), wakeFd_(wakeFd), pseudoTerminal_(pseudoTerminal) {}
+  ~TermiosBackend() override { Close(); }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    Os& os = CurrentOs();
+    // Explicitly, not left to HUPCL: the driver may have it off.
+    SetDtr(false);
+    os.Ioctl(fd_, TIOCNXCL, nullptr);
+    os.Close(fd_);  // also drops the flock
+    os.Close(wakeFd_);
+    fd_ = wakeFd_ = -1;
+  }
+
+  Status Configure(const LineSettings& settings) override {
+    return Noted(detail::WriteLine(fd_, settings, pseudoTerminal_));
+  }
+
+  Status ReadSettings(LineSettings& settings) const override {
+    return Noted(detail::ReadLine(fd_, settings));
+  }
+
+  Status SetDtr(bool on) override {
+    int bits = TIOCM_DTR;
+    if (CurrentOs().Ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) == 0) return Status::Ok();
+    int err = errno;
+    if (detail::NoModemLines(err)) return Status::Ok();
+    return Fail(err);
+  }
+
+  Status BytesWaiting(size_t& count) const override {
+    int n = 0;
+    if (CurrentOs().Ioctl(fd_, FIONREAD, &n) != 0) return Fail(errno);
+    count = static_cast<size_t>(std::max(n, 0));
+    return Status::Ok();
+  }
+
+  Status Purge(Queue queue) override {
+    int which = queue == Queue::Input ? TCIFLUSH : queue == Queue::Output ? TCOFLUSH : TCIOFLUSH;
+    if (CurrentOs().Tcflush(fd_, which) != 0) return Fail(errno);
+    return Status::Ok();
+  }
+
+  Status Read(void* buffer, size_t size, size_t& got) override {
+    got = 0;
+    if (size == 0) return Status::Ok();
+    for (;;) {
+      ssize_t n = CurrentOs().Read(fd_, buffer, size);
+      if (n > 0) {
+        got = static_cast<size_t>(n);
+        return Status::Ok();
+      }
+      if (n == 0) return HungUp() ? Fail(EIO) : Status::Ok();  // VMIN = VTIME = 0: nothing yet
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) return Status::Ok();
+      return Fail(errno);
+    }
+  }
+
+  Status Write(const void* data, size_t size, int deadlineMs, size_t& written) override {
+    written = 0;
+    Os& os = CurrentOs();
+    auto deadline = os.Now() + std::chrono::milliseconds(std::max(deadlineMs, 0));
+    const char* bytes = static_cast<const char*>(data);
+    while (written < size) {
+      ssize_t n = os.Write(fd_, bytes + written, size - written);
+      if (n > 0) {
+        written += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN) return Fail(errno);
+      // The output queue is full (or the peer holds CTS): wait for room.
+      for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - os.Now()).count();
+        if (left <= 0) return Status::Ok();
+        pollfd out{fd_, POLLOUT, 0};
+        int r = os.Poll(&out, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return Fail(errno);
+        break;  // room, a hang-up (the next write says which), or time is up
+      }
+    }
+    return Status::Ok();
+  }
+
+  WaitResult WaitForInput(int quietMs, size_t count) override {
+    if (gone_.load()) return BackOff();
+    Os& os = CurrentOs();
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    for (;;) {
+      fds[0].revents = fds[1].revents = 0;
+      int r = os.Poll(fds, 2, -1);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return WaitResult::Failed;
+      if (fds[1].revents & POLLIN) return Cancelled();
+      if (fds[0].revents & POLLNVAL) return WaitResult::Failed;
+      if (fds[0].revents & (POLLHUP | POLLERR)) {
+        // Hand over what is still queued before reporting the loss.
+        size_t queued = 0;
+        if ((fds[0].revents & POLLIN) && BytesWaiting(queued) && queued > 0)
+          return WaitResult::Ready;
+        gone_.store(true);
+        return WaitResult::Gone;
+      }
+      if (fds[0].revents & POLLIN) break;
+    }
+    if (quietMs <= 0) return WaitResult::Ready;
+    return AwaitQuiet(quietMs, count);
+  }
+
+  void CancelWait() override {
+    if (wakeFd_ >= 0) eventfd_write(wakeFd_, 1);
+  }
+
+  bool Gone() const override { return gone_.load(); }
+
+ private:
+  // Bytes are queued; waits until `quietMs` pass without more, or `count`
+  // are queued. POLLIN would fire at once with bytes queued, so the queue is
+  // sampled each quiet period instead.
+  WaitResult AwaitQuiet(int quietMs, size_t count) {
+    size_t seen = 0;
+    if (!BytesWaiting(seen)) return gone_.load() ? WaitResult::Gone : WaitResult::Failed;
+    for (;;) {
+      if (seen >= count) return WaitResult::Ready;
+      pollfd wake{wakeFd_, POLLIN, 0};
+      int r = CurrentOs().Poll(&wake, 1, quietMs);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return WaitResult::Failed;
+      if (r > 0) return Cancelled();
+      size_t now = 0;
+      if (!BytesWaiting(now)) return gone_.load() ? WaitResult::Gone : WaitResult::Failed;
+      if (now <= seen) return WaitResult::Ready;
+      seen = now;
+    }
+  }
+
+  // A gone device answers every call at once, so a reader looping on it
+  // would spin: pause on the wake-up event alone, longer each time.
+  WaitResult BackOff() {
+    backoffMs_ = std::min(backoffMs_ == 0 ? 1 : backoffMs_ * 2, kGoneBackoffMaxMs);
+    pollfd wake{wakeFd_, POLLIN, 0};
+    int r = CurrentOs().Poll(&wake, 1, backoffMs_);
+    if (r > 0) return Cancelled();
+    return WaitResult::Gone;
+  }
+
+  WaitResult Cancelled() {
+    eventfd_t value;
+    eventfd_read(wakeFd_, &value);  // re-arm: one cancel ends one wait
+    return WaitResult::Cancelled;
+  }
+
+  // read() returns 0 both when nothing is queued and on a hung-up tty; only
+  // POLLHUP tells them apart.
+  bool HungUp() const {
+    pollfd p{fd_, POLLIN, 0};
+    return CurrentOs().Poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR));
+  }
+
+  Status Noted(Status s) const {
+    if (!s && detail::DeviceGone(s.sysErrno)) gone_.store(true);
+    return s;
+  }
+
+  Status Fail(int err) const {
+    if (detail::DeviceGone(err)) gone_.store(true);
+    return Status::FromErrno(err);
+  }
+
+  int fd_;
+  int wakeFd_;
+  const bool pseudoTerminal_;
+  mutable std::atomic<bool> gone_{false};
+  int backoffMs_ = 0;  // only the waiting thread touches it
+};
+
+// Closes the descriptor unless released; keeps errno for the caller.
+class FdGuard {
+ public:
+  explicit FdGuard(int fd) : fd_(fd) {}
+  ~FdGuard() {
+    if (fd_ >= 0) {
+      int saved = errno;
+      CurrentOs().Close(fd_);
+      errno = saved;
+    }
+  }
+  int release() { return std::exchange(fd_, -1); }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Gives up the exclusive claim unless released: on a pty the flag outlives
+// our descriptor and would lock out every later opener but root.
+class ExclusiveGuard {
+ public:
+  explicit ExclusiveGuard(int fd) : fd_(fd) {}
+  ~ExclusiveGuard() {
+    if (fd_ >= 0) {
+      int saved = errno;
+      CurrentOs().Ioctl(fd_, TIOCNXCL, nullptr);
+      errno = saved;
+    }
+  }
+  void release() { fd_ = -1; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+Status OpenTermios(const std::string& path, std::unique_ptr<Backend>& out) {
+  Os& os = CurrentOs();
+  FdGuard fd(os.Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return Status::FromErrno(errno);
+
+  struct stat st;
+  if (os.Fstat(fd.get(), &st) != 0) return Status::FromErrno(errno);
+  if (!S_ISCHR(st.st_mode)) return Status::FromErrno(ENOTTY);
+
+  // TIOCEXCL alone does not stop root (CAP_SYS_ADMIN); the lock does. Taken
+  // first, so that a refused opener changes nothing on the device.
+  if (os.Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return Status::FromErrno(errno);
+  if (os.Ioctl(fd.get(), TIOCEXCL, nullptr) != 0) return Status::FromErrno(errno);
+  ExclusiveGuard exclusive(fd.get());
+  if (Status s = detail::MakeRaw(fd.get()); !s) return s;
+
+  FdGuard wake(os.EventFd());
+  if (wake.get() < 0) return Status::FromErrno(errno);
+
+  bool pseudoTerminal = detail::IsPseudoTerminal(st.st_rdev);
+  exclusive.release();
+  out = std::make_unique<TermiosBackend>(fd.release(), wake.release(), pseudoTerminal);
+  return Status::Ok();
+}
+
+}  // namespace comm

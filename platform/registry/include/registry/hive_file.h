@@ -1,0 +1,61 @@
+#pragma once
+// A hive kept in a file of the registry editor's export format. The file is
+// never held open: each load reads it whole, each change rewrites it whole
+// through a temporary file that is synced and renamed over the old one, so a
+// crash leaves the old file or the new one, never a torn one.
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "registry/hive.h"
+
+namespace registry {
+
+// The calls a save makes, behind one seam so that tests can make any step
+// fail (or crash). Each returns what the libc call returns, errno set on failure.
+struct FileOps {
+  virtual ~FileOps() = default;
+  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual ssize_t Write(int fd, const void* data, size_t size);
+  virtual int Fsync(int fd);
+  virtual int Close(int fd);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Unlink(const char* path);
+  virtual int Mkdir(const char* path, mode_t mode);
+};
+FileOps& DefaultFileOps();
+
+struct IoResult {
+  int err = 0;            // errno of the failed step; 0 on success
+  const char* step = "";  // "write temporary file", ... for diagnostics
+  bool ok() const { return err == 0; }
+  std::string Message() const;  // "rename over HKCU.reg: No space left on device"
+};
+
+struct LoadedHive {
+  Hive hive;
+  IoResult read;  // a missing file reads as an empty hive, without error
+  bool exists = false;
+  bool complete = true;  // false: damaged or truncated, read up to `badLine`
+  int badLine = 0;
+};
+
+LoadedHive LoadHiveFile(const std::string& path, std::string_view rootName);
+
+// Writes `hive` as the whole new content of `path` (mode 0600, whatever the
+// umask), creating missing folders (0700).
+IoResult SaveHiveFile(const std::string& path, const Hive& hive, std::string_view rootName,
+                      FileOps& ops = DefaultFileOps());
+
+// Loads, lets `change` edit the hive and saves it if `change` returns true,
+// all under a lock file beside `path` so that two processes' changes do not
+// overwrite each other. Removes temporary files a crash left behind. A file
+// that exists but cannot be read is never replaced; a damaged one is first
+// copied to `path`.damaged.
+IoResult UpdateHiveFile(const std::string& path, std::string_view rootName,
+                        const std::function<bool(Hive&)>& change, FileOps& ops = DefaultFileOps());
+
+}  // namespace registry

@@ -1,0 +1,63 @@
+#pragma once
+// What every Qt peer shares: the link to its control, the generic property
+// pushes, and the one way user input goes back into the model.
+#include <QWidget>
+#include <functional>
+
+#include "vcl/Controls.h"
+
+namespace vcl::qt {
+
+class ControlPeer {
+ public:
+  ControlPeer(TControl* control, QWidget* widget);
+  virtual ~ControlPeer();
+  ControlPeer(const ControlPeer&) = delete;
+  ControlPeer& operator=(const ControlPeer&) = delete;
+
+  TControl* control() const { return control_; }
+  QWidget* widget() const { return widget_; }
+  // The model is destroying the control: forget it before the widget goes.
+  void Detach() { control_ = nullptr; }
+
+  // Mirrors one property, with the widget's signals blocked so that the push
+  // never comes back as user input.
+  void Push(Prop what);
+  // Replays the control's whole state (a peer created after the control).
+  void PushAll();
+
+  // What the widget shows, for the geometry file (tests read it).
+  virtual QString ShownText() const { return {}; }
+  virtual int ShownState() const { return -1; }  // checked 0/1 or item index
+
+  static ControlPeer* Of(const TControl* c) { return c ? static_cast<ControlPeer*>(c->Peer()) : nullptr; }
+  // The peer a widget (or one of its inner widgets) belongs to.
+  static ControlPeer* OfWidget(QWidget* w);
+
+ protected:
+  // Per-class mirrors; the base handles bounds, visibility, enabling, colour and font.
+  virtual void PushProp(Prop what);
+  virtual void PushBounds();
+  virtual void PushVisible();
+  virtual void PushColor() {}
+  virtual void PushFont();
+  // Which props PushAll replays beyond the common ones, in order.
+  virtual std::initializer_list<Prop> OwnProps() const { return {}; }
+  bool pushing() const { return pushDepth_ > 0; }
+
+ private:
+  TControl* control_;
+  QWidget* widget_;
+  int pushDepth_ = 0;
+};
+
+// Runs user input through the application's exception boundary, then lets
+// the widget set notice that the screen may have changed.
+void Deliver(const std::function<void()>& fn);
+
+// Background colour as the model gives it (system colours resolved).
+void SetBackground(QWidget* w, TColor color, QPalette::ColorRole role = QPalette::Window);
+// Text colour for every text role.
+void SetForeground(QWidget* w, TColor color);
+
+}  // namespace vcl::qt

@@ -1,0 +1,44 @@
+#include "QtText.h"
+
+namespace vcl::qt {
+
+QColor ToQColor(TColor color) {
+  const std::uint32_t rgb = ColorToRGB(color);  // 0x00BBGGRR
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+QFont ToQFont(const TFont& font) {
+  QString family = QString::fromUtf8(font.Name.data(), static_cast<qsizetype>(font.Name.size()));
+  // "@Face" is the vertical-writing twin of a CJK face; our text runs horizontally.
+  if (family.startsWith(QLatin1Char('@'))) family.remove(0, 1);
+  QFont f(family);
+  if (font.Height < 0) {
+    f.setPixelSize(-font.Height);
+  } else if (font.Height > 0) {
+    // A positive height is the whole cell; the glyphs take about 4/5 of it.
+    f.setPixelSize(std::max(1, font.Height * 4 / 5));
+  }
+  const auto has = [&](TFontStyle s) { return (font.Style & static_cast<unsigned>(s)) != 0; };
+  f.setBold(has(TFontStyle::Bold));
+  f.setItalic(has(TFontStyle::Italic));
+  f.setUnderline(has(TFontStyle::Underline));
+  f.setStrikeOut(has(TFontStyle::StrikeOut));
+  return f;
+}
+
+void InstallFontSubstitutes() {
+  const QStringList sans = {"Liberation Sans", "DejaVu Sans", "Sans Serif"};
+  const QStringList serif = {"Liberation Serif", "DejaVu Serif", "Serif"};
+  QFont::insertSubstitutions("MS Sans Serif", sans);
+  QFont::insertSubstitutions("MS Shell Dlg", sans);
+  QFont::insertSubstitutions("MS Shell Dlg 2", sans);
+  QFont::insertSubstitutions("Arial", sans);
+  QFont::insertSubstitutions("Tahoma", sans);
+  QFont::insertSubstitutions("Times New Roman", serif);
+  // PMingLiU: a CJK face first, else sans.
+  QFont::insertSubstitutions(QString::fromUtf8("新細明體"),
+                             {"Noto Sans CJK TC", "AR PL UMing TW", "WenQuanYi Micro Hei",
+                              "DejaVu Sans", "Sans Serif"});
+}
+
+}  // namespace vcl::qt

@@ -1,0 +1,232 @@
+#include "vcl/Controls.h"
+
+#include <algorithm>
+
+#include "vcl/Forms.h"
+#include "vcl/WidgetSet.h"
+
+namespace vcl {
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+TControl::~TControl() {
+  if (peer_ && Application && Application->widgetSet()) Application->widgetSet()->DestroyPeer(this);
+  if (parent_) {
+    auto& list = parent_->controls_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+}
+
+void TControl::Changed(Prop what) {
+  if (Application && Application->widgetSet()) Application->widgetSet()->Changed(this, what);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  if (parent == this) throw Exception("A control cannot be its own parent");
+  TWinControl* old = parent_;
+  if (old) {
+    auto& list = old->controls_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  parent_ = parent;
+  if (parent_) parent_->controls_.push_back(this);
+  Changed(Prop::Parent);
+  if (parent_) {
+    if (parentFont_) ParentFontChanged();
+    if (parentColor_) ParentColorChanged();
+  }
+  if (align_ != TAlign::alNone) {
+    if (old) old->AlignControls();
+    if (parent_) parent_->AlignControls();
+  }
+}
+
+TCustomForm* TControl::ParentForm() const {
+  for (const TControl* c = this; c; c = c->parent_)
+    if (auto* form = dynamic_cast<const TCustomForm*>(c)) return const_cast<TCustomForm*>(form);
+  return nullptr;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  bool resized = width != width_ || height != height_;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  Changed(Prop::Bounds);
+  if (resized && parent_ && align_ != TAlign::alNone) parent_->AlignControls();
+}
+
+void TControl::SetVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  Changed(Prop::Visible);
+  if (parent_ && align_ != TAlign::alNone) parent_->AlignControls();
+}
+
+bool TControl::Showing() const {
+  if (!visible_) return false;
+  if (parent_) return parent_->Showing();
+  return dynamic_cast<const TCustomForm*>(this) != nullptr;
+}
+
+void TControl::SetEnabled(bool v) {
+  if (v == enabled_) return;
+  enabled_ = v;
+  Changed(Prop::Enabled);
+}
+
+void TControl::SetCaption(const String& s) {
+  if (s == caption_) return;
+  caption_ = s;
+  Changed(Prop::Caption);
+  TextChanged();
+}
+
+void TControl::SetAlign(TAlign a) {
+  if (a == align_) return;
+  align_ = a;
+  if (parent_) parent_->AlignControls();
+}
+
+void TControl::SetColor(TColor c) {
+  parentColor_ = false;
+  if (c != color_) {
+    color_ = c;
+    Changed(Prop::Color);
+  }
+  if (auto* w = dynamic_cast<TWinControl*>(this))
+    for (TControl* child : w->controls_) child->ParentColorChanged();
+}
+
+void TControl::SetFont(const TFont& f) {
+  parentFont_ = false;
+  if (!(f == font_)) {
+    font_ = f;
+    Changed(Prop::Font);
+  }
+  if (auto* w = dynamic_cast<TWinControl*>(this))
+    for (TControl* child : w->controls_) child->ParentFontChanged();
+}
+
+void TControl::SetParentFont(bool v) {
+  parentFont_ = v;
+  if (v) ParentFontChanged();
+}
+
+void TControl::SetParentColor(bool v) {
+  parentColor_ = v;
+  if (v) ParentColorChanged();
+}
+
+void TControl::ParentFontChanged() {
+  if (!parentFont_ || !parent_ || parent_->font_ == font_) return;
+  font_ = parent_->font_;
+  Changed(Prop::Font);
+}
+
+void TControl::ParentColorChanged() {
+  if (!parentColor_ || !parent_ || parent_->color_ == color_) return;
+  color_ = parent_->color_;
+  Changed(Prop::Color);
+}
+
+void TControl::Click() {
+  auto run = [this] {
+    if (OnClick) OnClick(this);
+  };
+  if (Application) Application->Deliver(run);
+  else run();
+}
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+  // Children are freed by their owner; they only forget this parent.
+  for (TControl* c : controls_) c->parent_ = nullptr;
+  controls_.clear();
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+  bool resized = width != Width() || height != Height();
+  TControl::SetBounds(left, top, width, height);
+  if (resized) AlignControls();
+}
+
+void TWinControl::AlignControls() {
+  if (aligning_ || Loading()) return;
+  aligning_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{aligning_};
+
+  TRect r = ClientRect();
+  auto pass = [&](TAlign align) {
+    std::vector<TControl*> list;
+    for (TControl* c : controls_)
+      if (c->Visible() && c->Align() == align) list.push_back(c);
+    std::stable_sort(list.begin(), list.end(), [align](TControl* a, TControl* b) {
+      switch (align) {
+        case TAlign::alTop: return a->Top() < b->Top();
+        case TAlign::alBottom: return a->Top() + a->Height() > b->Top() + b->Height();
+        case TAlign::alLeft: return a->Left() < b->Left();
+        case TAlign::alRight: return a->Left() + a->Width() > b->Left() + b->Width();
+        default: return false;
+      }
+    });
+    for (TControl* c : list) {
+      int w = std::max(0, r.Width()), h = std::max(0, r.Height());
+      switch (align) {
+        case TAlign::alTop:
+          c->SetBounds(r.Left, r.Top, w, c->Height());
+          r.Top += c->Height();
+          break;
+        case TAlign::alBottom:
+          c->SetBounds(r.Left, r.Bottom - c->Height(), w, c->Height());
+          r.Bottom -= c->Height();
+          break;
+        case TAlign::alLeft:
+          c->SetBounds(r.Left, r.Top, c->Width(), h);
+          r.Left += c->Width();
+          break;
+        case TAlign::alRight:
+          c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), h);
+          r.Right -= c->Width();
+          break;
+        case TAlign::alClient:
+          c->SetBounds(r.Left, r.Top, w, h);
+          break;
+        case TAlign::alNone:
+          break;
+      }
+    }
+  };
+  for (TAlign a : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient})
+    pass(a);
+}
+
+bool TWinControl::CanFocus() const {
+  if (!Showing()) return false;
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Enabled()) return false;
+  return true;
+}
+
+void TWinControl::SetFocus() {
+  if (TCustomForm* form = ParentForm(); form && form != this) form->SetActiveControl(this);
+}
+
+void TWinControl::ParentFontChanged() {
+  TControl::ParentFontChanged();
+  for (TControl* c : controls_) c->ParentFontChanged();
+}
+
+void TWinControl::ParentColorChanged() {
+  TControl::ParentColorChanged();
+  for (TControl* c : controls_) c->ParentColorChanged();
+}
+
+}  // namespace vcl

@@ -1,0 +1,351 @@
+#include "vcl/Forms.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "vcl/StdCtrls.h"
+#include "vcl/WidgetSet.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+namespace {
+// Every button that can be pressed from the keyboard now.
+bool Pressable(const TButtonControl* b) {
+  if (!b->Showing()) return false;
+  for (const TControl* c = b; c; c = c->Parent())
+    if (!c->Enabled()) return false;
+  return true;
+}
+
+template <class Pred>
+TButtonControl* FindButton(const TWinControl* root, Pred pred) {
+  for (int i = 0; i < root->ControlCount(); ++i) {
+    TControl* c = root->Controls(i);
+    if (auto* b = dynamic_cast<TButtonControl*>(c); b && pred(b) && Pressable(b)) return b;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (TButtonControl* found = FindButton(w, pred)) return found;
+  }
+  return nullptr;
+}
+
+void ConstrainDimension(int& v, int min, int max) {
+  if (min > 0 && v < min) v = min;
+  else if (max > 0 && v > max) v = max;
+}
+}  // namespace
+
+// ---- TCustomForm ----
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+  SetVisible(false);
+  SetParentFont(false);
+}
+
+TCustomForm::~TCustomForm() {
+  // Children go while the form is still whole: their destructors look at it.
+  DestroyComponents();
+  if (Application) Application->RemoveForm(this);
+}
+
+void TCustomForm::SetBorderStyle(TBorderStyle s) {
+  if (s == borderStyle_) return;
+  borderStyle_ = s;
+  Changed(Prop::BorderStyle);
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons icons) {
+  if (icons == borderIcons_) return;
+  borderIcons_ = icons;
+  Changed(Prop::BorderIcons);
+}
+
+void TCustomForm::SetConstraints(const TSizeConstraints& c) {
+  TSizeConstraints n = c;
+  // As the library's constraint setters: a new limit drags the opposite one.
+  if (n.MaxWidth != constraints_.MaxWidth && n.MaxWidth > 0 && n.MaxWidth < n.MinWidth)
+    n.MinWidth = n.MaxWidth;
+  if (n.MinWidth != constraints_.MinWidth && n.MaxWidth > 0 && n.MinWidth > n.MaxWidth)
+    n.MaxWidth = n.MinWidth;
+  if (n.MaxHeight != constraints_.MaxHeight && n.MaxHeight > 0 && n.MaxHeight < n.MinHeight)
+    n.MinHeight = n.MaxHeight;
+  if (n.MinHeight != constraints_.MinHeight && n.MaxHeight > 0 && n.MinHeight > n.MaxHeight)
+    n.MaxHeight = n.MinHeight;
+  if (n == constraints_) return;
+  constraints_ = n;
+  Changed(Prop::Constraints);
+  int w = Width(), h = Height();
+  ConstrainDimension(w, n.MinWidth, n.MaxWidth);
+  ConstrainDimension(h, n.MinHeight, n.MaxHeight);
+  if (w != Width() || h != Height()) {
+    TWinControl::SetBounds(Left(), Top(), w, h);
+    if (OnResize && !Loading()) OnResize(this);
+  }
+}
+
+void TCustomForm::SetBounds(int left, int top, int width, int height) {
+  bool resize = true;
+  if (OnCanResize && !Loading()) OnCanResize(this, width, height, resize);
+  if (!resize) return;
+  ConstrainDimension(width, constraints_.MinWidth, constraints_.MaxWidth);
+  ConstrainDimension(height, constraints_.MinHeight, constraints_.MaxHeight);
+  bool resized = width != Width() || height != Height();
+  TWinControl::SetBounds(left, top, width, height);
+  if (resized && OnResize && !Loading()) OnResize(this);
+}
+
+void TCustomForm::EnsurePeers() {
+  if (peersCreated_ || !Application || !Application->widgetSet()) return;
+  peersCreated_ = true;
+  Application->widgetSet()->CreatePeers(this);
+}
+
+void TCustomForm::Show() {
+  EnsurePeers();
+  if (!Visible()) {
+    SetVisible(true);
+    if (OnShow) OnShow(this);
+  }
+  Activate();
+}
+
+void TCustomForm::Hide() {
+  if (!Visible()) return;
+  SetVisible(false);
+  if (Application && Application->activeForm_ == this) Application->activeForm_ = nullptr;
+  if (OnHide) OnHide(this);
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (Visible() || Modal()) throw Exception("Cannot make a visible window modal");
+  if (!Application) throw Exception("ShowModal needs the application object");
+  TCustomForm* previous = Application->ActiveForm();
+  modalResult_ = mrNone;
+  ++modalDepth_;
+  struct Leave {
+    TCustomForm* form;
+    TCustomForm* previous;
+    ~Leave() {
+      --form->modalDepth_;
+      form->Hide();
+      if (previous && previous != form && previous->Visible()) previous->Activate();
+    }
+  } leave{this, previous};
+  Show();
+  for (;;) {
+    if (Application->Terminated()) modalResult_ = mrCancel;
+    if (modalResult_ != mrNone) {
+      TCloseAction action = TCloseAction::caHide;
+      if (OnClose) OnClose(this, action);
+      if (action != TCloseAction::caNone) break;
+      modalResult_ = mrNone;
+      if (Application->Terminated()) break;
+    }
+    if (!Visible()) {
+      if (modalResult_ == mrNone) modalResult_ = mrCancel;
+      break;
+    }
+    Application->HandleMessage();
+  }
+  return modalResult_;
+}
+
+void TCustomForm::Close() {
+  if (Modal()) {
+    modalResult_ = mrCancel;  // the modal loop runs OnClose
+    return;
+  }
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == TCloseAction::caNone) return;
+  if (Application && Application->MainForm() == this) {
+    Application->Terminate();  // closing the main form ends the program
+    return;
+  }
+  if (action == TCloseAction::caHide) {
+    Hide();
+  } else if (action == TCloseAction::caFree) {
+    Hide();
+    if (Application) {
+      TCustomForm* self = this;  // freed once the closing handler has returned
+      Application->Post([self] { delete self; });
+    }
+  }
+}
+
+bool TCustomForm::Active() const { return Application && Application->ActiveForm() == this; }
+
+void TCustomForm::Activate() {
+  if (!Application || Application->activeForm_ == this) return;
+  Application->activeForm_ = this;
+  if (OnActivate) OnActivate(this);
+}
+
+TButtonControl* TCustomForm::DefaultButton() const {
+  return FindButton(this, [](const TButtonControl* b) { return b->Default(); });
+}
+
+TButtonControl* TCustomForm::CancelButton() const {
+  return FindButton(this, [](const TButtonControl* b) { return b->Cancel(); });
+}
+
+bool TCustomForm::KeyReturn() {
+  // A focused push button takes Enter itself, as on Windows.
+  if (auto* focused = dynamic_cast<TButton*>(activeControl_); focused && Pressable(focused)) {
+    focused->Click();
+    return true;
+  }
+  if (TButtonControl* b = DefaultButton()) {
+    b->Click();
+    return true;
+  }
+  return false;
+}
+
+bool TCustomForm::KeyEscape() {
+  if (TButtonControl* b = CancelButton()) {
+    b->Click();
+    return true;
+  }
+  return false;
+}
+
+void TCustomForm::DoCreate() {
+  EnsurePeers();
+  if (OnCreate) OnCreate(this);
+}
+
+// ---- TApplication ----
+
+TApplication::TApplication() : TComponent(nullptr) {
+  if (!Application) Application = this;
+}
+
+TApplication::~TApplication() {
+  DestroyComponents();  // forms and their timers, while the scheduler lives
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::SetTitle(const String& t) {
+  title_ = t;
+  if (widgetSet_) widgetSet_->ApplicationTitleChanged(t);
+}
+
+void TApplication::SetWidgetSet(WidgetSet* ws) {
+  widgetSet_ = ws;
+  if (ws) scheduler_.SetWakeHook([ws] { ws->Wake(); });
+  else scheduler_.SetWakeHook(nullptr);
+}
+
+void TApplication::AddForm(TCustomForm* form) {
+  forms_.push_back(form);
+  if (!mainForm_) mainForm_ = form;
+}
+
+void TApplication::RemoveForm(TCustomForm* form) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+  if (mainForm_ == form) mainForm_ = nullptr;
+  if (activeForm_ == form) activeForm_ = nullptr;
+}
+
+void TApplication::Post(std::function<void()> work) {
+  scheduler_.Post([this, work = std::move(work)] { Deliver(work); });
+}
+
+void TApplication::Run() {
+  if (mainForm_) mainForm_->Show();
+  while (!terminated_) HandleMessage();
+}
+
+namespace {
+// A message loop is its own delivery boundary: handlers it runs report
+// their exceptions there, not to the handler that runs the loop.
+struct LoopBoundary {
+  int& depth;
+  int saved;
+  explicit LoopBoundary(int& d) : depth(d), saved(d) { depth = 0; }
+  ~LoopBoundary() { depth = saved; }
+};
+}  // namespace
+
+void TApplication::ProcessMessages() {
+  LoopBoundary boundary(deliverDepth_);
+  if (widgetSet_) widgetSet_->ProcessEvents();
+  scheduler_.DispatchDue();
+}
+
+void TApplication::HandleMessage() {
+  {
+    Clock& clock = scheduler_.clock();
+    auto due = scheduler_.NextDue();
+    bool ready = scheduler_.HasPosted() || (due && *due <= clock.NowMs());
+    if (!ready) {
+      if (widgetSet_) {
+        std::optional<std::int64_t> timeout;
+        if (due) timeout = std::max<std::int64_t>(0, *due - clock.NowMs());
+        widgetSet_->WaitForEvents(timeout);
+      } else {
+        clock.WaitUntil(due);
+      }
+    }
+  }
+  ProcessMessages();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  if (widgetSet_) widgetSet_->Wake();
+}
+
+int TApplication::MessageBox(const String& text, const String& caption, unsigned flags) {
+  return ShowMessageBox({text, caption, flags, true});
+}
+
+int TApplication::ShowMessageBox(const MessageBoxRequest& request) {
+  shownBoxes_.push_back(request);
+  if (widgetSet_) {
+    auto answer = std::make_shared<std::optional<int>>();
+    if (widgetSet_->OpenMessageBox(request, [answer](int r) { *answer = r; })) {
+      while (!*answer) HandleMessage();
+      return **answer;
+    }
+  }
+  if (MessageBoxHook) return MessageBoxHook(request);
+  return (request.flags & 0xF) == MB_YESNO ? IDYES : IDOK;
+}
+
+void TApplication::HandleException(const std::exception& e) { ShowException(e); }
+
+void TApplication::ShowException(const std::exception& e) {
+  String text = e.what();
+  // The library ends the message with a full stop unless it ends in punctuation.
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  String caption = title_.empty() ? String(program_invocation_short_name) : title_;
+  MessageBox(text, caption, MB_OK | MB_ICONERROR);
+}
+
+void TApplication::Deliver(const std::function<void()>& fn) {
+  if (deliverDepth_ > 0) {
+    fn();  // an outer boundary catches
+    return;
+  }
+  ++deliverDepth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  };
+  try {
+    Leave leave{deliverDepth_};
+    fn();
+  } catch (const ClockStalled&) {
+    throw;
+  } catch (const std::exception& e) {
+    HandleException(e);
+  } catch (...) {
+    HandleException(Exception("Unknown exception"));
+  }
+}
+
+}  // namespace vcl

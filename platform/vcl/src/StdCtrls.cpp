@@ -1,0 +1,244 @@
+#include "vcl/StdCtrls.h"
+
+#include "vcl/Forms.h"
+
+namespace vcl {
+
+namespace {
+void Run(const std::function<void()>& fn) {
+  if (Application) Application->Deliver(fn);
+  else fn();
+}
+}  // namespace
+
+// ---- TLabel ----
+
+TLabel::TLabel(TComponent* owner) : TControl(owner) { SetParentColor(true); }
+
+void TLabel::SetAutoSize(bool v) {
+  if (v == autoSize_) return;
+  autoSize_ = v;
+  Changed(Prop::Repaint);
+}
+
+void TLabel::SetAlignment(TAlignment a) {
+  if (a == alignment_) return;
+  alignment_ = a;
+  Changed(Prop::Alignment);
+}
+
+void TLabel::SetTransparent(bool v) {
+  if (v == transparent_) return;
+  transparent_ = v;
+  Changed(Prop::Repaint);
+}
+
+// ---- TEdit ----
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
+  SetColor(clWindow);
+  SetTabStop(true);
+}
+
+void TEdit::SetMaxLength(int n) {
+  if (n == maxLength_) return;
+  maxLength_ = n;
+  Changed(Prop::MaxLength);
+}
+
+void TEdit::SetReadOnly(bool v) {
+  if (v == readOnly_) return;
+  readOnly_ = v;
+  Changed(Prop::ReadOnly);
+}
+
+void TEdit::UserSetText(const String& s) {
+  if (readOnly_ || !Enabled()) return;
+  String cut = maxLength_ > 0 && static_cast<int>(s.size()) > maxLength_ ? s.substr(0, maxLength_) : s;
+  Run([&] { SetText(cut); });
+}
+
+void TEdit::TextChanged() {
+  if (OnChange && !Loading()) OnChange(this);
+}
+
+// ---- TComboBox ----
+
+TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
+  SetColor(clWindow);
+  SetTabStop(true);
+  items_.OnChange = [this] { ItemsChanged(); };
+}
+
+void TComboBox::SetStyle(TComboBoxStyle s) {
+  if (s == style_) return;
+  style_ = s;
+  Changed(Prop::Style);
+  if (style_ == TComboBoxStyle::csDropDownList && !Loading())
+    SetCaption(itemIndex_ >= 0 ? items_[itemIndex_] : String());
+}
+
+void TComboBox::SetItemIndex(int i) {
+  if (Loading()) {
+    itemIndex_ = i;  // the items may come later; Loaded applies it
+    return;
+  }
+  if (i < 0 || i >= items_.Count()) i = -1;
+  bool changed = i != itemIndex_;
+  itemIndex_ = i;
+  if (i >= 0) SetCaption(items_[i]);
+  else if (style_ == TComboBoxStyle::csDropDownList) SetCaption(String());
+  if (changed) Changed(Prop::ItemIndex);
+}
+
+void TComboBox::SetText(const String& s) {
+  if (Loading()) {
+    SetCaption(s);
+    return;
+  }
+  int i = items_.IndexOf(s);
+  if (style_ == TComboBoxStyle::csDropDownList) {
+    SetItemIndex(i);
+    return;
+  }
+  SetCaption(s);
+  if (i != itemIndex_) {
+    itemIndex_ = i;
+    Changed(Prop::ItemIndex);
+  }
+}
+
+void TComboBox::UserSelect(int i) {
+  if (!Enabled() || i < 0 || i >= items_.Count()) return;
+  Run([&] {
+    SetItemIndex(i);
+    if (OnChange) OnChange(this);
+  });
+}
+
+void TComboBox::UserType(const String& s) {
+  if (!Enabled() || style_ == TComboBoxStyle::csDropDownList) return;
+  String cut = maxLength_ > 0 && static_cast<int>(s.size()) > maxLength_ ? s.substr(0, maxLength_) : s;
+  Run([&] {
+    SetText(cut);
+    if (OnChange) OnChange(this);
+  });
+}
+
+void TComboBox::Loaded() {
+  TWinControl::Loaded();
+  int stored = itemIndex_;
+  itemIndex_ = -1;
+  if (stored >= 0) SetItemIndex(stored);
+  else SetText(Caption());
+}
+
+void TComboBox::ItemsChanged() {
+  Changed(Prop::Items);
+  if (Loading()) return;
+  if (itemIndex_ >= items_.Count()) {
+    itemIndex_ = -1;
+    Changed(Prop::ItemIndex);
+  }
+  if (style_ == TComboBoxStyle::csDropDownList)
+    SetCaption(itemIndex_ >= 0 ? items_[itemIndex_] : String());
+}
+
+// ---- TListBox ----
+
+TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
+  SetColor(clWindow);
+  SetTabStop(true);
+  items_.OnChange = [this] {
+    Changed(Prop::Items);
+    if (itemIndex_ >= items_.Count()) {
+      itemIndex_ = -1;
+      Changed(Prop::ItemIndex);
+    }
+  };
+}
+
+void TListBox::SetItemIndex(int i) {
+  if (i < 0 || i >= items_.Count()) i = -1;
+  if (i == itemIndex_) return;
+  itemIndex_ = i;
+  Changed(Prop::ItemIndex);
+}
+
+void TListBox::SetItemHeight(int h) {
+  if (h == itemHeight_) return;
+  itemHeight_ = h;
+  Changed(Prop::Repaint);
+}
+
+void TListBox::UserClick(int i) {
+  if (!Enabled() || i < 0 || i >= items_.Count()) return;
+  Run([&] {
+    SetItemIndex(i);
+    if (OnClick) OnClick(this);
+  });
+}
+
+// ---- buttons ----
+
+TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
+
+void TButtonControl::SetDefault(bool v) {
+  if (v == default_) return;
+  default_ = v;
+  Changed(Prop::Default);
+}
+
+void TButtonControl::SetCancel(bool v) {
+  if (v == cancel_) return;
+  cancel_ = v;
+  Changed(Prop::Cancel);
+}
+
+void TButtonControl::Click() {
+  Run([this] {
+    if (modalResult_ != 0)
+      if (TCustomForm* form = ParentForm(); form && form->Modal()) form->SetModalResult(modalResult_);
+    if (OnClick) OnClick(this);
+  });
+}
+
+TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) { SetParentColor(true); }
+
+void TCheckBox::SetChecked(bool v) {
+  if (v == checked_) return;
+  checked_ = v;
+  Changed(Prop::Checked);
+  TControl::Click();
+}
+
+void TCheckBox::Click() {
+  Run([this] { SetChecked(!checked_); });
+}
+
+TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) { SetParentColor(true); }
+
+void TRadioButton::SetChecked(bool v) {
+  if (v == checked_) return;
+  checked_ = v;
+  Changed(Prop::Checked);
+  if (!v) return;
+  if (TWinControl* p = Parent()) {
+    for (int i = 0; i < p->ControlCount(); ++i) {
+      auto* other = dynamic_cast<TRadioButton*>(p->Controls(i));
+      if (other && other != this && other->checked_) {
+        other->checked_ = false;  // siblings are unchecked without their handlers
+        other->Changed(Prop::Checked);
+      }
+    }
+  }
+  TControl::Click();
+}
+
+void TRadioButton::Click() {
+  Run([this] { SetChecked(true); });
+}
+
+TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) { SetParentColor(true); }
+
+}  // namespace vcl

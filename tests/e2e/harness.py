@@ -1,0 +1,379 @@
+"""End-to-end harness: our programs in a private Xvfb, driven by real input.
+
+Plain python3 standard library plus the X tools Xvfb, xdotool and ImageMagick's
+`import`. Every wait is bounded; every process it starts is killed on the way out.
+
+    import harness
+
+    harness.require_tools()                      # exits 77 (ctest: skipped) when a tool is missing
+    with harness.XSession("atrelle_start") as x: # Xvfb on a free display
+        app = x.start([x.bin("atrelle")])        # private XDG_CONFIG_HOME unless given
+        app.wait_window("Atrelle Config Tool (V1.0) ")
+        app.click("btnConnect")                  # real pointer events at the control's centre
+        app.type_text("12"); app.key("Return")
+        app.wait_control("btnDisconnect", lambda c: c.enabled)
+        x.screenshot("connected")                # <build>/screenshots/atrelle_start/connected.png
+        app.close_window(); app.wait_exit()
+
+Names: the widget set writes `Form.control` for every control of a form that
+has peers (see `Geometry`); `control("btnConnect")` finds a bare name when it
+is unique across forms, `control("serialForm.btnConnect")` is exact.
+
+XSession(test_name, build_dir=None, size=(1024, 768))
+    .display, .build_dir, .bin(name), .start(argv, env=None, config_home=None)
+    .screenshot(step) -> path, .close()
+App (from XSession.start)
+    .proc, .config_home, .geometry() -> Geometry, .control(name) -> Control,
+    .caption(form) -> str, .wait_window(title, timeout) -> X window id,
+    .wait_control(name, predicate, timeout, what), .click(name, button=1),
+    .click_at(x, y), .type_text(text), .key(*keys), .focus(),
+    .close_window(), .wait_exit(timeout) -> exit code, .alive(), .output()
+wait_until(condition, timeout, what) -> the condition's first true value
+
+The build directory (binaries in bin/, screenshots in screenshots/) comes from
+the argument, else env VANTREL_BUILD_DIR, else <repo>/build.
+"""
+
+import ctypes
+import ctypes.util
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass
+
+DEFAULT_TIMEOUT = 10.0
+POLL = 0.05
+TOOLS = ("Xvfb", "xdotool", "import")
+
+
+def require_tools():
+    """Exit 77 (a skip for ctest) naming what is missing."""
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing), file=sys.stderr)
+        sys.exit(77)
+
+
+def wait_until(condition, timeout=DEFAULT_TIMEOUT, what="condition"):
+    """Polls `condition` until it returns a true value; TimeoutError after `timeout` s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise TimeoutError(f"timed out after {timeout:.1f} s waiting for {what}")
+        time.sleep(POLL)
+
+
+@dataclass(frozen=True)
+class Control:
+    name: str  # Form.control, or Form for the window itself
+    x: int  # global screen coordinates of the top-left corner
+    y: int
+    w: int
+    h: int
+    enabled: bool
+    visible: bool  # showing: itself, its parents and its form visible
+
+    @property
+    def centre(self):
+        return self.x + self.w // 2, self.y + self.h // 2
+
+
+class Geometry:
+    """Parsed geometry file.
+
+    Lines `name x y w h enabled visible` (0/1 flags), `Form` for a window and
+    `Form.control` for its controls, and `caption Form text...` with the
+    window's caption (Latin-1 bytes, everything after the second blank).
+    """
+
+    def __init__(self, text):
+        self.controls = {}
+        self.captions = {}
+        for line in text.split("\n"):
+            if line.startswith("caption "):
+                parts = line.split(" ", 2)
+                self.captions[parts[1]] = parts[2] if len(parts) > 2 else ""
+                continue
+            f = line.split()
+            if len(f) != 7:
+                continue
+            self.controls[f[0]] = Control(f[0], int(f[1]), int(f[2]), int(f[3]), int(f[4]),
+                                          f[5] == "1", f[6] == "1")
+
+    def find(self, name):
+        """Exact `Form.control`/`Form`, else a bare control name unique across forms."""
+        if name in self.controls:
+            return self.controls[name]
+        hits = [c for n, c in self.controls.items() if n.endswith("." + name)]
+        if len(hits) == 1:
+            return hits[0]
+        if len(hits) > 1:
+            raise LookupError(f"control name {name!r} is ambiguous: {[c.name for c in hits]}")
+        return None
+
+
+def _ere_exact(text):
+    """An anchored POSIX extended regex matching `text` literally (xdotool --name)."""
+    return "^" + re.sub(r"([.\[\]()*+?{}|^$\\])", r"\\\1", text) + "$"
+
+
+class _XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+
+def _send_wm_delete(display, window):
+    # No window manager runs under Xvfb and xdotool has no polite close, so
+    # send the message a window manager would send, through libX11.
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        ev = _XClientMessage()
+        ev.type = 33  # ClientMessage
+        ev.window = window
+        ev.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.format = 32
+        ev.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        ev.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(ev)):
+            raise RuntimeError("XSendEvent failed")
+        x11.XFlush(dpy)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+def _kill_group(proc, grace=2.0):
+    if proc.poll() is not None:
+        return
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait(grace)
+
+
+class XSession:
+    def __init__(self, test_name, build_dir=None, size=(1024, 768)):
+        here = os.path.dirname(os.path.abspath(__file__))
+        self.build_dir = os.path.abspath(build_dir or os.environ.get("VANTREL_BUILD_DIR")
+                                         or os.path.join(here, "..", "..", "build"))
+        self.test_name = test_name
+        self._apps = []
+        self._tmp = tempfile.mkdtemp(prefix="e2e-")
+        self._xvfb = None
+        self.display = None
+        self._start_xvfb(size)
+
+    def _start_xvfb(self, size):
+        read_fd, write_fd = os.pipe()
+        try:
+            self._xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+        finally:
+            os.close(write_fd)
+        # Xvfb writes its display number once it accepts clients.
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        data = b""
+        os.set_blocking(read_fd, False)
+        try:
+            while not data.endswith(b"\n"):
+                if self._xvfb.poll() is not None:
+                    raise RuntimeError("Xvfb exited at start")
+                if time.monotonic() >= deadline:
+                    self.close()
+                    raise TimeoutError("Xvfb did not start")
+                try:
+                    chunk = os.read(read_fd, 64)
+                    if not chunk and data == b"":
+                        time.sleep(POLL)
+                    data += chunk
+                except BlockingIOError:
+                    time.sleep(POLL)
+        finally:
+            os.close(read_fd)
+        self.display = ":" + data.decode().strip()
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env.pop("WAYLAND_DISPLAY", None)
+        env["QT_QPA_PLATFORM"] = "xcb"
+        return env
+
+    def bin(self, name):
+        return os.path.join(self.build_dir, "bin", name)
+
+    def start(self, argv, env=None, config_home=None):
+        """Starts a program on this display with a geometry file of its own."""
+        n = len(self._apps)
+        if config_home is None:
+            config_home = os.path.join(self._tmp, f"config{n}")
+            os.makedirs(config_home, exist_ok=True)
+        full_env = self.env()
+        full_env["XDG_CONFIG_HOME"] = config_home
+        full_env["VCL_GEOMETRY_FILE"] = os.path.join(self._tmp, f"geometry{n}")
+        full_env.update(env or {})
+        app = App(self, argv, full_env, config_home, os.path.join(self._tmp, f"out{n}"))
+        self._apps.append(app)
+        return app
+
+    def xdotool(self, *args, check=True):
+        r = subprocess.run(["xdotool", *map(str, args)], env=self.env(), capture_output=True,
+                           text=True, timeout=DEFAULT_TIMEOUT)
+        if check and r.returncode != 0:
+            raise RuntimeError(f"xdotool {' '.join(map(str, args))}: {r.stderr.strip()}")
+        return r.stdout
+
+    def screenshot(self, step):
+        """The whole screen as <build>/screenshots/<test>/<step>.png."""
+        folder = os.path.join(self.build_dir, "screenshots", self.test_name)
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, f"{step}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.env(), check=True,
+                       capture_output=True, timeout=DEFAULT_TIMEOUT)
+        return path
+
+    def close(self):
+        for app in self._apps:
+            app.kill()
+        if self._xvfb is not None:
+            _kill_group(self._xvfb)
+            self._xvfb = None
+        shutil.rmtree(self._tmp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class App:
+    def __init__(self, session, argv, env, config_home, out_path):
+        self.session = session
+        self.config_home = config_home
+        self.geometry_file = env["VCL_GEOMETRY_FILE"]
+        self._out_path = out_path
+        self._out = open(out_path, "wb")
+        self.window = None
+        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=self._out,
+                                     stderr=subprocess.STDOUT, start_new_session=True)
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def output(self):
+        """Everything the program wrote to stdout and stderr so far."""
+        self._out.flush()
+        with open(self._out_path, "rb") as f:
+            return f.read().decode("latin-1")
+
+    def geometry(self):
+        try:
+            with open(self.geometry_file, "rb") as f:
+                return Geometry(f.read().decode("latin-1"))
+        except FileNotFoundError:
+            return Geometry("")
+
+    def control(self, name):
+        """The control as last written, or None when the file does not list it."""
+        return self.geometry().find(name)
+
+    def caption(self, form):
+        return self.geometry().captions.get(form)
+
+    def _check_alive(self, what):
+        if not self.alive():
+            raise RuntimeError(f"program exited ({self.proc.returncode}) while waiting for "
+                               f"{what}; output:\n{self.output()}")
+
+    def wait_window(self, title, timeout=DEFAULT_TIMEOUT):
+        """Waits until a window with exactly this title is mapped; gives it the focus."""
+        pattern = _ere_exact(title)
+
+        def mapped():
+            self._check_alive(f"window {title!r}")
+            out = self.session.xdotool("search", "--onlyvisible", "--name", pattern, check=False)
+            ids = out.split()
+            return ids[0] if ids else None
+
+        self.window = wait_until(mapped, timeout, f"window {title!r}")
+        self.focus()
+        return self.window
+
+    def focus(self):
+        if self.window is not None:
+            self.session.xdotool("windowfocus", "--sync", self.window, check=False)
+
+    def wait_control(self, name, predicate=lambda c: c.visible, timeout=DEFAULT_TIMEOUT,
+                     what=None):
+        def ok():
+            self._check_alive(what or name)
+            c = self.control(name)
+            return c if c is not None and predicate(c) else None
+
+        return wait_until(ok, timeout, what or f"control {name}")
+
+    def click(self, name, button=1, timeout=DEFAULT_TIMEOUT):
+        """Moves the pointer to the centre of a showing control and clicks it."""
+        c = self.wait_control(name, lambda c: c.visible and c.w > 0 and c.h > 0, timeout,
+                              f"{name} showing")
+        self.click_at(*c.centre, button=button)
+        return c
+
+    def click_at(self, x, y, button=1):
+        self.session.xdotool("mousemove", "--sync", x, y)
+        self.session.xdotool("click", button)
+
+    def type_text(self, text):
+        self.session.xdotool("type", "--delay", 20, text)
+
+    def key(self, *keys):
+        """X key names as xdotool takes them: Return, Escape, Tab, ctrl+a, Down."""
+        self.session.xdotool("key", "--delay", 20, *keys)
+
+    def close_window(self):
+        """What the title-bar close button does: a WM_DELETE_WINDOW message."""
+        if self.window is None:
+            raise RuntimeError("close_window before wait_window")
+        _send_wm_delete(self.session.display, int(self.window))
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError(f"program still running after {timeout:.1f} s") from None
+
+    def kill(self):
+        _kill_group(self.proc)
+        self._out.close()

@@ -1,0 +1,180 @@
+// The adapter-emulator program on a real pseudo-terminal.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "comm/port.h"
+#include "emulator_process.h"
+#include "temp_dir.h"
+
+namespace emulator {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EmulatorProcess;
+using testing::PtyHost;
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  std::string config() const { return dir_.path() + "/vantrel"; }
+  std::string ports() const { return config() + "/ports"; }
+  std::string errFile() const { return dir_.path() + "/stderr"; }
+  std::string Stderr() const {
+    std::ifstream f(errFile());
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+  // Runs the binary to its end (at most 5 s); its exit code and stdout.
+  int RunToEnd(const std::vector<std::string>& args, std::string* out = nullptr) {
+    EmulatorProcess p;
+    if (!p.Spawn(args, dir_.path(), errFile())) return -1;
+    const std::string text = p.ReadAll(5000);
+    if (out) *out = text;
+    return p.Wait(5000);
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(Cli, FirstGenerationServesOneOpenerAfterAnotherAndIdlesQuietly) {
+  EmulatorProcess emulator;
+  ASSERT_TRUE(emulator.Start({"--generation", "1", "--com", "3"}, dir_.path(), errFile())) << Stderr();
+  EXPECT_EQ(emulator.link, ports() + "/COM3");
+  EXPECT_EQ(fs::read_symlink(emulator.link), emulator.device);
+  EXPECT_EQ(emulator.device.rfind("/dev/pts/", 0), 0u);
+  {
+    PtyHost host(emulator.link);
+    ASSERT_TRUE(host.ok());
+    EXPECT_EQ(host.Ask("ATGDM#", "ATGDM#\r\nGDM:1\r\n"), "ATGDM#\r\nGDM:1\r\n");
+    const std::string set = "ATSDNFirst opener#\r\nSDN:First opener\r\n";
+    EXPECT_EQ(host.Ask("ATSDNFirst opener#", set), set);
+    ASSERT_TRUE(host.Write("ATSPChal"));  // left half-sent
+  }
+  // Nobody holds the port: the emulator must wait, not spin.
+  const double before = emulator.CpuSeconds();
+  const int64_t start = testing::MonotonicMs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const double used = emulator.CpuSeconds() - before;
+  const double elapsed = (testing::MonotonicMs() - start) / 1000.0;
+  EXPECT_LT(used / elapsed, 0.05) << used << " s of CPU in " << elapsed << " s idle";
+  {
+    PtyHost host(emulator.link);
+    ASSERT_TRUE(host.ok());
+    const std::string name = "ATGDN#\r\nGDN:First opener\r\n";
+    EXPECT_EQ(host.Ask("f#ATGDN#", name), name);
+    EXPECT_EQ(host.Ask("ATGPC#", "ATGPC#\r\nGPC:1234\r\n"), "ATGPC#\r\nGPC:1234\r\n");
+  }
+  {
+    PtyHost host(emulator.link);
+    EXPECT_EQ(host.Ask("ATGDN#", "ATGDN#\r\nGDN:First opener\r\n"), "ATGDN#\r\nGDN:First opener\r\n");
+  }
+  EXPECT_EQ(emulator.Stop(SIGTERM), 0);
+  EXPECT_FALSE(fs::is_symlink(ports() + "/COM3"));
+}
+
+// The port layer itself opens the emulator by COM name, exclusively.
+TEST_F(Cli, SecondGenerationThroughThePortLayerWithRestartBySignal) {
+  EmulatorProcess emulator;
+  ASSERT_TRUE(emulator.Start({"--generation", "2", "--com", "8", "--firmware-version", "100"}, dir_.path(),
+                             errFile()))
+      << Stderr();
+  ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+  auto ask = [](comm::Port& port, const std::string& request, size_t size) {
+    size_t written = 0;
+    if (!port.Write(request.data(), request.size(), 500, written)) return std::string("(write failed)");
+    std::string got;
+    for (const int64_t end = testing::MonotonicMs() + 3000; got.size() < size && testing::MonotonicMs() < end;) {
+      char buffer[300];
+      size_t n = 0;
+      if (!port.Read(buffer, std::min(sizeof buffer, size - got.size()), n)) break;
+      got.append(buffer, n);
+      if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return got;
+  };
+  {
+    comm::Port port, other;
+    ASSERT_TRUE(port.Open("COM8"));
+    EXPECT_FALSE(other.Open("COM8"));
+    ASSERT_TRUE(port.Configure({115200, 8}));
+    EXPECT_EQ(ask(port, Bytes({0xFF, 0x00}), 16), Bytes({0xFF, 0x0E, 0x00, 0x64}) + "0013EF002C3D");
+    EXPECT_EQ(ask(port, Bytes({0x14, 0x01, 0x01}), 3), Bytes({0x16, 0x01, 0x00}));
+    EXPECT_EQ(ask(port, Bytes({0x15, 0x00}), 4), Bytes({0x15, 0x02, 0x01, 0x00}));
+  }
+  ::kill(emulator.pid(), SIGUSR1);  // power cycle
+  {
+    comm::Port port;
+    ASSERT_TRUE(port.Open("\\\\.\\COM8"));
+    ASSERT_TRUE(port.Configure({115200, 8}));
+    // The signal may be read a moment after the open; ask until it has been.
+    std::string flow;
+    for (int i = 0; i < 100 && flow != Bytes({0x15, 0x02, 0x01, 0x01}); ++i) {
+      flow = ask(port, Bytes({0x15, 0x00}), 4);
+      if (flow != Bytes({0x15, 0x02, 0x01, 0x01})) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(flow, Bytes({0x15, 0x02, 0x01, 0x01}));
+  }
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(emulator.Stop(SIGINT), 0);
+  EXPECT_FALSE(fs::is_symlink(ports() + "/COM8"));
+}
+
+TEST_F(Cli, EndsOnSigintAndSigtermAndRemovesItsLink) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    EmulatorProcess emulator;
+    ASSERT_TRUE(emulator.Start({"--generation", "1", "--com", "2", "--silent"}, dir_.path(), errFile()))
+        << Stderr();
+    ASSERT_TRUE(fs::is_symlink(ports() + "/COM2"));
+    EXPECT_EQ(emulator.Stop(signal), 0) << strsignal(signal);
+    EXPECT_FALSE(fs::is_symlink(ports() + "/COM2")) << strsignal(signal);
+  }
+}
+
+TEST_F(Cli, ASilentAdapterAnswersNothing) {
+  EmulatorProcess emulator;
+  ASSERT_TRUE(emulator.Start({"--generation", "1", "--com", "2", "--silent"}, dir_.path(), errFile()));
+  PtyHost host(emulator.link);
+  ASSERT_TRUE(host.Write("ATGDM#"));
+  EXPECT_EQ(host.Read(1, 200), "");
+}
+
+TEST_F(Cli, ReplacesAStaleLinkButNeverAForeignOne) {
+  fs::create_directories(ports());
+  fs::create_symlink("/dev/pts/4242", ports() + "/COM5");
+  fs::create_symlink("/dev/ttyUSB0", ports() + "/COM6");
+  std::ofstream(ports() + "/COM7") << "not a link";
+  {
+    EmulatorProcess emulator;
+    ASSERT_TRUE(emulator.Start({"--generation", "2", "--com", "5"}, dir_.path(), errFile())) << Stderr();
+    EXPECT_EQ(fs::read_symlink(ports() + "/COM5"), emulator.device);
+
+    // A second emulator for the same number is refused while this one runs.
+    EXPECT_EQ(RunToEnd({"--generation", "2", "--com", "5"}), 1);
+    EXPECT_NE(Stderr().find("another emulator"), std::string::npos) << Stderr();
+  }
+  EXPECT_EQ(RunToEnd({"--generation", "1", "--com", "6"}), 1);
+  EXPECT_NE(Stderr().find("already maps to /dev/ttyUSB0"), std::string::npos) << Stderr();
+  EXPECT_EQ(fs::read_symlink(ports() + "/COM6"), "/dev/ttyUSB0");
+  EXPECT_EQ(RunToEnd({"--generation", "1", "--com", "7"}), 1);
+  EXPECT_TRUE(fs::is_regular_file(ports() + "/COM7"));
+}
+
+TEST_F(Cli, HelpAndBadArguments) {
+  std::string out;
+  EXPECT_EQ(RunToEnd({"--help"}, &out), 0);
+  EXPECT_NE(out.find("--generation 1|2"), std::string::npos) << out;
+  EXPECT_EQ(RunToEnd({"--generation", "1"}), 2);
+  EXPECT_NE(Stderr().find("required"), std::string::npos) << Stderr();
+  EXPECT_EQ(RunToEnd({"--generation", "1", "--com", "1", "--what"}), 2);
+  EXPECT_FALSE(fs::exists(ports()));
+}
+
+}  // namespace
+}  // namespace emulator

@@ -1,0 +1,284 @@
+// The hive file: written whole through a synced temporary file, so that a
+// failure or a crash at any step leaves the old file or the new one.
+#include "registry/hive_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "registry/reg_text.h"
+
+namespace registry {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Hive OneValue(const std::string& data) {
+  Hive hive;
+  hive.SetString("Software\\Vantrel", "v", data);
+  return hive;
+}
+
+class HiveFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/hive_file_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    dir_ = root_ + "/vantrel";
+    path_ = dir_ + "/HKCU.reg";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::vector<std::string> TempFiles() const {
+    std::vector<std::string> found;
+    if (!fs::exists(dir_)) return found;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().find(".tmp.") != std::string::npos)
+        found.push_back(e.path().filename());
+    return found;
+  }
+  mode_t Mode(const std::string& path) const {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+  }
+
+  std::string root_, dir_, path_;
+};
+
+// Names each call of a save by its step, and fails (or crashes) at one.
+class FaultyOps : public FileOps {
+ public:
+  enum class Mode { Fail, Crash };
+  FaultyOps(std::string step, Mode mode = Mode::Fail) : step_(std::move(step)), mode_(mode) {}
+
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (Hit(flags & O_DIRECTORY ? "open folder" : "open temp")) return -1;
+    return FileOps::Open(path, flags, mode);
+  }
+  int Fchmod(int fd, mode_t mode) override { return Hit("chmod") ? -1 : FileOps::Fchmod(fd, mode); }
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    if (step_ == "write" && mode_ == Mode::Crash) {
+      (void)!FileOps::Write(fd, data, size / 2);  // torn, then the power goes
+      _exit(0);
+    }
+    return Hit("write") ? -1 : FileOps::Write(fd, data, size);
+  }
+  int Fsync(int fd) override {
+    return Hit(++syncs_ == 1 ? "sync temp" : "sync folder") ? -1 : FileOps::Fsync(fd);
+  }
+  int Close(int fd) override {
+    if (++closes_ == 1 && Hit("close temp")) {
+      FileOps::Close(fd);
+      return -1;
+    }
+    return FileOps::Close(fd);
+  }
+  int Rename(const char* from, const char* to) override {
+    return Hit("rename") ? -1 : FileOps::Rename(from, to);
+  }
+
+ private:
+  bool Hit(const char* step) {
+    if (step_ != step) return false;
+    if (mode_ == Mode::Crash) _exit(0);
+    errno = ENOSPC;
+    return true;
+  }
+  std::string step_;
+  Mode mode_;
+  int syncs_ = 0, closes_ = 0;
+};
+
+struct StepCase {
+  const char* step;
+  bool newFileInPlace;  // the step comes after the rename
+};
+const StepCase kSteps[] = {
+    {"open temp", false},  {"chmod", false},  {"write", false},      {"sync temp", false},
+    {"close temp", false}, {"rename", false}, {"open folder", true}, {"sync folder", true},
+};
+
+TEST_F(HiveFileTest, FailureAtAnyStepLeavesOldOrNewAndNoTemporaryFile) {
+  for (bool firstWrite : {true, false}) {
+    for (const StepCase& c : kSteps) {
+      fs::remove_all(dir_);
+      std::optional<std::string> old;
+      if (!firstWrite) {
+        ASSERT_TRUE(SaveHiveFile(path_, OneValue("old"), kRoot).ok());
+        old = ReadFile(path_);
+      }
+      FaultyOps ops(c.step);
+      IoResult r = SaveHiveFile(path_, OneValue("new"), kRoot, ops);
+      SCOPED_TRACE(std::string(c.step) + (firstWrite ? ", first write" : ", rewrite"));
+      EXPECT_FALSE(r.ok());
+      EXPECT_EQ(r.err, ENOSPC);
+      EXPECT_NE(r.Message().find("No space left"), std::string::npos) << r.Message();
+      EXPECT_EQ(ReadFile(path_), c.newFileInPlace ? FormatRegText(OneValue("new"), kRoot) : old);
+      EXPECT_TRUE(TempFiles().empty());
+    }
+  }
+}
+
+TEST_F(HiveFileTest, CrashAtAnyStepLeavesOldOrNewAndTheNextChangeCleansUp) {
+  for (const StepCase& c : kSteps) {
+    fs::remove_all(dir_);
+    ASSERT_TRUE(SaveHiveFile(path_, OneValue("old"), kRoot).ok());
+    const std::string oldText = *ReadFile(path_);
+    const std::string newText = FormatRegText(OneValue("new"), kRoot);
+    SCOPED_TRACE(c.step);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FaultyOps ops(c.step, FaultyOps::Mode::Crash);
+      SaveHiveFile(path_, OneValue("new"), kRoot, ops);
+      _exit(3);  // the crash did not happen
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::string text = *ReadFile(path_);
+    EXPECT_EQ(text, c.newFileInPlace ? newText : oldText);
+    EXPECT_TRUE(ParseRegText(text, kRoot).complete);
+
+    ASSERT_TRUE(UpdateHiveFile(path_, kRoot, [](Hive&) { return false; }).ok());
+    EXPECT_TRUE(TempFiles().empty());
+  }
+}
+
+TEST_F(HiveFileTest, FileIsPrivateWhateverTheUmask) {
+  for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+    fs::remove_all(dir_);
+    mode_t previous = umask(mask);
+    IoResult r = SaveHiveFile(path_, OneValue("x"), kRoot);
+    IoResult again = SaveHiveFile(path_, OneValue("y"), kRoot);
+    umask(previous);
+    ASSERT_TRUE(r.ok() && again.ok()) << r.Message() << again.Message();
+    EXPECT_EQ(Mode(path_), 0600u) << "umask " << std::oct << mask;
+  }
+}
+
+// A disk that takes a few bytes at a time, or a signal between calls.
+TEST_F(HiveFileTest, ShortAndInterruptedWritesStillWriteEverything) {
+  struct Trickle : FileOps {
+    ssize_t Write(int fd, const void* data, size_t size) override {
+      if (++calls % 3 == 0) {
+        errno = EINTR;
+        return -1;
+      }
+      return FileOps::Write(fd, data, std::min<size_t>(size, 7));
+    }
+    int calls = 0;
+  } ops;
+  Hive hive = OneValue(std::string(500, 'x'));
+  ASSERT_TRUE(SaveHiveFile(path_, hive, kRoot, ops).ok());
+  EXPECT_EQ(ReadFile(path_), FormatRegText(hive, kRoot));
+}
+
+TEST_F(HiveFileTest, FolderThatCannotBeMadeFailsWithItsReason) {
+  std::ofstream(root_ + "/file") << "x";
+  IoResult r = SaveHiveFile(root_ + "/file/vantrel/HKCU.reg", OneValue("x"), kRoot);
+  EXPECT_EQ(r.err, ENOTDIR);
+  r = UpdateHiveFile(root_ + "/file/vantrel/HKCU.reg", kRoot, [](Hive&) { return true; });
+  EXPECT_EQ(r.err, ENOTDIR);
+}
+
+TEST_F(HiveFileTest, LoadTellsMissingFromUnreadable) {
+  LoadedHive missing = LoadHiveFile(path_, kRoot);
+  EXPECT_FALSE(missing.exists);
+  EXPECT_TRUE(missing.read.ok());
+
+  fs::create_directories(path_);  // something that exists but is no file
+  LoadedHive unreadable = LoadHiveFile(path_, kRoot);
+  EXPECT_TRUE(unreadable.exists);
+  EXPECT_EQ(unreadable.read.err, EISDIR);
+
+  bool called = false;
+  IoResult r = UpdateHiveFile(path_, kRoot, [&](Hive&) { return called = true; });
+  EXPECT_EQ(r.err, EISDIR);
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(fs::is_directory(path_));
+}
+
+TEST_F(HiveFileTest, ChangeToADamagedFileKeepsWhatParsedAndACopyOfTheRest) {
+  const std::string damaged =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Vantrel]\r\n"
+      "\"kept\"=\"1\"\r\n"
+      "\"torn\"=\"12";
+  fs::create_directories(dir_);
+  std::ofstream(path_, std::ios::binary) << damaged;
+
+  LoadedHive loaded = LoadHiveFile(path_, kRoot);
+  EXPECT_TRUE(loaded.exists);
+  EXPECT_FALSE(loaded.complete);
+  EXPECT_EQ(loaded.badLine, 5);
+
+  IoResult r = UpdateHiveFile(path_, kRoot, [](Hive& h) {
+    h.SetString("Software\\Vantrel", "added", "2");
+    return true;
+  });
+  ASSERT_TRUE(r.ok()) << r.Message();
+  Hive expected;
+  expected.SetString("Software\\Vantrel", "kept", "1");
+  expected.SetString("Software\\Vantrel", "added", "2");
+  LoadedHive after = LoadHiveFile(path_, kRoot);
+  EXPECT_TRUE(after.complete);
+  EXPECT_EQ(after.hive, expected);
+  EXPECT_EQ(ReadFile(path_ + ".damaged"), damaged);
+}
+
+TEST_F(HiveFileTest, NoChangeWritesNothing) {
+  ASSERT_TRUE(UpdateHiveFile(path_, kRoot, [](Hive&) { return false; }).ok());
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+// Two processes changing the file at once: neither change is lost.
+TEST_F(HiveFileTest, ConcurrentChangesFromTwoProcessesAllSurvive) {
+  constexpr int kWrites = 25;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      for (int i = 0; i < kWrites; ++i) {
+        IoResult r = UpdateHiveFile(path_, kRoot, [&](Hive& h) {
+          h.SetString("K", "p" + std::to_string(c) + "_" + std::to_string(i), "x");
+          return true;
+        });
+        if (!r.ok()) _exit(1);
+      }
+      _exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const Key* key = LoadHiveFile(path_, kRoot).hive.FindKey("K");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->values.size(), 2u * kWrites);
+}
+
+}  // namespace
+}  // namespace registry
