@@ -26,7 +26,8 @@ inline void Say(const std::string& line) {
 inline void Ack(int64_t ns) { Say(std::to_string(ns)); }
 
 // argv: <tty> latency|throughput <count>. Latency: one ack per chunk read,
-// until <count> bytes came. Throughput: one ack when <count> bytes came.
+// until <count> bytes came. Throughput: one ack when <count> bytes came,
+// followed by the number of reads it took.
 struct ReaderArgs {
   const char* tty;
   bool latency;
@@ -49,15 +50,17 @@ class Tally {
   bool Got(size_t n) {
     int64_t now = MonotonicNs();
     seen_ += static_cast<long long>(n);
+    ++reads_;
     if (args_.latency) Ack(now);
     if (seen_ < args_.count) return false;
-    if (!args_.latency) Ack(now);
+    if (!args_.latency) Say(std::to_string(now) + " " + std::to_string(reads_));
     return true;
   }
 
  private:
   ReaderArgs args_;
   long long seen_ = 0;
+  long long reads_ = 0;
 };
 
 }  // namespace bench

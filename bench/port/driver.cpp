@@ -29,6 +29,7 @@ struct Reader {
   std::string command;
   std::vector<double> latencyUs;
   std::vector<double> throughputMBs;
+  std::vector<double> bytesPerRead;
   int failures = 0;
 };
 
@@ -169,6 +170,7 @@ void MeasureLatency(std::vector<Reader>& readers, int messages, int round) {
 }
 
 void MeasureThroughput(Reader& reader, long long bytes) {
+  reader.throughputMBs.push_back(0);  // one slot per round, 0 when it failed
   Child child;
   if (!child.Start(reader.command, "throughput", bytes)) {
     ++reader.failures;
@@ -190,8 +192,14 @@ void MeasureThroughput(Reader& reader, long long bytes) {
     ++reader.failures;
     return;
   }
-  double seconds = static_cast<double>(std::atoll(line->c_str()) - start) / 1e9;
-  reader.throughputMBs.push_back(static_cast<double>(bytes) / seconds / 1e6);
+  long long done = 0, reads = 0;
+  if (std::sscanf(line->c_str(), "%lld %lld", &done, &reads) < 1) {
+    ++reader.failures;
+    return;
+  }
+  double seconds = static_cast<double>(done - start) / 1e9;
+  reader.throughputMBs.back() = static_cast<double>(bytes) / seconds / 1e6;
+  if (reads > 0) reader.bytesPerRead.push_back(static_cast<double>(bytes) / reads);
 }
 
 double Quantile(std::vector<double> v, double q) {
@@ -218,7 +226,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--no-pin") {
       pin = false;
     } else if (auto eq = arg.find('='); eq != std::string::npos) {
-      readers.push_back({arg.substr(0, eq), arg.substr(eq + 1), {}, {}});
+      Reader reader;
+      reader.name = arg.substr(0, eq);
+      reader.command = arg.substr(eq + 1);
+      readers.push_back(reader);
     }
   }
   if (readers.empty()) {
@@ -243,26 +254,35 @@ int main(int argc, char** argv) {
                         megabytes * 1000000);
   }
 
-  std::printf("%-12s %10s %10s %10s %10s %12s %8s\n", "reader", "lat p50", "lat p10",
-              "lat p90", "samples", "MB/s p50", "failed");
+  std::printf("%-12s %10s %10s %10s %8s %10s %10s %7s\n", "reader", "lat p50", "lat p10",
+              "lat p90", "samples", "MB/s p50", "B/read", "failed");
   std::map<std::string, std::pair<double, double>> medians;
   for (const Reader& r : readers) {
-    double lat = Quantile(r.latencyUs, 0.5), tput = Quantile(r.throughputMBs, 0.5);
+    std::vector<double> done;
+    for (double v : r.throughputMBs)
+      if (v > 0) done.push_back(v);
+    double lat = Quantile(r.latencyUs, 0.5), tput = Quantile(done, 0.5);
     medians[r.name] = {lat, tput};
-    std::printf("%-12s %8.1fus %8.1fus %8.1fus %10zu %12.1f %8d\n", r.name.c_str(), lat,
+    std::printf("%-12s %8.1fus %8.1fus %8.1fus %8zu %10.1f %10.0f %7d\n", r.name.c_str(), lat,
                 Quantile(r.latencyUs, 0.1), Quantile(r.latencyUs, 0.9), r.latencyUs.size(), tput,
-                r.failures);
+                Quantile(r.bytesPerRead, 0.5), r.failures);
   }
 
-  const std::string ours = readers.front().name;
-  auto [ourLat, ourTput] = medians[ours];
-  std::printf("\nratios of %s to each (latency: lower is better; throughput: higher is better)\n",
-              ours.c_str());
+  // Throughput drifts with the machine more than readers differ, so each
+  // reader is compared with ours round by round (runs next to each other).
+  const Reader& ours = readers.front();
+  std::printf("\nratios of %s to each (latency of medians: lower is better; throughput, median\n"
+              "of per-round ratios: higher is better)\n",
+              ours.name.c_str());
   for (const Reader& r : readers) {
-    if (r.name == ours) continue;
-    auto [lat, tput] = medians[r.name];
+    if (&r == &ours) continue;
+    std::vector<double> paired;
+    for (size_t i = 0; i < r.throughputMBs.size() && i < ours.throughputMBs.size(); ++i)
+      if (r.throughputMBs[i] > 0 && ours.throughputMBs[i] > 0)
+        paired.push_back(ours.throughputMBs[i] / r.throughputMBs[i]);
+    double lat = medians[r.name].first;
     std::printf("  vs %-12s latency %.2fx  throughput %.2fx\n", r.name.c_str(),
-                lat > 0 ? ourLat / lat : 0.0, tput > 0 ? ourTput / tput : 0.0);
+                lat > 0 ? medians[ours.name].first / lat : 0.0, Quantile(paired, 0.5));
   }
   return 0;
 }

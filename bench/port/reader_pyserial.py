@@ -12,14 +12,18 @@ def main():
     out = sys.stdout.buffer
     out.write(b"ready\n")
     out.flush()
-    seen = 0
+    seen = reads = 0
     while seen < count:
         data = port.read(port.in_waiting or 1)
         now = time.monotonic_ns()
         seen += len(data)
-        if latency or seen >= count:
+        reads += 1
+        if latency:
             out.write(b"%d\n" % now)
             out.flush()
+    if not latency:
+        out.write(b"%d %d\n" % (now, reads))
+        out.flush()
 
 
 if __name__ == "__main__":

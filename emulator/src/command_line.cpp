@@ -13,7 +13,8 @@ namespace {
 std::optional<long> Number(const std::string& text, long low, long high, bool allowHex = false) {
   int base = 10;
   std::string_view digits = text;
-  if (allowHex && digits.size() > 2 && (digits.substr(0, 2) == "0x" || digits.substr(0, 2) == "0X")) {
+  if (allowHex && digits.size() > 2 &&
+      (digits.substr(0, 2) == "0x" || digits.substr(0, 2) == "0X")) {
     base = 16;
     digits.remove_prefix(2);
   }
@@ -38,9 +39,11 @@ std::vector<std::string> SplitList(const std::string& text) {
 }
 
 bool ParseRefusals(const std::string& text, int generation, Quirks& quirks, std::string& error) {
-  static const std::map<std::string, uint8_t> kGroups = {
-      {"role", op::kRoleSet}, {"security", op::kSecuritySet}, {"uart", op::kUartSet},
-      {"name", op::kNameSet}, {"flow", op::kFlowSet}};
+  static const std::map<std::string, uint8_t> kGroups = {{"role", op::kRoleSet},
+                                                         {"security", op::kSecuritySet},
+                                                         {"uart", op::kUartSet},
+                                                         {"name", op::kNameSet},
+                                                         {"flow", op::kFlowSet}};
   for (const std::string& item : SplitList(text)) {
     if (generation == 1) {
       Gen1Settings probe;
@@ -75,9 +78,10 @@ std::string Usage() {
 Emulates a Bluetooth serial adapter on a pseudo-terminal and links
 $CONFIG/ports/COMN to it ($CONFIG = ${XDG_CONFIG_HOME:-$HOME/.config}/vantrel).
 Prints the link and the device on one line, serves one opener after another
-until SIGINT or SIGTERM, then removes the link. Settings stick between openers.
-SIGUSR1 restarts the adapter (power cycle): stored UART and flow-control
-settings come into force. The first generation also restarts on ATINI#.
+until SIGINT, SIGTERM or SIGHUP, then removes the link. Settings stick
+between openers. SIGUSR1 restarts the adapter (power cycle): stored UART and
+flow-control settings come into force. The first generation also restarts on
+ATINI#.
 
   --generation 1|2        1: AT command language, 2: binary frames
   --com N                 the COM number to link (N >= 1)
@@ -108,7 +112,8 @@ settings come into force. The first generation also restarts on ATINI#.
 )";
 }
 
-std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
+                                           std::string& error) {
   CliOptions o;
   std::vector<std::string> refusals;  // read once the generation is known
   for (size_t i = 0; i < args.size(); ++i) {
@@ -207,7 +212,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   for (const std::string& list : refusals)
     if (!ParseRefusals(list, o.generation, o.quirks, error)) return std::nullopt;
   if (o.generation == 2) {
-    if (o.name && (o.name->empty() || o.name->size() > 31 || o.name->find('\0') != std::string::npos)) {
+    if (o.name &&
+        (o.name->empty() || o.name->size() > 31 || o.name->find('\0') != std::string::npos)) {
       error = "--name: 1 to 31 characters for the second generation";
       return std::nullopt;
     }

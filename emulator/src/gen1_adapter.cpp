@@ -6,9 +6,8 @@
 namespace emulator {
 namespace {
 
-constexpr std::string_view kRates[] = {"1200",   "2400",   "4800",   "9600",
-                                       "19200",  "38400",  "57600",  "115200",
-                                       "230400", "460800", "921600", "1382400"};
+constexpr std::string_view kRates[] = {"1200",  "2400",   "4800",   "9600",   "19200",  "38400",
+                                       "57600", "115200", "230400", "460800", "921600", "1382400"};
 
 bool IsOneOf(std::string_view value, std::initializer_list<std::string_view> allowed) {
   for (std::string_view a : allowed)

@@ -3,14 +3,22 @@
 namespace emulator {
 namespace {
 
-constexpr int kRates[] = {0, 9600, 19200, 38400, 57600, 115200, 230400,
-                          460800, 921600, 1382400, 1200, 2400, 4800};
+constexpr int kRates[] = {0,      9600,   19200,   38400, 57600, 115200, 230400,
+                          460800, 921600, 1382400, 1200,  2400,  4800};
 
 bool IsRequestOpcode(uint8_t b) {
   switch (b) {
-    case op::kRoleSet: case op::kRoleQuery: case op::kSecuritySet: case op::kSecurityQuery:
-    case op::kNameSet: case op::kNameQuery: case op::kUartSet: case op::kUartQuery:
-    case op::kFlowSet: case op::kFlowQuery: case op::kDeviceInfo:
+    case op::kRoleSet:
+    case op::kRoleQuery:
+    case op::kSecuritySet:
+    case op::kSecurityQuery:
+    case op::kNameSet:
+    case op::kNameQuery:
+    case op::kUartSet:
+    case op::kUartQuery:
+    case op::kFlowSet:
+    case op::kFlowQuery:
+    case op::kDeviceInfo:
       return true;
     default:
       return false;
@@ -129,11 +137,21 @@ std::string Gen2Adapter::Execute(uint8_t opcode, std::string_view p) {
   uint8_t result = 1;
   if (!Refused(opcode)) {
     switch (opcode) {
-      case op::kRoleSet: result = SetRole(p); break;
-      case op::kSecuritySet: result = SetSecurity(p); break;
-      case op::kNameSet: result = SetName(p); break;
-      case op::kUartSet: result = SetUart(p); break;
-      case op::kFlowSet: result = SetFlow(p); break;
+      case op::kRoleSet:
+        result = SetRole(p);
+        break;
+      case op::kSecuritySet:
+        result = SetSecurity(p);
+        break;
+      case op::kNameSet:
+        result = SetName(p);
+        break;
+      case op::kUartSet:
+        result = SetUart(p);
+        break;
+      case op::kFlowSet:
+        result = SetFlow(p);
+        break;
     }
   }
   return Frame(opcode + 2, std::string(1, static_cast<char>(result)));
@@ -166,7 +184,8 @@ uint8_t Gen2Adapter::SetName(std::string_view p) {
 uint8_t Gen2Adapter::SetUart(std::string_view p) {
   if (p.size() != 3) return 1;
   const uint8_t baud = p[0], stop = p[1], parity = p[2];
-  const uint8_t maxCode = IsLegacyFirmware(quirks().firmwareType, quirks().firmwareVersion) ? 9 : 12;
+  const uint8_t maxCode =
+      IsLegacyFirmware(quirks().firmwareType, quirks().firmwareVersion) ? 9 : 12;
   if (baud < 1 || baud > maxCode || stop > 1 || parity > 2) return 1;
   settings_.baudCode = baud;
   settings_.stopBitsCode = stop;

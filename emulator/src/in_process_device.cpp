@@ -51,7 +51,8 @@ class InProcessDevice : public comm::Backend {
   comm::Status ReadSettings(comm::LineSettings& settings) const override {
     std::lock_guard lock(owner_->mutex_);
     if (comm::Status s = Usable(); !s) return s;
-    settings = owner_->configurations_.empty() ? comm::LineSettings{} : owner_->configurations_.back();
+    settings =
+        owner_->configurations_.empty() ? comm::LineSettings{} : owner_->configurations_.back();
     return comm::Status::Ok();
   }
 
@@ -119,7 +120,15 @@ class InProcessDevice : public comm::Backend {
         return comm::WaitResult::Cancelled;
       }
       if (!Mine()) return comm::WaitResult::Failed;
-      if (owner_->unplugged_) return comm::WaitResult::Gone;
+      if (owner_->unplugged_) {
+        // As a vanished tty does: back off, so a reader that asks again
+        // does not spin.
+        backoffMs_ = std::min(backoffMs_ == 0 ? 1 : backoffMs_ * 2, kGoneBackoffMaxMs);
+        owner_->changed_.wait_for(lock, std::chrono::milliseconds(backoffMs_),
+                                  [&] { return owner_->cancel_ || !Mine(); });
+        if (!owner_->cancel_) return comm::WaitResult::Gone;
+        continue;
+      }
       owner_->ReleaseDueLocked();
       const std::string& waiting = owner_->toHost_;
       if (!waiting.empty()) {
@@ -155,8 +164,10 @@ class InProcessDevice : public comm::Backend {
     return comm::Status::Ok();
   }
 
+  static constexpr int kGoneBackoffMaxMs = 100;
   std::shared_ptr<InProcessAdapter> owner_;
   uint64_t session_;
+  int backoffMs_ = 0;
 };
 
 InProcessAdapter::InProcessAdapter(std::unique_ptr<Adapter> adapter, Clock nowMs)

@@ -58,7 +58,8 @@ bool PortLink::Create(const std::string& configDir, int com, const std::string& 
     const int err = errno;
     ::close(fd);
     errno = err;
-    error = err == EWOULDBLOCK ? name + " is served by another emulator" : Failed("cannot lock " + lock);
+    error = err == EWOULDBLOCK ? name + " is served by another emulator"
+                               : Failed("cannot lock " + lock);
     return false;
   }
   const std::string link = ports + "/" + name;
@@ -68,7 +69,8 @@ bool PortLink::Create(const std::string& configDir, int com, const std::string& 
     if (target.rfind("/dev/pts/", 0) != 0) {
       ::close(fd);
       errno = EEXIST;
-      error = link + (S_ISLNK(st.st_mode) ? " already maps to " + target : " exists and is no link") +
+      error = link +
+              (S_ISLNK(st.st_mode) ? " already maps to " + target : " exists and is no link") +
               "; not replacing it";
       return false;
     }
@@ -76,7 +78,8 @@ bool PortLink::Create(const std::string& configDir, int com, const std::string& 
   // Build the link beside it and rename it over a stale one in one step.
   const std::string temporary = link + ".new" + std::to_string(::getpid());
   ::unlink(temporary.c_str());
-  if (::symlink(device.c_str(), temporary.c_str()) != 0 || ::rename(temporary.c_str(), link.c_str()) != 0) {
+  if (::symlink(device.c_str(), temporary.c_str()) != 0 ||
+      ::rename(temporary.c_str(), link.c_str()) != 0) {
     const int err = errno;
     ::unlink(temporary.c_str());
     ::close(fd);

@@ -49,6 +49,21 @@ class NthFaultOs : public comm::Os {
       if (r.call == call && (call != Call::Ioctl || r.request == request)) ++n;
     return n;
   }
+  // Waits on one descriptor with a time-out (back-off pauses) return at once
+  // as if the time had passed; their time-outs are recorded.
+  void UseVirtualPauses() {
+    std::lock_guard lock(mutex_);
+    virtualPauses_ = true;
+  }
+  std::vector<int> pauses() const {
+    std::lock_guard lock(mutex_);
+    return pauses_;
+  }
+  // Index in calls() of the call that was made to fail; -1 before.
+  int failedAt() const {
+    std::lock_guard lock(mutex_);
+    return failedAt_;
+  }
   // Runs on the calling thread just before each write goes out.
   std::function<void(int fd, size_t n)> beforeWrite;
 
@@ -75,6 +90,15 @@ class NthFaultOs : public comm::Os {
     return Hit(Call::Write) ? -1 : Os::Write(fd, buf, n);
   }
   int Poll(struct pollfd* fds, nfds_t n, int timeoutMs) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (virtualPauses_ && n == 1 && timeoutMs > 0) {
+        pauses_.push_back(timeoutMs);
+        calls_.push_back({Call::Poll, 0});
+        fds[0].revents = 0;
+        return 0;
+      }
+    }
     return Hit(Call::Poll) ? -1 : Os::Poll(fds, n, timeoutMs);
   }
   int EventFd() override { return Hit(Call::EventFd) ? -1 : Os::EventFd(); }
@@ -98,12 +122,16 @@ class NthFaultOs : public comm::Os {
       return false;
     if (rule_.nth != 0 && ++seen_ != rule_.nth) return false;
     errno = rule_.err;
+    failedAt_ = static_cast<int>(calls_.size()) - 1;
     return true;
   }
 
   mutable std::mutex mutex_;
   Rule rule_;
   int seen_ = 0;
+  int failedAt_ = -1;
+  bool virtualPauses_ = false;
+  std::vector<int> pauses_;
   std::vector<Recorded> calls_;
 };
 

@@ -33,7 +33,7 @@ class PortOpen : public PtyTest {};
 TEST_F(PortOpen, SecondOpenerIsRefusedEvenAsRoot) {
   Port first;
   ASSERT_TRUE(first.Open(pty.slavePath())) << "opening " << pty.slavePath();
-  if (geteuid() != 0) GTEST_LOG_(INFO) << "not root: TIOCEXCL alone refuses the second opener";
+  RecordProperty("root", geteuid() == 0 ? "yes" : "no");  // root passes TIOCEXCL; flock holds
 
   Port second;
   Status s = second.Open(pty.slavePath());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -24,6 +25,11 @@ std::string Bytes(std::initializer_list<int> bytes) {
 
 class Cli : public ::testing::Test {
  protected:
+  void SetUp() override {
+    const int pty = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (pty < 0) GTEST_SKIP() << "no pseudo-terminals here: " << std::strerror(errno);
+    ::close(pty);
+  }
   std::string config() const { return dir_.path() + "/vantrel"; }
   std::string ports() const { return config() + "/ports"; }
   std::string errFile() const { return dir_.path() + "/stderr"; }
@@ -45,7 +51,8 @@ class Cli : public ::testing::Test {
 
 TEST_F(Cli, FirstGenerationServesOneOpenerAfterAnotherAndIdlesQuietly) {
   EmulatorProcess emulator;
-  ASSERT_TRUE(emulator.Start({"--generation", "1", "--com", "3"}, dir_.path(), errFile())) << Stderr();
+  ASSERT_TRUE(emulator.Start({"--generation", "1", "--com", "3"}, dir_.path(), errFile()))
+      << Stderr();
   EXPECT_EQ(emulator.link, ports() + "/COM3");
   EXPECT_EQ(fs::read_symlink(emulator.link), emulator.device);
   EXPECT_EQ(emulator.device.rfind("/dev/pts/", 0), 0u);
@@ -73,7 +80,8 @@ TEST_F(Cli, FirstGenerationServesOneOpenerAfterAnotherAndIdlesQuietly) {
   }
   {
     PtyHost host(emulator.link);
-    EXPECT_EQ(host.Ask("ATGDN#", "ATGDN#\r\nGDN:First opener\r\n"), "ATGDN#\r\nGDN:First opener\r\n");
+    EXPECT_EQ(host.Ask("ATGDN#", "ATGDN#\r\nGDN:First opener\r\n"),
+              "ATGDN#\r\nGDN:First opener\r\n");
   }
   EXPECT_EQ(emulator.Stop(SIGTERM), 0);
   EXPECT_FALSE(fs::is_symlink(ports() + "/COM3"));
@@ -82,15 +90,17 @@ TEST_F(Cli, FirstGenerationServesOneOpenerAfterAnotherAndIdlesQuietly) {
 // The port layer itself opens the emulator by COM name, exclusively.
 TEST_F(Cli, SecondGenerationThroughThePortLayerWithRestartBySignal) {
   EmulatorProcess emulator;
-  ASSERT_TRUE(emulator.Start({"--generation", "2", "--com", "8", "--firmware-version", "100"}, dir_.path(),
-                             errFile()))
+  ASSERT_TRUE(emulator.Start({"--generation", "2", "--com", "8", "--firmware-version", "100"},
+                             dir_.path(), errFile()))
       << Stderr();
   ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
   auto ask = [](comm::Port& port, const std::string& request, size_t size) {
     size_t written = 0;
-    if (!port.Write(request.data(), request.size(), 500, written)) return std::string("(write failed)");
+    if (!port.Write(request.data(), request.size(), 500, written))
+      return std::string("(write failed)");
     std::string got;
-    for (const int64_t end = testing::MonotonicMs() + 3000; got.size() < size && testing::MonotonicMs() < end;) {
+    for (const int64_t end = testing::MonotonicMs() + 3000;
+         got.size() < size && testing::MonotonicMs() < end;) {
       char buffer[300];
       size_t n = 0;
       if (!port.Read(buffer, std::min(sizeof buffer, size - got.size()), n)) break;
@@ -117,7 +127,8 @@ TEST_F(Cli, SecondGenerationThroughThePortLayerWithRestartBySignal) {
     std::string flow;
     for (int i = 0; i < 100 && flow != Bytes({0x15, 0x02, 0x01, 0x01}); ++i) {
       flow = ask(port, Bytes({0x15, 0x00}), 4);
-      if (flow != Bytes({0x15, 0x02, 0x01, 0x01})) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (flow != Bytes({0x15, 0x02, 0x01, 0x01}))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(flow, Bytes({0x15, 0x02, 0x01, 0x01}));
   }
@@ -129,7 +140,8 @@ TEST_F(Cli, SecondGenerationThroughThePortLayerWithRestartBySignal) {
 TEST_F(Cli, EndsOnSigintAndSigtermAndRemovesItsLink) {
   for (int signal : {SIGINT, SIGTERM}) {
     EmulatorProcess emulator;
-    ASSERT_TRUE(emulator.Start({"--generation", "1", "--com", "2", "--silent"}, dir_.path(), errFile()))
+    ASSERT_TRUE(
+        emulator.Start({"--generation", "1", "--com", "2", "--silent"}, dir_.path(), errFile()))
         << Stderr();
     ASSERT_TRUE(fs::is_symlink(ports() + "/COM2"));
     EXPECT_EQ(emulator.Stop(signal), 0) << strsignal(signal);
@@ -139,10 +151,22 @@ TEST_F(Cli, EndsOnSigintAndSigtermAndRemovesItsLink) {
 
 TEST_F(Cli, ASilentAdapterAnswersNothing) {
   EmulatorProcess emulator;
-  ASSERT_TRUE(emulator.Start({"--generation", "1", "--com", "2", "--silent"}, dir_.path(), errFile()));
+  ASSERT_TRUE(
+      emulator.Start({"--generation", "1", "--com", "2", "--silent"}, dir_.path(), errFile()));
   PtyHost host(emulator.link);
   ASSERT_TRUE(host.Write("ATGDM#"));
   EXPECT_EQ(host.Read(1, 200), "");
+}
+
+TEST_F(Cli, SplitRepliesComeInPieces) {
+  EmulatorProcess emulator;
+  ASSERT_TRUE(emulator.Start({"--generation", "1", "--com", "2", "--split", "--split-gap", "20"},
+                             dir_.path(), errFile()));
+  PtyHost host(emulator.link);
+  ASSERT_TRUE(host.Write("ATGDM#"));
+  int reads = 0;
+  EXPECT_EQ(host.ReadCounting(15, reads), "ATGDM#\r\nGDM:1\r\n");
+  EXPECT_GT(reads, 1);
 }
 
 TEST_F(Cli, ReplacesAStaleLinkButNeverAForeignOne) {
@@ -152,7 +176,8 @@ TEST_F(Cli, ReplacesAStaleLinkButNeverAForeignOne) {
   std::ofstream(ports() + "/COM7") << "not a link";
   {
     EmulatorProcess emulator;
-    ASSERT_TRUE(emulator.Start({"--generation", "2", "--com", "5"}, dir_.path(), errFile())) << Stderr();
+    ASSERT_TRUE(emulator.Start({"--generation", "2", "--com", "5"}, dir_.path(), errFile()))
+        << Stderr();
     EXPECT_EQ(fs::read_symlink(ports() + "/COM5"), emulator.device);
 
     // A second emulator for the same number is refused while this one runs.

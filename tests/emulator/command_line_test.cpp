@@ -13,11 +13,21 @@ std::optional<CliOptions> Parse(std::vector<std::string> args, std::string& erro
 }
 
 TEST(CommandLine, EveryOptionParsesAndIsDocumented) {
-  const std::vector<std::vector<std::string>> options = {
-      {"--silent"}, {"--slow", "250"}, {"--split"}, {"--split-gap", "5"}, {"--noise"},
-      {"--noise-seed", "7"}, {"--short-names", "8"}, {"--refuse", "0x07"},
-      {"--firmware-type", "1"}, {"--firmware-version", "100"}, {"--firmware-text", "X"},
-      {"--name", "N"}, {"--pin", "1"}, {"--address", "001122334455"}, {"--verbose"}};
+  const std::vector<std::vector<std::string>> options = {{"--silent"},
+                                                         {"--slow", "250"},
+                                                         {"--split"},
+                                                         {"--split-gap", "5"},
+                                                         {"--noise"},
+                                                         {"--noise-seed", "7"},
+                                                         {"--short-names", "8"},
+                                                         {"--refuse", "0x07"},
+                                                         {"--firmware-type", "1"},
+                                                         {"--firmware-version", "100"},
+                                                         {"--firmware-text", "X"},
+                                                         {"--name", "N"},
+                                                         {"--pin", "1"},
+                                                         {"--address", "001122334455"},
+                                                         {"--verbose"}};
   const std::string usage = Usage();
   for (const auto& option : options) {
     std::vector<std::string> args = {"--generation", "2", "--com", "4"};
@@ -26,15 +36,17 @@ TEST(CommandLine, EveryOptionParsesAndIsDocumented) {
     EXPECT_TRUE(Parse(args, error)) << option[0] << ": " << error;
     EXPECT_NE(usage.find(option[0] + " "), std::string::npos) << option[0] << " undocumented";
   }
-  for (const char* documented : {"--generation", "--com", "--no-echo", "--help", "SIGUSR1", "SIGTERM"})
+  for (const char* documented :
+       {"--generation", "--com", "--no-echo", "--help", "SIGUSR1", "SIGTERM"})
     EXPECT_NE(usage.find(documented), std::string::npos) << documented;
 }
 
 TEST(CommandLine, QuirksReachTheAdapter) {
   std::string error;
-  auto o = Parse({"--generation", "1", "--com", "12", "--slow", "40", "--split", "--split-gap", "0",
-                  "--noise", "--noise-seed", "9", "--short-names", "5", "--refuse", "DN,PC",
-                  "--refuse", "UR", "--no-echo", "--name", "Start", "--address", "AABBCCDDEEFF"},
+  auto o = Parse({"--generation",  "1",           "--com",    "12",        "--slow",       "40",
+                  "--split",       "--split-gap", "0",        "--noise",   "--noise-seed", "9",
+                  "--short-names", "5",           "--refuse", "DN,PC",     "--refuse",     "UR",
+                  "--no-echo",     "--name",      "Start",    "--address", "AABBCCDDEEFF"},
                  error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->com, 12);

@@ -59,9 +59,10 @@ class EmulatorProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int spawned = ::posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(),
-                                      Pointers(env).data());
+    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const int spawned = ::posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr,
+                                      Pointers(argv).data(), Pointers(env).data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     out_ = pipeFds[0];
@@ -184,6 +185,26 @@ class PtyHost {
       char buffer[512];
       const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, size - got.size()));
       if (n > 0) got.append(buffer, n);
+    }
+    return got;
+  }
+  // Like Read, but counts the read() calls that brought bytes: each takes
+  // all that is waiting then.
+  std::string ReadCounting(size_t size, int& reads, int ms = 3000) {
+    std::string got;
+    reads = 0;
+    const int64_t end = MonotonicMs() + ms;
+    while (got.size() < size) {
+      const int64_t left = end - MonotonicMs();
+      if (left <= 0) break;
+      pollfd p = {fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[512];
+      const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, size - got.size()));
+      if (n > 0) {
+        got.append(buffer, n);
+        ++reads;
+      }
     }
     return got;
   }

@@ -157,10 +157,21 @@ TEST(Gen1Adapter, CommandsBetweenGarbageAllLand) {
     const std::string value = std::to_string(i);
     std::string command;
     switch (which(random)) {
-      case 0: command = "ATSDNn" + value + "#"; model["DN"] = "n" + value; break;
-      case 1: command = "ATSPC" + value + "#"; model["PC"] = value; break;
-      case 2: command = "ATSDM" + std::to_string(i % 2) + "#"; model["DM"] = std::to_string(i % 2); break;
-      default: command = "ATGDN#"; break;
+      case 0:
+        command = "ATSDNn" + value + "#";
+        model["DN"] = "n" + value;
+        break;
+      case 1:
+        command = "ATSPC" + value + "#";
+        model["PC"] = value;
+        break;
+      case 2:
+        command = "ATSDM" + std::to_string(i % 2) + "#";
+        model["DM"] = std::to_string(i % 2);
+        break;
+      default:
+        command = "ATGDN#";
+        break;
     }
     const std::string reply = adapter.Answer(command);
     ASSERT_NE(reply.find(command), std::string::npos) << "lost " << command << " after " << junk;

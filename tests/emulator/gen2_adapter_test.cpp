@@ -32,7 +32,8 @@ TEST(Gen2Adapter, ScriptedSessionOfEveryOpcode) {
       {"role after", Bytes({0x02, 0x00}), Bytes({0x02, 0x0D, 0x01}) + "0123456789AB"},
       {"role slave", Bytes({0x01, 0x0D, 0x06}) + "ABCDEF012345", Bytes({0x03, 0x01, 0x00})},
       {"role after", Bytes({0x02, 0x00}), Bytes({0x02, 0x0D, 0x06}) + "ABCDEF012345"},
-      {"security", Bytes({0x04, 0x0E, 0x00, 0x06}) + "987654" + Zeros(6), Bytes({0x06, 0x01, 0x00})},
+      {"security", Bytes({0x04, 0x0E, 0x00, 0x06}) + "987654" + Zeros(6),
+       Bytes({0x06, 0x01, 0x00})},
       {"security after", Bytes({0x05, 0x00}), Bytes({0x05, 0x08, 0x00, 0x06}) + "987654"},
       {"uart 1200 two even", Bytes({0x0A, 0x03, 0x0A, 0x01, 0x02}), Bytes({0x0C, 0x01, 0x00})},
       {"uart after", Bytes({0x0B, 0x00}), Bytes({0x0B, 0x03, 0x0A, 0x01, 0x02})},
@@ -44,7 +45,8 @@ TEST(Gen2Adapter, ScriptedSessionOfEveryOpcode) {
       {"role high bits", Bytes({0x01, 0x0D, 0x09}) + "0123456789AB", Bytes({0x03, 0x01, 0x01})},
       {"role short", Bytes({0x01, 0x02, 0x01, 0x30}), Bytes({0x03, 0x01, 0x01})},
       {"pin length 0", Bytes({0x04, 0x0E, 0x01, 0x00}) + Zeros(12), Bytes({0x06, 0x01, 0x01})},
-      {"pin length 13", Bytes({0x04, 0x0E, 0x01, 0x0D}) + std::string(12, '1'), Bytes({0x06, 0x01, 0x01})},
+      {"pin length 13", Bytes({0x04, 0x0E, 0x01, 0x0D}) + std::string(12, '1'),
+       Bytes({0x06, 0x01, 0x01})},
       {"empty name", Bytes({0x07, 0x1F}) + Zeros(31), Bytes({0x09, 0x01, 0x01})},
       {"baud code 0", Bytes({0x0A, 0x03, 0x00, 0x00, 0x00}), Bytes({0x0C, 0x01, 0x01})},
       {"baud code 13", Bytes({0x0A, 0x03, 0x0D, 0x00, 0x00}), Bytes({0x0C, 0x01, 0x01})},
@@ -79,7 +81,8 @@ TEST(Gen2Adapter, FirmwareDecidesTheDeviceInformationAndTheBaudCodes) {
   typed.firmwareVersion = 100;
   typed.firmwareText = "BV-2.1";
   Gen2Adapter modern(typed);
-  EXPECT_EQ(modern.Answer(Bytes({0xFF, 0x00})), Bytes({0xFF, 0x14, 0x10, 0x64}) + "0013EF002C3D" + "BV-2.1");
+  EXPECT_EQ(modern.Answer(Bytes({0xFF, 0x00})),
+            Bytes({0xFF, 0x14, 0x10, 0x64}) + "0013EF002C3D" + "BV-2.1");
   EXPECT_EQ(modern.Answer(Bytes({0x0A, 0x03, 0x0C, 0x00, 0x00})), Bytes({0x0C, 0x01, 0x00}));
 
   typed.firmwareText = std::string(400, 'x');  // cut so that n stays a byte
@@ -90,9 +93,9 @@ TEST(Gen2Adapter, FirmwareDecidesTheDeviceInformationAndTheBaudCodes) {
 }
 
 TEST(Gen2Adapter, AnswersRequestsSplitAtEveryPosition) {
-  const std::string script = Bytes({0xFF, 0x00, 0x01, 0x0D, 0x01}) + "0123456789AB" +
-                             Bytes({0x07, 0x1F}) + "Split" + Zeros(26) + Bytes({0x02, 0x00, 0x14, 0x01, 0x01}) +
-                             Bytes({0x08, 0x00, 0x15, 0x00});
+  const std::string script =
+      Bytes({0xFF, 0x00, 0x01, 0x0D, 0x01}) + "0123456789AB" + Bytes({0x07, 0x1F}) + "Split" +
+      Zeros(26) + Bytes({0x02, 0x00, 0x14, 0x01, 0x01}) + Bytes({0x08, 0x00, 0x15, 0x00});
   Gen2Adapter whole;
   const std::string expected = whole.Answer(script);
   ASSERT_EQ(whole.Received().size(), 7u);
@@ -163,7 +166,8 @@ TEST(Gen2Adapter, RandomGarbageLeavesOnlyValidSettings) {
     fed += block.size();
     const Gen2Settings& s = adapter.settings();
     ASSERT_TRUE(s.pin.size() >= 1 && s.pin.size() <= 12);
-    ASSERT_TRUE(s.name.size() >= 1 && s.name.size() <= 31 && s.name.find('\0') == std::string::npos);
+    ASSERT_TRUE(s.name.size() >= 1 && s.name.size() <= 31 &&
+                s.name.find('\0') == std::string::npos);
     ASSERT_EQ(s.remoteAddress.size(), 12u);
     ASSERT_TRUE(s.baudCode >= 1 && s.baudCode <= 12 && s.stopBitsCode <= 1 && s.parityCode <= 2);
     ASSERT_EQ(s.role & 0xF8, 0);

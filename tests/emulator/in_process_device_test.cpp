@@ -78,7 +78,7 @@ TEST_F(InProcessFixture, OneOpenerAtATimeAndSettingsOutliveEachOpen) {
   comm::Port again;
   ASSERT_TRUE(again.Open("COM41"));
   EXPECT_EQ(Waiting(again), 0u);  // the last session's reply is gone with it
-  Send(again, "#ATGDN#");          // and so is its half command
+  Send(again, "#ATGDN#");         // and so is its half command
   EXPECT_EQ(ReadAll(again), "ATGDN#\r\nGDN:Kept\r\n");
 }
 
@@ -179,6 +179,14 @@ TEST_F(InProcessFixture, AnUnpluggedAdapterIsGone) {
   size_t written = 0;
   EXPECT_EQ(port.Write("ATGDM#", 6, 500, written).kind, comm::ErrorKind::Io);
   EXPECT_EQ(port.WaitForInput(1, 1), comm::WaitResult::Gone);
+  // A reader that keeps asking is held back instead of spinning.
+  const auto start = std::chrono::steady_clock::now();
+  int waits = 0;
+  while (std::chrono::steady_clock::now() - start < 100ms) {
+    port.WaitForInput(1, 1);
+    ++waits;
+  }
+  EXPECT_LT(waits, 50);
   port.Close();
   EXPECT_FALSE(port.Open("COM41"));
   device_->Plug();

@@ -56,7 +56,8 @@ TEST(Quirks, Gen1NoiseHoldsNothingTheHostLooksFor) {
     EXPECT_EQ(chunks[1].bytes, kReply1);
     const std::string& noise = chunks[0].bytes;
     ASSERT_FALSE(noise.empty());
-    for (char c : noise) ASSERT_TRUE(c >= 0x20 && c < 0x7F && !(c >= 'A' && c <= 'Z') && c != ':') << noise;
+    for (char c : noise)
+      ASSERT_TRUE(c >= 0x20 && c < 0x7F && !(c >= 'A' && c <= 'Z') && c != ':') << noise;
   }
 }
 

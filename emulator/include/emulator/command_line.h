@@ -20,7 +20,8 @@ struct CliOptions {
 };
 
 // Arguments without the program name. On failure returns nullopt and says why.
-std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
+                                           std::string& error);
 std::string Usage();
 
 // The adapter the options describe.

@@ -31,10 +31,10 @@ struct Gen2Settings {
   uint8_t role = 0x02;  // bit 0 master, bit 1 discoverable, bit 2 remote address set
   std::string remoteAddress = std::string(12, '\0');  // 12 bytes as stored
   bool secure = true;
-  std::string pin = "1234";  // 1 to 12 characters
-  uint8_t baudCode = 5;      // 115200
-  uint8_t stopBitsCode = 0;  // one
-  uint8_t parityCode = 0;    // none
+  std::string pin = "1234";         // 1 to 12 characters
+  uint8_t baudCode = 5;             // 115200
+  uint8_t stopBitsCode = 0;         // one
+  uint8_t parityCode = 0;           // none
   std::string name = "Binvane-BT";  // 1 to 31 characters
   bool flowStored = false;
   bool flowInForce = false;

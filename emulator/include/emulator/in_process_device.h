@@ -34,7 +34,9 @@ class InProcessAdapter : public std::enable_shared_from_this<InProcessAdapter> {
   // received. While another thread uses an open device, hold Lock().
   Adapter& adapter() { return *adapter_; }
   template <class T>
-  T& as() { return dynamic_cast<T&>(*adapter_); }
+  T& as() {
+    return dynamic_cast<T&>(*adapter_);
+  }
   std::unique_lock<std::mutex> Lock() const { return std::unique_lock(mutex_); }
 
   // A device on this adapter; null while one is open (the port is in use).

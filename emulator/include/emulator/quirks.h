@@ -7,13 +7,13 @@
 namespace emulator {
 
 struct Quirks {
-  bool silent = false;    // hears nothing, answers nothing
-  int slowMs = 0;         // every reply starts this long after its request
-  bool split = false;     // replies go out one byte per chunk ...
-  int splitGapMs = 2;     // ... this far apart
-  bool noise = false;     // filler before every reply, never taken for one
+  bool silent = false;  // hears nothing, answers nothing
+  int slowMs = 0;       // every reply starts this long after its request
+  bool split = false;   // replies go out one byte per chunk ...
+  int splitGapMs = 2;   // ... this far apart
+  bool noise = false;   // filler before every reply, never taken for one
   uint32_t noiseSeed = 1;
-  int shortNames = 0;     // > 0: a name that is set is cut to this many characters
+  int shortNames = 0;       // > 0: a name that is set is cut to this many characters
   bool strictLine = false;  // hears only a host whose line matches its UART
   // Settings that are refused: first generation by key ("DN"), second by
   // setting opcode (0x07).
@@ -23,9 +23,9 @@ struct Quirks {
   // a probe answer holds no "ATG", which the first program needs.
   bool echo = true;
   // Second generation: what the device-information reply reports.
-  int firmwareType = 0;        // 4 bits
-  int firmwareVersion = 300;   // 12 bits, hundredths (300 = 3.00)
-  std::string firmwareText;    // non-empty: sent after the address
+  int firmwareType = 0;       // 4 bits
+  int firmwareVersion = 300;  // 12 bits, hundredths (300 = 3.00)
+  std::string firmwareText;   // non-empty: sent after the address
 };
 
 }  // namespace emulator

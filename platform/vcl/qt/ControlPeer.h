@@ -3,6 +3,7 @@
 // pushes, and the one way user input goes back into the model.
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "vcl/Controls.h"
 
@@ -42,7 +43,7 @@ class ControlPeer {
   virtual void PushColor() {}
   virtual void PushFont();
   // Which props PushAll replays beyond the common ones, in order.
-  virtual std::initializer_list<Prop> OwnProps() const { return {}; }
+  virtual std::vector<Prop> OwnProps() const { return {}; }
   bool pushing() const { return pushDepth_ > 0; }
 
  private:
@@ -54,6 +55,9 @@ class ControlPeer {
 // Runs user input through the application's exception boundary, then lets
 // the widget set notice that the screen may have changed.
 void Deliver(const std::function<void()>& fn);
+
+// Something on screen may have moved or changed: the geometry file is due.
+void NoteScreenChanged();
 
 // Background colour as the model gives it (system colours resolved).
 void SetBackground(QWidget* w, TColor color, QPalette::ColorRole role = QPalette::Window);

@@ -107,19 +107,24 @@ void Scheduler::Post(std::function<void()> work) {
 }
 
 void Scheduler::RunPosted() {
-  // Take the whole stack at once and restore posting order (it is LIFO).
-  Node* n = posted_.exchange(nullptr, std::memory_order_acquire);
-  std::vector<Node*> taken;
-  for (; n; n = n->next) taken.push_back(n);
-  for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
-    ready_.push_back(std::move((*it)->work));
-    delete *it;
-  }
-  // Nested dispatch from a handler continues with the same queue, in order.
-  while (!ready_.empty()) {
-    auto work = std::move(ready_.front());
-    ready_.pop_front();
-    if (work) work();
+  // Work posted while this runs also goes before the timers, as posted
+  // messages do on Windows.
+  for (;;) {
+    // Take the whole stack at once and restore posting order (it is LIFO).
+    Node* n = posted_.exchange(nullptr, std::memory_order_acquire);
+    std::vector<Node*> taken;
+    for (; n; n = n->next) taken.push_back(n);
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+      ready_.push_back(std::move((*it)->work));
+      delete *it;
+    }
+    if (ready_.empty()) return;
+    // Nested dispatch from a handler continues with the same queue, in order.
+    while (!ready_.empty()) {
+      auto work = std::move(ready_.front());
+      ready_.pop_front();
+      if (work) work();
+    }
   }
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// A form is a top-level QWidget; the window manager draws its frame.
+#include <QWidget>
+
+#include "ControlPeer.h"
+#include "vcl/Forms.h"
+
+namespace vcl::qt {
+
+class FormPeer : public QWidget, public ControlPeer {
+ public:
+  explicit FormPeer(TCustomForm* form);
+  TCustomForm* form() const { return static_cast<TCustomForm*>(control()); }
+  QString ShownText() const override { return windowTitle(); }
+  // Window flags as the border style and icons give them.
+  static Qt::WindowFlags FlagsFor(TBorderStyle style, TBorderIcons icons);
+
+ protected:
+  void PushProp(Prop what) override;
+  void PushBounds() override;
+  void PushVisible() override;
+  void PushColor() override;
+  std::vector<Prop> OwnProps() const override { return {Prop::Caption, Prop::BorderStyle}; }
+
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+
+ private:
+  void ApplyFlags();
+  void ApplySize();
+  void Place();
+  bool placed_ = false;
+};
+
+}  // namespace vcl::qt

@@ -1,0 +1,85 @@
+// The test hook behind VCL_GEOMETRY_FILE: where every control of the shown
+// program is on screen, so end-to-end tests can click controls by name.
+#include <QAbstractButton>
+#include <QFile>
+#include <QSaveFile>
+
+#include "ControlPeer.h"
+#include "FormPeer.h"
+#include "QtWidgetSet.h"
+
+namespace vcl::qt {
+
+namespace {
+
+QByteArray OneLine(const QString& s) {
+  QByteArray bytes = s.toLatin1();
+  bytes.replace('\n', ' ').replace('\r', ' ');
+  return bytes;
+}
+
+void Describe(QByteArray& out, const QByteArray& name, QWidget* w) {
+  const QPoint at = w->isWindow() ? w->geometry().topLeft() : w->mapToGlobal(QPoint(0, 0));
+  out += name + ' ' + QByteArray::number(at.x()) + ' ' + QByteArray::number(at.y()) + ' ' +
+         QByteArray::number(w->width()) + ' ' + QByteArray::number(w->height()) + ' ' +
+         (w->isEnabled() ? '1' : '0') + ' ' + (w->isVisible() ? '1' : '0') + '\n';
+}
+
+void DescribeTree(QByteArray& out, const QByteArray& formName, TControl* c) {
+  ControlPeer* peer = ControlPeer::Of(c);
+  if (!peer) return;
+  if (!c->Name().empty()) {
+    const QByteArray name = formName + '.' + QByteArray::fromStdString(c->Name());
+    Describe(out, name, peer->widget());
+    if (const QString text = peer->ShownText(); !text.isEmpty()) {
+      out += "text " + name + ' ' + OneLine(text) + '\n';
+    }
+    if (const int state = peer->ShownState(); state >= 0) {
+      out += "state " + name + ' ' + QByteArray::number(state) + '\n';
+    }
+  }
+  if (auto* wc = dynamic_cast<TWinControl*>(c)) {
+    for (int i = 0; i < wc->ControlCount(); ++i) DescribeTree(out, formName, wc->Controls(i));
+  }
+}
+
+}  // namespace
+
+void QtWidgetSet::WriteGeometryNow() {
+  if (geometryPath_.isEmpty() || !Application) return;
+  QByteArray out;
+  for (TCustomForm* form : Application->Forms()) {
+    auto* peer = dynamic_cast<FormPeer*>(ControlPeer::Of(form));
+    if (!peer) continue;
+    const QByteArray name =
+        QByteArray::fromStdString(form->Name().empty() ? String(form->ClassName()) : form->Name());
+    Describe(out, name, peer);
+    out += "caption " + name + ' ' + OneLine(peer->windowTitle()) + '\n';
+    for (int i = 0; i < form->ControlCount(); ++i) DescribeTree(out, name, form->Controls(i));
+  }
+  // Open message boxes, newest last: "MessageBox" and "MessageBox.OK" and so on.
+  for (QMessageBox* box : OpenBoxes()) {
+    Describe(out, "MessageBox", box);
+    out += "caption MessageBox " + OneLine(box->windowTitle()) + '\n';
+    out += "text MessageBox " + OneLine(box->text()) + '\n';
+    for (QAbstractButton* b : box->buttons()) {
+      QByteArray label;
+      switch (box->standardButton(b)) {
+        case QMessageBox::Ok: label = "OK"; break;
+        case QMessageBox::Cancel: label = "Cancel"; break;
+        case QMessageBox::Yes: label = "Yes"; break;
+        case QMessageBox::No: label = "No"; break;
+        default: continue;
+      }
+      Describe(out, "MessageBox." + label, b);
+    }
+  }
+  // Readers see the old file or the new one, never half of one.
+  QSaveFile file(geometryPath_);
+  if (file.open(QIODevice::WriteOnly)) {
+    file.write(out);
+    file.commit();
+  }
+}
+
+}  // namespace vcl::qt

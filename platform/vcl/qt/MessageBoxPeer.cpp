@@ -1,0 +1,89 @@
+// Message boxes: a QMessageBox shown without a nested Qt loop; the model's
+// own loop runs until the answer arrives through `answered`.
+#include <QPushButton>
+
+#include "FormPeer.h"
+#include "QtText.h"
+#include "QtWidgetSet.h"
+
+namespace vcl::qt {
+
+namespace {
+
+QMessageBox::Icon IconFor(unsigned flags) {
+  switch (flags & 0xF0) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+QMessageBox::StandardButtons ButtonsFor(unsigned flags) {
+  switch (flags & 0x0F) {
+    case MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
+    default: return QMessageBox::Ok;
+  }
+}
+
+int IdFor(QMessageBox::StandardButton b, unsigned flags) {
+  switch (b) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: break;
+  }
+  // Closed without a button: what Esc gives on the desktop.
+  switch (flags & 0x0F) {
+    case MB_OKCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
+  }
+}
+
+// The owner: the active form of the program, else its main form.
+QWidget* OwnerWindow() {
+  if (auto* peer = dynamic_cast<FormPeer*>(QApplication::activeWindow()); peer && peer->control()) {
+    return peer;
+  }
+  if (Application && Application->MainForm()) {
+    ControlPeer* main = ControlPeer::Of(Application->MainForm());
+    if (main && main->widget()->isVisible()) return main->widget();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool QtWidgetSet::OpenMessageBox(const MessageBoxRequest& request,
+                                 std::function<void(int)> answered) {
+  QWidget* owner = request.owned ? OwnerWindow() : nullptr;
+  auto* box = new QMessageBox(IconFor(request.flags), ToQString(request.caption),
+                              ToQString(request.text), ButtonsFor(request.flags), owner);
+  box->setObjectName("MessageBox");
+  box->setAttribute(Qt::WA_QuitOnClose, false);
+  // The program waits for the answer in its own loop: nothing else of it may take input.
+  box->setWindowModality(Qt::ApplicationModal);
+  const unsigned flags = request.flags;
+  QObject::connect(box, &QMessageBox::finished, box, [this, box, flags, answered] {
+    const int id = IdFor(box->standardButton(box->clickedButton()), flags);
+    box->hide();
+    box->deleteLater();
+    NoteScreenChanged();
+    // Hand the focus back to the window it came from.
+    if (QWidget* back = box->parentWidget(); back && back->isVisible()) back->activateWindow();
+    Deliver([&answered, id] { answered(id); });
+  });
+  boxes_.emplace_back(box);
+  std::erase_if(boxes_, [](const QPointer<QMessageBox>& b) { return b.isNull(); });
+  box->show();
+  box->raise();
+  box->activateWindow();
+  NoteScreenChanged();
+  return true;
+}
+
+}  // namespace vcl::qt

@@ -1,0 +1,198 @@
+#include "QtWidgetSet.h"
+
+#include <QAbstractEventDispatcher>
+#include <climits>
+
+#include "ComCtrlsPeers.h"
+#include "ExtCtrlsPeers.h"
+#include "FormPeer.h"
+#include "QtText.h"
+#include "StdCtrlsPeers.h"
+
+namespace vcl::qt {
+
+namespace {
+
+// A control class this widget set has no peer for still takes its place.
+class PlainPeer : public QWidget, public ControlPeer {
+ public:
+  PlainPeer(TControl* control, QWidget* parent) : QWidget(parent), ControlPeer(control, this) {}
+};
+
+constexpr int kGeometryThrottleMs = 25;
+
+}  // namespace
+
+QtWidgetSet* QtWidgetSet::instance_ = nullptr;
+
+void NoteScreenChanged() {
+  if (QtWidgetSet* ws = QtWidgetSet::Instance()) ws->NoteScreenChanged();
+}
+
+QtWidgetSet::QtWidgetSet(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv)) {
+  instance_ = this;
+  QApplication::setQuitOnLastWindowClosed(false);  // the model ends the program
+  InstallFontSubstitutes();
+  dispatcher_ = QAbstractEventDispatcher::instance(app_->thread());
+  waitTimer_.setSingleShot(true);
+  waitTimer_.setTimerType(Qt::PreciseTimer);  // it bounds the wait for the model's next timer
+  geometryPath_ = qEnvironmentVariable("VCL_GEOMETRY_FILE");
+  geometryTimer_.setSingleShot(true);
+  QObject::connect(&geometryTimer_, &QTimer::timeout, [this] { WriteGeometryNow(); });
+  QObject::connect(app_.get(), &QApplication::focusChanged,
+                   [this](QWidget*, QWidget* now) { FocusChanged(now); });
+  InstallWakeHook();
+}
+
+QtWidgetSet::~QtWidgetSet() {
+  if (wakeHookInstalled_ && Application) Application->scheduler().SetWakeHook(nullptr);
+  // Peers still alive belong to forms the program did not free: let the
+  // controls forget them before the widgets go with the application.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    for (QWidget* child : w->findChildren<QWidget*>()) {
+      if (auto* peer = dynamic_cast<ControlPeer*>(child); peer && peer->control()) {
+        peer->control()->SetPeer(nullptr);
+        peer->Detach();
+      }
+    }
+    if (auto* peer = dynamic_cast<ControlPeer*>(w); peer && peer->control()) {
+      peer->control()->SetPeer(nullptr);
+      peer->Detach();
+    }
+  }
+  qDeleteAll(QApplication::topLevelWidgets());
+  instance_ = nullptr;
+}
+
+void QtWidgetSet::InstallWakeHook() {
+  // Another thread's Post wakes our wait; the application may come after us.
+  if (wakeHookInstalled_ || !Application) return;
+  Application->scheduler().SetWakeHook([this] { Wake(); });
+  wakeHookInstalled_ = true;
+}
+
+ControlPeer* QtWidgetSet::NewPeer(TControl* c, QWidget* parent) {
+  if (auto* x = dynamic_cast<TCustomForm*>(c)) return new FormPeer(x);
+  if (auto* x = dynamic_cast<TCheckBox*>(c)) return new CheckBoxPeer(x, parent);
+  if (auto* x = dynamic_cast<TRadioButton*>(c)) return new RadioButtonPeer(x, parent);
+  if (auto* x = dynamic_cast<TButtonControl*>(c)) return new ButtonPeer(x, parent);
+  if (auto* x = dynamic_cast<TGroupBox*>(c)) return new GroupBoxPeer(x, parent);
+  if (auto* x = dynamic_cast<TPanel*>(c)) return new PanelPeer(x, parent);
+  if (auto* x = dynamic_cast<TLabel*>(c)) return new LabelPeer(x, parent);
+  if (auto* x = dynamic_cast<TEdit*>(c)) return new EditPeer(x, parent);
+  if (auto* x = dynamic_cast<TComboBox*>(c)) return new ComboBoxPeer(x, parent);
+  if (auto* x = dynamic_cast<TListBox*>(c)) return new ListBoxPeer(x, parent);
+  if (auto* x = dynamic_cast<TShape*>(c)) return new ShapePeer(x, parent);
+  if (auto* x = dynamic_cast<TProgressBar*>(c)) return new ProgressBarPeer(x, parent);
+  if (auto* x = dynamic_cast<TStatusBar*>(c)) return new StatusBarPeer(x, parent);
+  return new PlainPeer(c, parent);
+}
+
+void QtWidgetSet::CreateTree(TControl* c, QWidget* parent) {
+  ControlPeer* peer = ControlPeer::Of(c);
+  if (!peer) peer = NewPeer(c, parent);
+  if (auto* wc = dynamic_cast<TWinControl*>(c)) {
+    for (int i = 0; i < wc->ControlCount(); ++i) CreateTree(wc->Controls(i), peer->widget());
+  }
+  // Children first, so that a window shows complete.
+  peer->PushAll();
+}
+
+void QtWidgetSet::CreatePeers(TCustomForm* form) {
+  InstallWakeHook();
+  CreateTree(form, nullptr);
+}
+
+void QtWidgetSet::DestroyPeer(TControl* control) {
+  ControlPeer* peer = ControlPeer::Of(control);
+  if (!peer) return;
+  // Forget the whole subtree now: the widgets may outlive this call a little
+  // (the peer may be inside its own signal), the controls may not.
+  QWidget* w = peer->widget();
+  for (QWidget* child : w->findChildren<QWidget*>()) {
+    if (auto* p = dynamic_cast<ControlPeer*>(child); p && p->control()) {
+      p->control()->SetPeer(nullptr);
+      p->Detach();
+    }
+  }
+  control->SetPeer(nullptr);
+  peer->Detach();
+  w->hide();
+  w->deleteLater();
+  NoteScreenChanged();
+}
+
+void QtWidgetSet::Changed(TControl* control, Prop what) {
+  ControlPeer* peer = ControlPeer::Of(control);
+  if (what == Prop::Parent) {
+    TWinControl* parent = control->Parent();
+    ControlPeer* parentPeer = ControlPeer::Of(parent);
+    if (!parentPeer) {
+      DestroyPeer(control);
+    } else if (!peer) {
+      CreateTree(control, parentPeer->widget());  // a control made after its form's peers
+    } else {
+      peer->widget()->setParent(parentPeer->widget());
+      peer->PushAll();
+    }
+    return;
+  }
+  if (peer) {
+    peer->Push(what);
+  } else if (what == Prop::Visible) {
+    // A form shown before anyone made its peers.
+    if (auto* form = dynamic_cast<TCustomForm*>(control); form && form->Visible()) CreatePeers(form);
+  }
+}
+
+void QtWidgetSet::ApplicationTitleChanged(const String&) {
+  // X11 has no application-wide task bar entry; each window shows its own
+  // caption (setting Qt's display name would append it to every title).
+}
+
+void QtWidgetSet::FocusChanged(QWidget* now) {
+  if (!now) return;
+  ControlPeer* peer = ControlPeer::OfWidget(now);
+  auto* formPeer = dynamic_cast<FormPeer*>(ControlPeer::OfWidget(now->window()));
+  if (!peer || !formPeer || peer == formPeer || !peer->control() || !formPeer->control()) return;
+  // The model routes Enter by the focused control, as the library does.
+  if (auto* wc = dynamic_cast<TWinControl*>(peer->control())) formPeer->form()->SetActiveControl(wc);
+}
+
+void QtWidgetSet::ProcessEvents() {
+  InstallWakeHook();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtWidgetSet::WaitForEvents(std::optional<std::int64_t> timeoutMs) {
+  InstallWakeHook();
+  if (timeoutMs && *timeoutMs <= 0) {
+    ProcessEvents();
+    return;
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The timer only bounds the wait; Wake() or any native event ends it sooner.
+  if (timeoutMs) waitTimer_.start(static_cast<int>(std::min<std::int64_t>(*timeoutMs, INT_MAX)));
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  waitTimer_.stop();
+}
+
+void QtWidgetSet::Wake() {
+  if (dispatcher_) dispatcher_->wakeUp();  // thread-safe
+}
+
+void QtWidgetSet::NoteScreenChanged() {
+  if (geometryPath_.isEmpty() || geometryTimer_.isActive()) return;
+  geometryTimer_.start(kGeometryThrottleMs);
+}
+
+std::vector<QMessageBox*> QtWidgetSet::OpenBoxes() const {
+  std::vector<QMessageBox*> open;
+  for (const auto& box : boxes_) {
+    if (box && box->isVisible()) open.push_back(box.data());
+  }
+  return open;
+}
+
+}  // namespace vcl::qt

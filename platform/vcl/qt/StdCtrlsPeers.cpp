@@ -1,0 +1,331 @@
+#include "StdCtrlsPeers.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSignalBlocker>
+
+#include "QtText.h"
+
+namespace vcl::qt {
+
+// --- label -------------------------------------------------------------------
+
+LabelPeer::LabelPeer(TLabel* label, QWidget* parent) : QLabel(parent), ControlPeer(label, this) {
+  setTextFormat(Qt::PlainText);
+}
+
+void LabelPeer::PushProp(Prop what) {
+  switch (what) {
+    case Prop::Caption:
+      setText(ToQString(label()->Caption()));
+      if (label()->AutoSize()) PushBounds();
+      break;
+    case Prop::Alignment: {
+      Qt::Alignment a = Qt::AlignTop;
+      switch (label()->Alignment()) {
+        case TAlignment::taLeftJustify: a |= Qt::AlignLeft; break;
+        case TAlignment::taRightJustify: a |= Qt::AlignRight; break;
+        case TAlignment::taCenter: a |= Qt::AlignHCenter; break;
+      }
+      setAlignment(a);
+      break;
+    }
+    case Prop::Repaint:  // transparency and auto size come as repaints
+      PushColor();
+      PushBounds();
+      update();
+      break;
+    case Prop::Font:
+      ControlPeer::PushProp(what);
+      if (label()->AutoSize()) PushBounds();
+      break;
+    default: ControlPeer::PushProp(what); break;
+  }
+}
+
+void LabelPeer::PushBounds() {
+  const TLabel* l = label();
+  if (!l->AutoSize()) {
+    ControlPeer::PushBounds();
+    return;
+  }
+  // An auto-sized label is as large as its text; a right-justified one keeps its right edge.
+  const QSize hint = sizeHint();
+  int left = l->Left();
+  if (l->Alignment() == TAlignment::taRightJustify) left = l->Left() + l->Width() - hint.width();
+  setGeometry(left, l->Top(), hint.width(), hint.height());
+}
+
+void LabelPeer::PushColor() {
+  if (label()->Transparent()) {
+    setAutoFillBackground(false);
+  } else {
+    SetBackground(this, label()->Color());
+  }
+}
+
+// --- edit --------------------------------------------------------------------
+
+EditPeer::EditPeer(TEdit* edit, QWidget* parent) : QLineEdit(parent), ControlPeer(edit, this) {
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { UserEdited(t); });
+}
+
+void EditPeer::PushProp(Prop what) {
+  switch (what) {
+    case Prop::Caption:
+    case Prop::Text: PushText(); break;
+    case Prop::MaxLength: setMaxLength(edit()->MaxLength() > 0 ? edit()->MaxLength() : 32767); break;
+    case Prop::ReadOnly: setReadOnly(edit()->ReadOnly()); break;
+    default: ControlPeer::PushProp(what); break;
+  }
+}
+
+void EditPeer::PushText() {
+  const QString want = ToQString(edit()->Text());
+  if (text() == want) return;
+  const int cursor = cursorPosition();
+  // Code may set a text longer than MaxLength; the widget must show it whole.
+  if (maxLength() < want.size()) setMaxLength(static_cast<int>(want.size()));
+  setText(want);
+  setCursorPosition(std::min(cursor, static_cast<int>(want.size())));
+}
+
+void EditPeer::PushColor() { SetBackground(this, edit()->Color(), QPalette::Base); }
+
+void EditPeer::UserEdited(const QString& t) {
+  TEdit* e = edit();
+  if (!e) return;
+  const String bytes = FromQString(t);
+  QPointer<EditPeer> self(this);
+  Deliver([e, &bytes] { e->UserSetText(bytes); });
+  // The model may cut or refuse the edit.
+  if (self && self->control()) self->Push(Prop::Text);
+}
+
+// --- combo box ---------------------------------------------------------------
+
+ComboBoxPeer::ComboBoxPeer(TComboBox* combo, QWidget* parent)
+    : QComboBox(parent), ControlPeer(combo, this) {
+  setInsertPolicy(QComboBox::NoInsert);
+  setMaxVisibleItems(8);
+  connect(this, &QComboBox::activated, this, [this](int i) { UserPicked(i); });
+}
+
+void ComboBoxPeer::PushProp(Prop what) {
+  switch (what) {
+    case Prop::Style: PushStyle(); break;
+    case Prop::Items: PushItems(); break;
+    case Prop::ItemIndex:
+    case Prop::Caption:
+    case Prop::Text: PushSelection(); break;
+    case Prop::MaxLength:
+      if (lineEdit()) lineEdit()->setMaxLength(combo()->MaxLength() > 0 ? combo()->MaxLength() : 32767);
+      break;
+    default: ControlPeer::PushProp(what); break;
+  }
+}
+
+void ComboBoxPeer::PushStyle() {
+  // A drop-down list takes no typed text: it has no edit field at all.
+  const bool editable = combo()->Style() != TComboBoxStyle::csDropDownList;
+  if (editable != isEditable()) {
+    setEditable(editable);
+    if (editable) {
+      setCompleter(nullptr);  // the library completes nothing while typing
+      const QSignalBlocker block(lineEdit());
+      connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { UserTyped(t); });
+    }
+  }
+  if (lineEdit()) {
+    lineEdit()->setMaxLength(combo()->MaxLength() > 0 ? combo()->MaxLength() : 32767);
+  }
+  PushSelection();
+}
+
+void ComboBoxPeer::PushItems() {
+  clear();
+  for (const String& s : combo()->Items().Items()) addItem(ToQString(s));
+  PushSelection();
+}
+
+void ComboBoxPeer::PushSelection() {
+  const QSignalBlocker blockEdit(lineEdit());
+  const int index = combo()->ItemIndex();
+  setCurrentIndex(index < count() ? index : -1);
+  if (isEditable()) {
+    const QString want = ToQString(combo()->Text());
+    if (lineEdit()->text() != want) {
+      const int cursor = lineEdit()->cursorPosition();
+      lineEdit()->setText(want);
+      lineEdit()->setCursorPosition(std::min(cursor, static_cast<int>(want.size())));
+    }
+  }
+}
+
+void ComboBoxPeer::PushColor() { SetBackground(this, combo()->Color(), QPalette::Base); }
+
+void ComboBoxPeer::UserPicked(int index) {
+  TComboBox* c = combo();
+  if (!c) return;
+  QPointer<ComboBoxPeer> self(this);
+  Deliver([c, index] { c->UserSelect(index); });
+  if (self && self->control()) self->Push(Prop::ItemIndex);
+}
+
+void ComboBoxPeer::UserTyped(const QString& t) {
+  TComboBox* c = combo();
+  if (!c) return;
+  const String bytes = FromQString(t);
+  QPointer<ComboBoxPeer> self(this);
+  Deliver([c, &bytes] { c->UserType(bytes); });
+  if (self && self->control()) self->Push(Prop::Text);
+}
+
+// --- list box ----------------------------------------------------------------
+
+ListBoxPeer::ListBoxPeer(TListBox* list, QWidget* parent)
+    : QListWidget(parent), ControlPeer(list, this) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setUniformItemSizes(true);
+  connect(this, &QListWidget::clicked, this, [this](const QModelIndex& i) { UserClicked(i.row()); });
+  // Keyboard moves select too, and click as the library does; mouse
+  // presses wait for their release (the clicked signal above).
+  connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!mouseDown_ && row >= 0) UserClicked(row);
+  });
+}
+
+void ListBoxPeer::PushProp(Prop what) {
+  switch (what) {
+    case Prop::Items: PushItems(); break;
+    case Prop::ItemIndex: PushIndex(); break;
+    default: ControlPeer::PushProp(what); break;
+  }
+}
+
+void ListBoxPeer::PushItems() {
+  clear();
+  const int h = list()->ItemHeight();
+  for (const String& s : list()->Items().Items()) {
+    auto* item = new QListWidgetItem(ToQString(s), this);
+    if (h > 0) item->setSizeHint(QSize(-1, h));
+  }
+  PushIndex();
+}
+
+void ListBoxPeer::PushIndex() {
+  const int index = list()->ItemIndex();
+  if (index >= 0 && index < count()) {
+    setCurrentRow(index);
+  } else {
+    setCurrentRow(-1);
+    clearSelection();
+  }
+}
+
+void ListBoxPeer::PushColor() { SetBackground(this, list()->Color(), QPalette::Base); }
+
+void ListBoxPeer::mousePressEvent(QMouseEvent* e) {
+  mouseDown_ = true;
+  QListWidget::mousePressEvent(e);
+}
+
+void ListBoxPeer::mouseReleaseEvent(QMouseEvent* e) {
+  QListWidget::mouseReleaseEvent(e);
+  mouseDown_ = false;
+}
+
+void ListBoxPeer::UserClicked(int row) {
+  TListBox* l = list();
+  if (!l) return;
+  QPointer<ListBoxPeer> self(this);
+  Deliver([l, row] { l->UserClick(row); });
+  if (self && self->control()) self->Push(Prop::ItemIndex);
+}
+
+// --- buttons -----------------------------------------------------------------
+
+ButtonPeer::ButtonPeer(TButtonControl* button, QWidget* parent)
+    : QPushButton(parent), ControlPeer(button, this) {
+  setAutoDefault(false);  // Enter goes to the form, which asks the model which button it presses
+  connect(this, &QPushButton::clicked, this, [this] {
+    if (TControl* c = control()) Deliver([c] { c->Click(); });
+  });
+}
+
+void ButtonPeer::PushProp(Prop what) {
+  switch (what) {
+    case Prop::Caption: setText(ToQString(control()->Caption())); break;
+    case Prop::Default: setDefault(static_cast<TButtonControl*>(control())->Default()); break;
+    case Prop::Kind: PushGlyph(); break;
+    default: ControlPeer::PushProp(what); break;
+  }
+}
+
+void ButtonPeer::PushGlyph() {
+  if (auto* bit = dynamic_cast<TBitBtn*>(control())) {
+    setIcon(GlyphFor(bit->Kind(), bit->Glyph()));
+    setDefault(bit->Default());
+  }
+}
+
+CheckBoxPeer::CheckBoxPeer(TCheckBox* box, QWidget* parent)
+    : QCheckBox(parent), ControlPeer(box, this) {
+  connect(this, &QCheckBox::clicked, this, [this] {
+    TCheckBox* b = this->box();
+    if (!b) return;
+    QPointer<CheckBoxPeer> self(this);
+    Deliver([b] { b->Click(); });
+    // The widget toggled itself; the model's state is the one to show.
+    if (self && self->control()) self->Push(Prop::Checked);
+  });
+}
+
+void CheckBoxPeer::PushProp(Prop what) {
+  switch (what) {
+    case Prop::Caption: setText(ToQString(box()->Caption())); break;
+    case Prop::Checked: setChecked(box()->Checked()); break;
+    default: ControlPeer::PushProp(what); break;
+  }
+}
+
+void CheckBoxPeer::PushColor() { SetBackground(this, box()->Color()); }
+
+RadioButtonPeer::RadioButtonPeer(TRadioButton* radio, QWidget* parent)
+    : QRadioButton(parent), ControlPeer(radio, this) {
+  setAutoExclusive(false);  // the model unchecks the siblings
+  connect(this, &QRadioButton::clicked, this, [this] {
+    TRadioButton* r = this->radio();
+    if (!r) return;
+    QPointer<RadioButtonPeer> self(this);
+    Deliver([r] { r->Click(); });
+    if (self && self->control()) self->Push(Prop::Checked);
+  });
+}
+
+void RadioButtonPeer::PushProp(Prop what) {
+  switch (what) {
+    case Prop::Caption: setText(ToQString(radio()->Caption())); break;
+    case Prop::Checked: setChecked(radio()->Checked()); break;
+    default: ControlPeer::PushProp(what); break;
+  }
+}
+
+void RadioButtonPeer::PushColor() { SetBackground(this, radio()->Color()); }
+
+// --- group box ---------------------------------------------------------------
+
+GroupBoxPeer::GroupBoxPeer(TGroupBox* box, QWidget* parent)
+    : QGroupBox(parent), ControlPeer(box, this) {}
+
+void GroupBoxPeer::PushProp(Prop what) {
+  if (what == Prop::Caption) {
+    setTitle(ToQString(control()->Caption()));
+  } else {
+    ControlPeer::PushProp(what);
+  }
+}
+
+void GroupBoxPeer::PushColor() { SetBackground(this, control()->Color()); }
+
+}  // namespace vcl::qt

@@ -1,0 +1,149 @@
+#pragma once
+// Peers of labels, edits, combo boxes, list boxes, buttons, check boxes,
+// radio buttons and group boxes.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "ControlPeer.h"
+#include "vcl/Buttons.h"
+#include "vcl/StdCtrls.h"
+
+namespace vcl::qt {
+
+class LabelPeer : public QLabel, public ControlPeer {
+ public:
+  LabelPeer(TLabel* label, QWidget* parent);
+  QString ShownText() const override { return text(); }
+
+ protected:
+  void PushProp(Prop what) override;
+  void PushBounds() override;
+  void PushColor() override;
+  std::vector<Prop> OwnProps() const override { return {Prop::Alignment, Prop::Caption}; }
+
+ private:
+  TLabel* label() const { return static_cast<TLabel*>(control()); }
+};
+
+class EditPeer : public QLineEdit, public ControlPeer {
+ public:
+  EditPeer(TEdit* edit, QWidget* parent);
+  QString ShownText() const override { return text(); }
+
+ protected:
+  void PushProp(Prop what) override;
+  void PushColor() override;
+  std::vector<Prop> OwnProps() const override {
+    return {Prop::MaxLength, Prop::ReadOnly, Prop::Caption};
+  }
+
+ private:
+  TEdit* edit() const { return static_cast<TEdit*>(control()); }
+  void PushText();
+  void UserEdited(const QString& text);
+};
+
+class ComboBoxPeer : public QComboBox, public ControlPeer {
+ public:
+  ComboBoxPeer(TComboBox* combo, QWidget* parent);
+  QString ShownText() const override { return currentText(); }
+  int ShownState() const override { return currentIndex(); }
+
+ protected:
+  void PushProp(Prop what) override;
+  void PushColor() override;
+  std::vector<Prop> OwnProps() const override { return {Prop::Style, Prop::Items}; }
+
+ private:
+  TComboBox* combo() const { return static_cast<TComboBox*>(control()); }
+  void PushStyle();
+  void PushItems();
+  void PushSelection();  // item index, then the edit's text
+  void UserPicked(int index);
+  void UserTyped(const QString& text);
+};
+
+class ListBoxPeer : public QListWidget, public ControlPeer {
+ public:
+  ListBoxPeer(TListBox* list, QWidget* parent);
+  int ShownState() const override { return currentRow(); }
+
+ protected:
+  void PushProp(Prop what) override;
+  void PushColor() override;
+  std::vector<Prop> OwnProps() const override { return {Prop::Items}; }
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  TListBox* list() const { return static_cast<TListBox*>(control()); }
+  void PushItems();
+  void PushIndex();
+  void UserClicked(int row);
+  bool mouseDown_ = false;
+};
+
+class ButtonPeer : public QPushButton, public ControlPeer {
+ public:
+  ButtonPeer(TButtonControl* button, QWidget* parent);
+  QString ShownText() const override { return text(); }
+
+ protected:
+  void PushProp(Prop what) override;
+  std::vector<Prop> OwnProps() const override { return {Prop::Caption, Prop::Default, Prop::Kind}; }
+
+ private:
+  void PushGlyph();
+};
+
+class CheckBoxPeer : public QCheckBox, public ControlPeer {
+ public:
+  CheckBoxPeer(TCheckBox* box, QWidget* parent);
+  QString ShownText() const override { return text(); }
+  int ShownState() const override { return isChecked() ? 1 : 0; }
+
+ protected:
+  void PushProp(Prop what) override;
+  void PushColor() override;
+  std::vector<Prop> OwnProps() const override { return {Prop::Caption, Prop::Checked}; }
+
+ private:
+  TCheckBox* box() const { return static_cast<TCheckBox*>(control()); }
+};
+
+class RadioButtonPeer : public QRadioButton, public ControlPeer {
+ public:
+  RadioButtonPeer(TRadioButton* radio, QWidget* parent);
+  QString ShownText() const override { return text(); }
+  int ShownState() const override { return isChecked() ? 1 : 0; }
+
+ protected:
+  void PushProp(Prop what) override;
+  void PushColor() override;
+  std::vector<Prop> OwnProps() const override { return {Prop::Caption, Prop::Checked}; }
+
+ private:
+  TRadioButton* radio() const { return static_cast<TRadioButton*>(control()); }
+};
+
+class GroupBoxPeer : public QGroupBox, public ControlPeer {
+ public:
+  GroupBoxPeer(TGroupBox* box, QWidget* parent);
+  QString ShownText() const override { return title(); }
+
+ protected:
+  void PushProp(Prop what) override;
+  void PushColor() override;
+  std::vector<Prop> OwnProps() const override { return {Prop::Caption}; }
+};
+
+// The stock icon a bitmap button of this kind shows; "save" for a custom glyph.
+QIcon GlyphFor(TBitBtnKind kind, const String& glyph);
+
+}  // namespace vcl::qt
