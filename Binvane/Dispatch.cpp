@@ -44,22 +44,36 @@ void DispatchReply(uint8_t opcode, uint8_t n, const uint8_t* p) {
   // left in the buffer: it is not acted on.
   if (n < ReplyLayoutLength(opcode)) return;
   switch (opcode) {
-    case op::kRoleQuery: ShowRole(f, p); break;
-    case op::kRoleResult: Result(p[0], "Role"); break;
+    case op::kRoleQuery:
+      ShowRole(f, p);
+      break;
+    case op::kRoleResult:
+      Result(p[0], "Role");
+      break;
     case op::kSecurityQuery:
       f.Security_Chk->SetChecked(p[0] != 0);
       f.Security_Pin_Ed->SetText(SecurityPin(p, n));
       break;
-    case op::kSecurityResult: Result(p[0], "Secure"); break;
-    case op::kNameQuery: f.ch_name->SetText(FieldText(p, kNameLength)); break;
-    case op::kNameResult: Result(p[0], "Local Device Name"); break;
+    case op::kSecurityResult:
+      Result(p[0], "Secure");
+      break;
+    case op::kNameQuery:
+      f.ch_name->SetText(FieldText(p, kNameLength));
+      break;
+    case op::kNameResult:
+      Result(p[0], "Local Device Name");
+      break;
     case op::kUartQuery:
       f.c_baudrate->SetItemIndex(f.BaudCodeToIndex(p[0]));
       f.c_stop->SetItemIndex(p[1]);
       f.c_parity->SetItemIndex(p[2]);
       break;
-    case op::kUartResult: Result(p[0], "UART"); break;
-    case op::kFlowQuery: ShowFlow(f, p); break;
+    case op::kUartResult:
+      Result(p[0], "UART");
+      break;
+    case op::kFlowQuery:
+      ShowFlow(f, p);
+      break;
     case op::kFlowResult:
       if (n == 1 && p[0] == 0)
         Application->MessageBox(

@@ -32,10 +32,11 @@ std::string DeviceInfoRequest() { return Query(op::kDeviceInfo); }
 
 std::string RoleSetting(bool master, bool discoverable, bool remoteAddressSet,
                         const std::string& address) {
-  uint8_t role = master ? 0x01 : static_cast<uint8_t>((discoverable ? 0x02 : 0) |
-                                                      (remoteAddressSet ? 0x04 : 0));
-  return Frame(op::kRoleSet, std::string(1, static_cast<char>(role)) +
-                                 ZeroFilled(address, kAddressLength));
+  uint8_t role =
+      master ? 0x01
+             : static_cast<uint8_t>((discoverable ? 0x02 : 0) | (remoteAddressSet ? 0x04 : 0));
+  return Frame(op::kRoleSet,
+               std::string(1, static_cast<char>(role)) + ZeroFilled(address, kAddressLength));
 }
 
 std::string SecuritySetting(bool secure, const std::string& pin) {
@@ -58,15 +59,15 @@ std::string NameSetting(const std::string& name) {
 std::string FlowSetting(bool on) { return Frame(op::kFlowSet, std::string(1, on ? 1 : 0)); }
 
 const std::vector<std::string>& LegacyBaudItems() {
-  static const std::vector<std::string> items = {
-      "", "9600", "19200", "38400", "57600", "115200", "230400", "460800", "921600", "1382400"};
+  static const std::vector<std::string> items = {"",       "9600",   "19200",  "38400",  "57600",
+                                                 "115200", "230400", "460800", "921600", "1382400"};
   return items;
 }
 
 const std::vector<std::string>& LongBaudItems() {
-  static const std::vector<std::string> items = {
-      "1200",   "2400",   "4800",   "9600",   "19200",  "38400",
-      "57600",  "115200", "230400", "460800", "921600", "1382400"};
+  static const std::vector<std::string> items = {"1200",   "2400",   "4800",   "9600",
+                                                 "19200",  "38400",  "57600",  "115200",
+                                                 "230400", "460800", "921600", "1382400"};
   return items;
 }
 
@@ -88,16 +89,27 @@ std::string FieldText(const uint8_t* p, int max) {
 
 int ReplyLayoutLength(uint8_t opcode) {
   switch (opcode) {
-    case op::kRoleQuery: return 1 + kAddressLength;
-    case op::kSecurityQuery: return 2;
-    case op::kNameQuery: return kNameLength;
-    case op::kUartQuery: return 3;
-    case op::kFlowQuery: return 2;
-    case op::kRoleResult: case op::kSecurityResult: case op::kNameResult:
-    case op::kUartResult: return 1;
-    case op::kFlowResult: return 0;  // judged by its own n == 1 rule
-    case op::kDeviceInfo: return kDeviceInfoLength;
-    default: return 0;
+    case op::kRoleQuery:
+      return 1 + kAddressLength;
+    case op::kSecurityQuery:
+      return 2;
+    case op::kNameQuery:
+      return kNameLength;
+    case op::kUartQuery:
+      return 3;
+    case op::kFlowQuery:
+      return 2;
+    case op::kRoleResult:
+    case op::kSecurityResult:
+    case op::kNameResult:
+    case op::kUartResult:
+      return 1;
+    case op::kFlowResult:
+      return 0;  // judged by its own n == 1 rule
+    case op::kDeviceInfo:
+      return kDeviceInfoLength;
+    default:
+      return 0;
   }
 }
 

@@ -24,7 +24,7 @@ inline constexpr int kDeviceInfoLength = 14;  // without the optional firmware t
 
 // Requests, each one block of 2 + n bytes.
 std::string Query(uint8_t opcode);  // opcode, 0x00
-std::string DeviceInfoRequest();     // FF 00
+std::string DeviceInfoRequest();    // FF 00
 std::string RoleSetting(bool master, bool discoverable, bool remoteAddressSet,
                         const std::string& address);
 std::string SecuritySetting(bool secure, const std::string& pin);
@@ -48,8 +48,8 @@ std::string FieldText(const uint8_t* p, int max);
 int ReplyLayoutLength(uint8_t opcode);
 
 struct DeviceInfo {
-  int version = 0;       // hundredths, 12 bits
-  int firmwareType = 0;  // high nibble of byte 0
+  int version = 0;           // hundredths, 12 bits
+  int firmwareType = 0;      // high nibble of byte 0
   std::string addressText;   // "MAC: ..."
   std::string firmwareText;  // "Firmware V3.00(0)" or "Firmware: <text>"
   int legacyBaudList = 0;

@@ -35,21 +35,39 @@ bool StartThread(std::thread& out, std::function<void()> body) {
 
 bool ToParity(uint8_t code, comm::Parity& parity) {
   switch (code) {
-    case 0: parity = comm::Parity::None; return true;
-    case 1: parity = comm::Parity::Odd; return true;
-    case 2: parity = comm::Parity::Even; return true;
-    case 3: parity = comm::Parity::Mark; return true;
-    case 4: parity = comm::Parity::Space; return true;
-    default: return false;
+    case 0:
+      parity = comm::Parity::None;
+      return true;
+    case 1:
+      parity = comm::Parity::Odd;
+      return true;
+    case 2:
+      parity = comm::Parity::Even;
+      return true;
+    case 3:
+      parity = comm::Parity::Mark;
+      return true;
+    case 4:
+      parity = comm::Parity::Space;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool ToStopBits(uint8_t code, comm::StopBits& stopBits) {
   switch (code) {
-    case 0: stopBits = comm::StopBits::One; return true;
-    case 1: stopBits = comm::StopBits::OneAndHalf; return true;  // the port layer refuses it
-    case 2: stopBits = comm::StopBits::Two; return true;
-    default: return false;
+    case 0:
+      stopBits = comm::StopBits::One;
+      return true;
+    case 1:
+      stopBits = comm::StopBits::OneAndHalf;
+      return true;  // the port layer refuses it
+    case 2:
+      stopBits = comm::StopBits::Two;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -60,15 +78,14 @@ void SerialCom::SetThreadStarter(ThreadStarter starter) {
   Starter() = std::move(starter);
 }
 
-SerialCom::SerialCom(ReceiveCallback onReceive, void* owner)
-    : OnReceive(onReceive), Owner(owner) {}
+SerialCom::SerialCom(ReceiveCallback onReceive, void* owner) : OnReceive(onReceive), Owner(owner) {}
 
 SerialCom::~SerialCom() {
   if (open_) Close();
 }
 
-int32_t SerialCom::Open(const char* portName, int32_t baudRate, uint8_t dataBits,
-                        uint8_t parity, uint8_t stopBits) {
+int32_t SerialCom::Open(const char* portName, int32_t baudRate, uint8_t dataBits, uint8_t parity,
+                        uint8_t stopBits) {
   if (open_) return 1;  // the program never does this; refuse rather than leak
   if (!PortHandle.Open(portName ? portName : "")) return 1;
   if (!PortHandle.ReadSettings(SavedSettings)) {

@@ -228,6 +228,7 @@ object Form1: TForm1
           Caption = 'Remote BD Address:'
         end
         object Role_Master_Rd: TRadioButton
+          ParentColor = True
           Left = 10
           Top = 10
           Width = 139
@@ -243,6 +244,7 @@ object Form1: TForm1
           MaxLength = 12
         end
         object Role_Slave_Rd: TRadioButton
+          ParentColor = True
           Left = 10
           Top = 79
           Width = 139
@@ -252,6 +254,7 @@ object Form1: TForm1
           OnClick = Role_Slave_RdClick
         end
         object Role_Slave_Dis_Chk: TCheckBox
+          ParentColor = True
           Left = 39
           Top = 98
           Width = 120
@@ -259,6 +262,7 @@ object Form1: TForm1
           Caption = 'Discoverable'
         end
         object Role_Slave_RmtBd_Chk: TCheckBox
+          ParentColor = True
           Left = 39
           Top = 128
           Width = 179
@@ -295,6 +299,7 @@ object Form1: TForm1
           Caption = 'Pin Code:'
         end
         object Security_Chk: TCheckBox
+          ParentColor = True
           Left = 10
           Top = 20
           Width = 139
@@ -420,6 +425,7 @@ object Form1: TForm1
           Height = 16
         end
         object Hw_flow_Chk: TCheckBox
+          ParentColor = True
           Left = 18
           Top = 60
           Width = 171

@@ -4,8 +4,8 @@
 // below, spread over the Unit1*.cpp files by subject.
 #include <cstdint>
 
-#include "vcl/vcl.h"
 #include "vcl/Registry.h"
+#include "vcl/vcl.h"
 
 class SerialCom;
 

@@ -13,9 +13,8 @@ using namespace vcl;
 
 namespace {
 
-binvane::ReplyAssembler assembler(DispatchReply, [](bool on) {
-  Form1->TimerReadUart->SetEnabled(on);
-});
+binvane::ReplyAssembler assembler(DispatchReply,
+                                  [](bool on) { Form1->TimerReadUart->SetEnabled(on); });
 
 // Blocks from a session that has been closed are stale: dropped.
 std::atomic<unsigned> session{0};

@@ -3,6 +3,7 @@
 // on a virtual clock, a private configuration folder (the registry's hive and
 // the ports folder), message boxes answered and recorded, and helpers that
 // deliver received bytes as the reader thread would.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,8 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "SerialCom.h"
 #include "Unit1.h"
@@ -81,8 +80,7 @@ class BinvaneWindow : public ::testing::Test {
   std::shared_ptr<emulator::InProcessAdapter> Adapter(const std::string& com,
                                                       emulator::Quirks quirks = {}) {
     registered_.push_back(com);
-    return emulator::RegisterInProcessAdapter(
-        com, std::make_unique<emulator::Gen2Adapter>(quirks));
+    return emulator::RegisterInProcessAdapter(com, std::make_unique<emulator::Gen2Adapter>(quirks));
   }
 
   // What the reader thread hands over, then the GUI thread's turn.

@@ -31,6 +31,7 @@ TEST_F(Dispatcher, SlaveRoleWithBothOptions) {
 }
 
 TEST_F(Dispatcher, SlaveAddressIsFilledEvenWithoutRemoteSet) {
+  form->Role_Slave_RdClick(nullptr);  // as picking "Role" does first
   Receive(Role(0x02, "AABBCC") + std::string(6, '\0'));
   EXPECT_TRUE(form->Role_Slave_Dis_Chk->Checked());
   EXPECT_FALSE(form->Role_Slave_RmtBd_Chk->Checked());
@@ -109,8 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{Bytes({0x06, 0x01, 0x07}), "Secure Setting Failed", "Setting Failed"},
         ResultCase{Bytes({0x09, 0x01, 0x00}), "Local Device Name Setting Success",
                    "Setting Success"},
-        ResultCase{Bytes({0x09, 0x01, 0x01}), "Local Device Name Setting Failed",
-                   "Setting Failed"},
+        ResultCase{Bytes({0x09, 0x01, 0x01}), "Local Device Name Setting Failed", "Setting Failed"},
         ResultCase{Bytes({0x0C, 0x01, 0x00}), "UART Setting Success", "Setting Success"},
         ResultCase{Bytes({0x0C, 0x01, 0xFF}), "UART Setting Failed", "Setting Failed"},
         ResultCase{Bytes({0x16, 0x01, 0x00}),
@@ -121,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Setting Failed"},
         ResultCase{Bytes({0x16, 0x02, 0x00, 0x00}), "Hardware Flow Control Setting Failed",
                    "Setting Failed"},
-        ResultCase{Bytes({0x16, 0x00}), "Hardware Flow Control Setting Failed",
-                   "Setting Failed"}));
+        ResultCase{Bytes({0x16, 0x00}), "Hardware Flow Control Setting Failed", "Setting Failed"}));
 
 TEST_P(Results, AnnouncedInAModalBoxWithOkAndNoIcon) {
   form->SetStatusTip("something");
@@ -178,9 +177,13 @@ TEST_F(Dispatcher, RepliesShorterThanTheirLayoutOnlyEmptyTheTip) {
   // otherwise be read from its leftovers.
   Receive(Role(0x01, "0123456789AB"));
   form->Role_Slave_RdClick(nullptr);
-  const std::string shortOnes[] = {Bytes({0x02, 0x01, 0x01}), Bytes({0x05, 0x01, 0x01}),
-                                   Bytes({0x08, 0x05}) + "short", Bytes({0x0B, 0x02, 0x05, 0x00}),
-                                   Bytes({0x03, 0x00}), Bytes({0x0C, 0x00}),
+  form->c_baudrate->SetItemIndex(-1);
+  const std::string shortOnes[] = {Bytes({0x02, 0x01, 0x01}),
+                                   Bytes({0x05, 0x01, 0x01}),
+                                   Bytes({0x08, 0x05}) + "short",
+                                   Bytes({0x0B, 0x02, 0x05, 0x00}),
+                                   Bytes({0x03, 0x00}),
+                                   Bytes({0x0C, 0x00}),
                                    Bytes({0xFF, 0x0D}) + std::string(13, 'A')};
   for (const std::string& frame : shortOnes) {
     form->SetStatusTip("Reading...");
@@ -206,9 +209,9 @@ TEST_F(Dispatcher, UnknownOpcodesOnlyEmptyTheTip) {
 }
 
 TEST_F(Dispatcher, UnfinishedFrameIsDroppedOneSecondAfterItsOpcode) {
+  form->c_baudrate->SetItemIndex(-1);
   form->SetStatusTip("Reading UART...");
   Receive(Bytes({0x0B}));
-  clock_.Set(clock_.NowMs());
   vcl::Application->scheduler().Advance(600);
   Receive(Bytes({0x03, 0x05}));  // a later block does not restart the second
   vcl::Application->scheduler().Advance(399);

@@ -1,11 +1,11 @@
 // Every request and reply layout byte for byte, the baud code conversions
 // and the device-information decoding.
-#include <string>
-#include <vector>
+#include "Frames.h"
 
 #include <gtest/gtest.h>
 
-#include "Frames.h"
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -104,24 +104,23 @@ class DeviceInformation : public ::testing::TestWithParam<InfoCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
     Decoding, DeviceInformation,
-    ::testing::Values(
-        InfoCase{"v300", Bytes({0x01, 0x2C}) + "0013EF002C3D", 300, 0, 0, "MAC: 0013EF002C3D",
-                 "Firmware V3.00(0)"},
-        InfoCase{"type1_v100", Bytes({0x10, 0x64}) + "0013EF002C3D", 100, 1, 0,
-                 "MAC: 0013EF002C3D", "Firmware V1.00(1)"},
-        InfoCase{"v100_legacy", Bytes({0x00, 0x64}) + "AABBCCDDEEFF", 100, 0, 1,
-                 "MAC: AABBCCDDEEFF", "Firmware V1.00(0)"},
-        InfoCase{"v101_long", Bytes({0x00, 0x65}) + "AABBCCDDEEFF", 101, 0, 0,
-                 "MAC: AABBCCDDEEFF", "Firmware V1.01(0)"},
-        InfoCase{"type15_v4095", Bytes({0xFF, 0xFF}) + "AABBCCDDEEFF", 4095, 15, 0,
-                 "MAC: AABBCCDDEEFF", "Firmware V40.95(f)"},
-        InfoCase{"short_address", Bytes({0x01, 0x2C}) + "ABC" + Zeros(9), 300, 0, 0, "MAC: ABC",
-                 "Firmware V3.00(0)"},
-        InfoCase{"text", Bytes({0x01, 0x2C}) + "0013EF002C3D" + "BV-2.1", 300, 0, 0,
-                 "MAC: 0013EF002C3D", "Firmware: BV-2.1"},
-        InfoCase{"text_too_long_for_100_bytes", Bytes({0x01, 0x2C}) + "0013EF002C3D" +
-                 std::string(200, 'x'), 300, 0, 0, "MAC: 0013EF002C3D",
-                 nullptr}),
+    ::testing::Values(InfoCase{"v300", Bytes({0x01, 0x2C}) + "0013EF002C3D", 300, 0, 0,
+                               "MAC: 0013EF002C3D", "Firmware V3.00(0)"},
+                      InfoCase{"type1_v100", Bytes({0x10, 0x64}) + "0013EF002C3D", 100, 1, 0,
+                               "MAC: 0013EF002C3D", "Firmware V1.00(1)"},
+                      InfoCase{"v100_legacy", Bytes({0x00, 0x64}) + "AABBCCDDEEFF", 100, 0, 1,
+                               "MAC: AABBCCDDEEFF", "Firmware V1.00(0)"},
+                      InfoCase{"v101_long", Bytes({0x00, 0x65}) + "AABBCCDDEEFF", 101, 0, 0,
+                               "MAC: AABBCCDDEEFF", "Firmware V1.01(0)"},
+                      InfoCase{"type15_v4095", Bytes({0xFF, 0xFF}) + "AABBCCDDEEFF", 4095, 15, 0,
+                               "MAC: AABBCCDDEEFF", "Firmware V40.95(f)"},
+                      InfoCase{"short_address", Bytes({0x01, 0x2C}) + "ABC" + Zeros(9), 300, 0, 0,
+                               "MAC: ABC", "Firmware V3.00(0)"},
+                      InfoCase{"text", Bytes({0x01, 0x2C}) + "0013EF002C3D" + "BV-2.1", 300, 0, 0,
+                               "MAC: 0013EF002C3D", "Firmware: BV-2.1"},
+                      InfoCase{"text_too_long_for_100_bytes",
+                               Bytes({0x01, 0x2C}) + "0013EF002C3D" + std::string(200, 'x'), 300, 0,
+                               0, "MAC: 0013EF002C3D", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(DeviceInformation, Decodes) {

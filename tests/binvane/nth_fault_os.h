@@ -102,9 +102,7 @@ class NthFaultOs : public comm::Os {
     return Hit(Call::Poll) ? -1 : Os::Poll(fds, n, timeoutMs);
   }
   int EventFd() override { return Hit(Call::EventFd) ? -1 : Os::EventFd(); }
-  int Fstat(int fd, struct stat* st) override {
-    return Hit(Call::Fstat) ? -1 : Os::Fstat(fd, st);
-  }
+  int Fstat(int fd, struct stat* st) override { return Hit(Call::Fstat) ? -1 : Os::Fstat(fd, st); }
 
  private:
   struct Rule {

@@ -1,9 +1,9 @@
 // The reassembler on every split of a stream of several frames, n = 0, the
 // timer hand-offs and the drop of an unfinished frame.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "ReplyAssembler.h"
 

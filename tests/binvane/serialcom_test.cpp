@@ -1,9 +1,12 @@
 // SerialCom on pseudo-terminals: every Open result code through the port
 // layer's OS seam with what it undoes, DTR, Close/Open, bursts, writes, and a
 // reader whose device keeps failing.
+#include "SerialCom.h"
+
 #include <asm/ioctls.h>
 #include <asm/termbits.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -14,11 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "../comm/fault_os.h"
 #include "../comm/pty_fixture.h"
-#include "SerialCom.h"
 #include "comm/port.h"
 #include "nth_fault_os.h"
 
@@ -112,19 +112,19 @@ class SerialComOpenCodes : public SerialComPty,
 // Port::Open makes the line raw (TCGETS2, TCSETS2) and creates the port's own
 // eventfd; so the 2nd TCGETS2 is step 2, the 3rd step 4, the 2nd TCSETS2 step
 // 5 and the 2nd eventfd step 7.
-INSTANTIATE_TEST_SUITE_P(
-    EachStep, SerialComOpenCodes,
-    ::testing::Values(OpenFailure{1, Call::Open, 0, 1, ENOENT, false},
-                      OpenFailure{1, Call::Flock, 0, 1, EWOULDBLOCK, false},
-                      OpenFailure{2, Call::Ioctl, TCGETS2, 2, EIO, false},
-                      OpenFailure{3, Call::Tcflush, 0, 1, EIO, false},
-                      OpenFailure{4, Call::Ioctl, TCGETS2, 3, EIO, true},
-                      OpenFailure{5, Call::Ioctl, TCSETS2, 2, EINVAL, true},
-                      OpenFailure{6, Call::Ioctl, TIOCMBIS, 1, EIO, true},
-                      OpenFailure{7, Call::EventFd, 0, 2, EMFILE, true}),
-    [](const auto& info) {
-      return "code" + std::to_string(info.param.code) + "_" + std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(EachStep, SerialComOpenCodes,
+                         ::testing::Values(OpenFailure{1, Call::Open, 0, 1, ENOENT, false},
+                                           OpenFailure{1, Call::Flock, 0, 1, EWOULDBLOCK, false},
+                                           OpenFailure{2, Call::Ioctl, TCGETS2, 2, EIO, false},
+                                           OpenFailure{3, Call::Tcflush, 0, 1, EIO, false},
+                                           OpenFailure{4, Call::Ioctl, TCGETS2, 3, EIO, true},
+                                           OpenFailure{5, Call::Ioctl, TCSETS2, 2, EINVAL, true},
+                                           OpenFailure{6, Call::Ioctl, TIOCMBIS, 1, EIO, true},
+                                           OpenFailure{7, Call::EventFd, 0, 2, EMFILE, true}),
+                         [](const auto& info) {
+                           return "code" + std::to_string(info.param.code) + "_" +
+                                  std::to_string(info.index);
+                         });
 
 TEST_P(SerialComOpenCodes, FailingStepGivesItsCodeAndUndoesWhatWasDone) {
   const OpenFailure& f = GetParam();

@@ -15,9 +15,12 @@ Plain python3 standard library plus the X tools Xvfb, xdotool and ImageMagick's
         x.screenshot("connected")                # <build>/screenshots/atrelle_start/connected.png
         app.close_window(); app.wait_exit()
 
-Names: the widget set writes `Form.control` for every control of a form that
-has peers (see `Geometry`); `control("btnConnect")` finds a bare name when it
-is unique across forms, `control("serialForm.btnConnect")` is exact.
+Names: the widget set writes `Form.control` for every named control of a
+form that has peers, and `MessageBox`, `MessageBox.OK` (.Cancel, .Yes, .No)
+while a message box is open (see `Geometry`). `control("btnConnect")` finds a
+bare name when it is unique across forms; `control("serialForm.btnConnect")`
+is exact. A Control carries x, y, w, h (global), enabled, visible (showing),
+text (what it shows) and state (checked 0/1, item index, progress; -1 if none).
 
 XSession(test_name, build_dir=None, size=(1024, 768))
     .display, .build_dir, .bin(name), .start(argv, env=None, config_home=None)
@@ -80,6 +83,8 @@ class Control:
     h: int
     enabled: bool
     visible: bool  # showing: itself, its parents and its form visible
+    text: str = ""  # what it shows: caption, edit text, combo text, panel texts joined by |
+    state: int = -1  # check box / radio button 0 or 1, combo or list item index, progress
 
     @property
     def centre(self):
@@ -87,26 +92,41 @@ class Control:
 
 
 class Geometry:
-    """Parsed geometry file.
+    """Parsed geometry file (Latin-1 bytes), one record a line:
 
-    Lines `name x y w h enabled visible` (0/1 flags), `Form` for a window and
-    `Form.control` for its controls, and `caption Form text...` with the
-    window's caption (Latin-1 bytes, everything after the second blank).
+        Form x y w h enabled visible          the window (flags 0/1)
+        Form.control x y w h enabled visible  each named control of it
+        caption Form <title>                  everything after the second blank
+        text Form.control <what it shows>
+        state Form.control <number>
+        MessageBox ..., MessageBox.OK/.Cancel/.Yes/.No ...   an open message box
     """
 
     def __init__(self, text):
         self.controls = {}
         self.captions = {}
+        texts, states = {}, {}
         for line in text.split("\n"):
-            if line.startswith("caption "):
-                parts = line.split(" ", 2)
-                self.captions[parts[1]] = parts[2] if len(parts) > 2 else ""
+            head, _, rest = line.partition(" ")
+            if head in ("caption", "text", "state"):
+                name, _, value = rest.partition(" ")
+                if head == "caption":
+                    self.captions[name] = value
+                elif head == "text":
+                    texts[name] = value
+                elif value.lstrip("-").isdigit():
+                    states[name] = int(value)
                 continue
-            f = line.split()
+            f = line.split(" ")
             if len(f) != 7:
                 continue
-            self.controls[f[0]] = Control(f[0], int(f[1]), int(f[2]), int(f[3]), int(f[4]),
-                                          f[5] == "1", f[6] == "1")
+            try:
+                x, y, w, h = (int(v) for v in f[1:5])
+            except ValueError:
+                continue
+            self.controls[f[0]] = (x, y, w, h, f[5] == "1", f[6] == "1")
+        self.controls = {n: Control(n, *v, text=texts.get(n, ""), state=states.get(n, -1))
+                         for n, v in self.controls.items()}
 
     def find(self, name):
         """Exact `Form.control`/`Form`, else a bare control name unique across forms."""

@@ -4,6 +4,12 @@
 
 #include "vcl/vcl.h"
 
+namespace vcl {
+inline void PrintTo(const TRect& r, std::ostream* os) {
+  *os << "{" << r.Left << "," << r.Top << " " << r.Width() << "x" << r.Height() << "}";
+}
+}  // namespace vcl
+
 namespace vcl::test {
 
 class VclTest : public ::testing::Test {

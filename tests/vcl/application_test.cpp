@@ -41,7 +41,7 @@ TEST_F(ApplicationTest, ExceptionBoxText) {
       {"Disk full", "Disk full."},
       {"Done.", "Done."},
       {"Really?", "Really?."},  // '?' sorts above '.': the library adds one
-      {"Oops!", "Oops!"},      // '!' sorts below '.': left alone
+      {"Oops!", "Oops!"},       // '!' sorts below '.': left alone
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -164,6 +164,18 @@ TEST_F(ModalTest, ModalEndings) {
   }
 }
 
+TEST_F(ModalTest, ExceptionInsideAModalLoopIsShownAndTheDialogStays) {
+  int ticks = 0;
+  Every(100, [&] {
+    if (++ticks == 1) throw Exception("tick failed");
+    ok->Click();
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrOk);  // the failing tick did not end the loop
+  EXPECT_EQ(ticks, 2);
+  ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
+  EXPECT_EQ(app().MessageBoxesShown()[0].text, "tick failed.");
+}
+
 TEST_F(ModalTest, CloseHandlerMayRefuseToEndTheModalLoop) {
   int asked = 0;
   dialog->OnClose = [&](TObject*, TCloseAction& action) {
@@ -218,7 +230,9 @@ TEST_F(ModalTest, CloseOnAnOrdinaryFormHidesIt) {
 TEST_F(ModalTest, MessageBoxWithoutPeersIsAnsweredByTheHook) {
   EXPECT_EQ(app().MessageBox("Are you sure?", "Confirm", MB_YESNO | MB_ICONINFORMATION), IDYES);
   EXPECT_EQ(app().MessageBox("Done", "Info"), IDOK);
-  app().MessageBoxHook = [](const MessageBoxRequest& r) { return r.flags & MB_YESNO ? IDNO : IDOK; };
+  app().MessageBoxHook = [](const MessageBoxRequest& r) {
+    return r.flags & MB_YESNO ? IDNO : IDOK;
+  };
   EXPECT_EQ(app().MessageBox("Are you sure?", "Confirm", MB_YESNO), IDNO);
   ASSERT_EQ(app().MessageBoxesShown().size(), 3u);
   EXPECT_EQ(app().MessageBoxesShown()[2].text, "Are you sure?");

@@ -48,7 +48,10 @@ TEST_F(CheckableTest, CheckBoxHandlerSeesTheNewState) {
 
 class RadioTest : public CheckableTest {
  protected:
-  RadioTest() : master(new TRadioButton(form)), slave(new TRadioButton(form)), other(new TRadioButton(form)) {
+  RadioTest()
+      : master(new TRadioButton(form)),
+        slave(new TRadioButton(form)),
+        other(new TRadioButton(form)) {
     master->SetParent(panel);
     slave->SetParent(panel);
     auto* otherPanel = new TPanel(form);
@@ -74,7 +77,8 @@ TEST_F(RadioTest, RunsWhenItBecomesCheckedAndUnchecksItsSiblings) {
       {"user clicks master", [&] { master->Click(); }, true, false, false, "SM"},
       {"user clicks checked master", [&] { master->Click(); }, true, false, false, "SM"},
       {"other parent is another group", [&] { other->SetChecked(true); }, true, false, true, "SMO"},
-      {"code unchecks master: nothing runs", [&] { master->SetChecked(false); }, false, false, true, "SMO"},
+      {"code unchecks master: nothing runs", [&] { master->SetChecked(false); }, false, false, true,
+       "SMO"},
       {"code checks slave", [&] { slave->SetChecked(true); }, false, true, true, "SMOS"},
   };
   for (const auto& s : steps) {

@@ -42,10 +42,10 @@ TEST_F(LayoutTest, AlignedChildrenShareTheClientArea) {
     TControl* c;
     TRect r;
   } rows[] = {
-      {"bar", bar, {0, 0, 540, 100}},       {"status", status, {0, 381, 540, 400}},
-      {"gap", gap, {0, 369, 540, 381}},     {"left", left, {0, 100, 11, 369}},
+      {"bar", bar, {0, 0, 540, 100}},         {"status", status, {0, 381, 540, 400}},
+      {"gap", gap, {0, 369, 540, 381}},       {"left", left, {0, 100, 11, 369}},
       {"right", right, {530, 100, 540, 369}}, {"group", group, {11, 100, 530, 369}},
-      {"list", list, {0, 0, 216, 269}},     {"func", func, {216, 0, 519, 269}},
+      {"list", list, {0, 0, 216, 269}},       {"func", func, {216, 0, 519, 269}},
       {"fixed", fixed, {30, 283, 208, 316}},
   };
   for (const auto& r : rows) EXPECT_EQ(r.c->BoundsRect(), r.r) << r.name;
@@ -170,7 +170,8 @@ TEST_F(StatusBarTest, PaintPreparesTheBrushForEveryOwnerDrawnPanel) {
     b->Canvas().Brush.Color = clRed;  // spoils it for the next panel
     b->Canvas().FillRect(r);
     // The handler turns every panel owner-drawn, as the program does.
-    for (int i = 0; i < b->PanelCount(); ++i) b->Panels(i)->SetStyle(TStatusPanelStyle::psOwnerDraw);
+    for (int i = 0; i < b->PanelCount(); ++i)
+      b->Panels(i)->SetStyle(TStatusPanelStyle::psOwnerDraw);
   };
   bar->Paint();
   ASSERT_EQ(drawn.size(), 1u);
@@ -185,6 +186,38 @@ TEST_F(StatusBarTest, PaintPreparesTheBrushForEveryOwnerDrawnPanel) {
   drawn.clear();
   bar->Paint();  // now all four are owner-drawn
   ASSERT_EQ(drawn.size(), 4u);
+}
+
+}  // namespace
+}  // namespace vcl::test
+
+namespace vcl::test {
+namespace {
+
+TEST_F(LayoutTest, FontsAndColoursFollowTheParentUntilSetOwn) {
+  auto* panel = Add<TPanel>(form, TAlign::alNone, 0, 0, 10, 10);
+  auto* label = Add<TLabel>(panel, TAlign::alNone, 0, 0, 10, 10);
+  auto* own = Add<TLabel>(panel, TAlign::alNone, 0, 0, 10, 10);
+  TFont arial;
+  arial.Name = "Arial";
+  own->SetFont(arial);
+  EXPECT_FALSE(own->ParentFont());
+
+  TFont big = form->Font();
+  big.Height = -16;
+  form->SetFont(big);  // down through the panel to the label, not to `own`
+  EXPECT_EQ(panel->Font(), big);
+  EXPECT_EQ(label->Font(), big);
+  EXPECT_EQ(own->Font().Name, "Arial");
+  own->SetParentFont(true);
+  EXPECT_EQ(own->Font(), big);
+
+  panel->SetColor(clInfoBk);  // labels take their parent's colour
+  EXPECT_EQ(label->Color(), clInfoBk);
+  label->SetColor(clRed);
+  panel->SetColor(clWindow);
+  EXPECT_EQ(label->Color(), clRed);
+  EXPECT_EQ(own->Color(), clWindow);
 }
 
 }  // namespace

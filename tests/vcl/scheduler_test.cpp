@@ -1,8 +1,8 @@
 // Timers and posted work on the virtual clock.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "VclFixture.h"
 
@@ -15,7 +15,9 @@ class SchedulerTest : public VclTest {
   TTimer* MakeTimer(const std::string& name, int interval) {
     auto* t = new TTimer(&app());
     t->SetInterval(interval);
-    t->OnTimer = [this, name](TObject*) { log.push_back(name + "@" + std::to_string(clock_.NowMs())); };
+    t->OnTimer = [this, name](TObject*) {
+      log.push_back(name + "@" + std::to_string(clock_.NowMs()));
+    };
     return t;
   }
   std::vector<std::string> log;
@@ -26,8 +28,8 @@ TEST_F(SchedulerTest, TimersFireInDueOrderEachAtItsOwnTime) {
   MakeTimer("b", 100);
   MakeTimer("c", 300);  // due with a and b at 300 and 600: ties go by start order
   sched().Advance(650);
-  std::vector<std::string> want = {"b@100", "b@200", "a@300", "b@300", "c@300", "b@400",
-                                   "b@500", "a@600", "b@600", "c@600"};
+  std::vector<std::string> want = {"b@100", "b@200", "a@300", "b@300", "c@300",
+                                   "b@400", "b@500", "a@600", "b@600", "c@600"};
   EXPECT_EQ(log, want);
   EXPECT_EQ(clock_.NowMs(), 650);
 }
@@ -56,13 +58,20 @@ TEST_F(SchedulerTest, ReenablingAndNewIntervalRestartTheCount) {
     std::function<void(TTimer*)> restart;  // at time 250
     std::vector<std::string> want;         // up to time 700
   } cases[] = {
-      {"re-enable", [](TTimer* t) { t->SetEnabled(false); t->SetEnabled(true); },
+      {"re-enable",
+       [](TTimer* t) {
+         t->SetEnabled(false);
+         t->SetEnabled(true);
+       },
        {"t@100", "t@200", "t@350", "t@450", "t@550", "t@650"}},
-      {"new interval", [](TTimer* t) { t->SetInterval(200); },
+      {"new interval",
+       [](TTimer* t) { t->SetInterval(200); },
        {"t@100", "t@200", "t@450", "t@650"}},
-      {"same interval: no restart", [](TTimer* t) { t->SetInterval(100); },
+      {"same interval: no restart",
+       [](TTimer* t) { t->SetInterval(100); },
        {"t@100", "t@200", "t@300", "t@400", "t@500", "t@600", "t@700"}},
-      {"enable while enabled: no restart", [](TTimer* t) { t->SetEnabled(true); },
+      {"enable while enabled: no restart",
+       [](TTimer* t) { t->SetEnabled(true); },
        {"t@100", "t@200", "t@300", "t@400", "t@500", "t@600", "t@700"}},
   };
   for (const auto& c : cases) {

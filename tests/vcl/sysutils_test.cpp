@@ -1,8 +1,8 @@
-#include <climits>
+#include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
-#include "vcl/SysUtils.h"
+#include <climits>
 
 namespace vcl {
 namespace {
@@ -14,16 +14,24 @@ struct IntCase {
 
 TEST(StrToInt, AcceptsWholeIntegers) {
   const IntCase cases[] = {
-      {"0", 0},           {"42", 42},        {"-17", -17},       {"+5", 5},
-      {"  12  ", 12},     {"$FF", 255},      {"$ffffffff", -1},  {"0x10", 16},
-      {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"007", 7},
+      {"0", 0},
+      {"42", 42},
+      {"-17", -17},
+      {"+5", 5},
+      {"  12  ", 12},
+      {"$FF", 255},
+      {"$ffffffff", -1},
+      {"0x10", 16},
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"007", 7},
   };
   for (const auto& c : cases) EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
 }
 
 TEST(StrToInt, RejectsWithTheLibrarysText) {
-  const char* bad[] = {"", "abc", " ", "12a", "1 2", "-", "$", "2147483648", "-2147483649",
-                       "1.5", "$1G", "$100000000"};
+  const char* bad[] = {"",  "abc",        " ",           "12a", "1 2", "-",
+                       "$", "2147483648", "-2147483649", "1.5", "$1G", "$100000000"};
   for (const char* text : bad) {
     try {
       StrToInt(text);
@@ -49,10 +57,20 @@ TEST(Atol, ReadsLikeTheRuntime) {
     const char* text;
     long value;
   } cases[] = {
-      {"", 0},          {"abc", 0},          {"123", 123},        {"  42xyz", 42},
-      {"\t-7", -7},     {"+8", 8},           {"- 8", 0},          {"12 34", 12},
-      {"0x1A", 0},      {"115200", 115200},  {"\n\r\v\f 9", 9},   {"--1", 0},
-      {"99999999999999999999999", LONG_MAX}, {"-99999999999999999999999", LONG_MIN},
+      {"", 0},
+      {"abc", 0},
+      {"123", 123},
+      {"  42xyz", 42},
+      {"\t-7", -7},
+      {"+8", 8},
+      {"- 8", 0},
+      {"12 34", 12},
+      {"0x1A", 0},
+      {"115200", 115200},
+      {"\n\r\v\f 9", 9},
+      {"--1", 0},
+      {"99999999999999999999999", LONG_MAX},
+      {"-99999999999999999999999", LONG_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(Atol(c.text), c.value) << '"' << c.text << '"';
 }

@@ -1,6 +1,24 @@
 #include "QtText.h"
 
+#include <QFontInfo>
+#include <QHash>
+
 namespace vcl::qt {
+
+namespace {
+
+constexpr int kStandInStretch = 80;
+
+bool IsInstalled(const QString& family) {
+  static QHash<QString, bool> known;
+  auto it = known.find(family);
+  if (it == known.end()) {
+    it = known.insert(family, QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0);
+  }
+  return *it;
+}
+
+}  // namespace
 
 QColor ToQColor(TColor color) {
   const std::uint32_t rgb = ColorToRGB(color);  // 0x00BBGGRR
@@ -12,6 +30,10 @@ QFont ToQFont(const TFont& font) {
   // "@Face" is the vertical-writing twin of a CJK face; our text runs horizontally.
   if (family.startsWith(QLatin1Char('@'))) family.remove(0, 1);
   QFont f(family);
+  // The forms were laid out with narrow Windows faces; the fallbacks of a
+  // Linux desktop (DejaVu above all) run about a fifth wider, which would
+  // clip the fixed-size labels. Narrow a stand-in to fit.
+  if (!IsInstalled(family)) f.setStretch(kStandInStretch);
   if (font.Height < 0) {
     f.setPixelSize(-font.Height);
   } else if (font.Height > 0) {

@@ -41,11 +41,9 @@ QtWidgetSet::QtWidgetSet(int& argc, char** argv) : app_(std::make_unique<QApplic
   QObject::connect(&geometryTimer_, &QTimer::timeout, [this] { WriteGeometryNow(); });
   QObject::connect(app_.get(), &QApplication::focusChanged,
                    [this](QWidget*, QWidget* now) { FocusChanged(now); });
-  InstallWakeHook();
 }
 
 QtWidgetSet::~QtWidgetSet() {
-  if (wakeHookInstalled_ && Application) Application->scheduler().SetWakeHook(nullptr);
   // Peers still alive belong to forms the program did not free: let the
   // controls forget them before the widgets go with the application.
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -62,13 +60,6 @@ QtWidgetSet::~QtWidgetSet() {
   }
   qDeleteAll(QApplication::topLevelWidgets());
   instance_ = nullptr;
-}
-
-void QtWidgetSet::InstallWakeHook() {
-  // Another thread's Post wakes our wait; the application may come after us.
-  if (wakeHookInstalled_ || !Application) return;
-  Application->scheduler().SetWakeHook([this] { Wake(); });
-  wakeHookInstalled_ = true;
 }
 
 ControlPeer* QtWidgetSet::NewPeer(TControl* c, QWidget* parent) {
@@ -93,13 +84,23 @@ void QtWidgetSet::CreateTree(TControl* c, QWidget* parent) {
   if (!peer) peer = NewPeer(c, parent);
   if (auto* wc = dynamic_cast<TWinControl*>(c)) {
     for (int i = 0; i < wc->ControlCount(); ++i) CreateTree(wc->Controls(i), peer->widget());
+    StackGraphicControlsBelow(wc);
   }
   // Children first, so that a window shows complete.
   peer->PushAll();
 }
 
+void QtWidgetSet::StackGraphicControlsBelow(TWinControl* parent) {
+  // Labels and shapes are painted on their parent, beneath every windowed
+  // sibling, in child order among themselves; Qt stacks by creation alone.
+  for (int i = parent->ControlCount() - 1; i >= 0; --i) {
+    TControl* child = parent->Controls(i);
+    ControlPeer* peer = ControlPeer::Of(child);
+    if (peer && !dynamic_cast<TWinControl*>(child)) peer->widget()->lower();
+  }
+}
+
 void QtWidgetSet::CreatePeers(TCustomForm* form) {
-  InstallWakeHook();
   CreateTree(form, nullptr);
 }
 
@@ -131,9 +132,11 @@ void QtWidgetSet::Changed(TControl* control, Prop what) {
       DestroyPeer(control);
     } else if (!peer) {
       CreateTree(control, parentPeer->widget());  // a control made after its form's peers
+      StackGraphicControlsBelow(parent);
     } else {
       peer->widget()->setParent(parentPeer->widget());
       peer->PushAll();
+      StackGraphicControlsBelow(parent);
     }
     return;
   }
@@ -160,13 +163,11 @@ void QtWidgetSet::FocusChanged(QWidget* now) {
 }
 
 void QtWidgetSet::ProcessEvents() {
-  InstallWakeHook();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void QtWidgetSet::WaitForEvents(std::optional<std::int64_t> timeoutMs) {
-  InstallWakeHook();
   if (timeoutMs && *timeoutMs <= 0) {
     ProcessEvents();
     return;
@@ -178,8 +179,9 @@ void QtWidgetSet::WaitForEvents(std::optional<std::int64_t> timeoutMs) {
   waitTimer_.stop();
 }
 
+// Any thread: TApplication::SetWidgetSet makes every Post call it.
 void QtWidgetSet::Wake() {
-  if (dispatcher_) dispatcher_->wakeUp();  // thread-safe
+  if (dispatcher_) dispatcher_->wakeUp();
 }
 
 void QtWidgetSet::NoteScreenChanged() {

@@ -40,13 +40,12 @@ class QtWidgetSet : public WidgetSet {
  private:
   void CreateTree(TControl* control, QWidget* parent);
   static ControlPeer* NewPeer(TControl* control, QWidget* parent);
-  void InstallWakeHook();
+  static void StackGraphicControlsBelow(TWinControl* parent);
   void FocusChanged(QWidget* now);
 
   static QtWidgetSet* instance_;
   std::unique_ptr<QApplication> app_;
   QAbstractEventDispatcher* dispatcher_ = nullptr;
-  bool wakeHookInstalled_ = false;
   QTimer waitTimer_;
   QString geometryPath_;
   QTimer geometryTimer_;

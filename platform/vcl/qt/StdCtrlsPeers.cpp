@@ -150,15 +150,14 @@ void ComboBoxPeer::PushItems() {
 
 void ComboBoxPeer::PushSelection() {
   const QSignalBlocker blockEdit(lineEdit());
-  const int index = combo()->ItemIndex();
-  setCurrentIndex(index < count() ? index : -1);
+  // Selecting rewrites the edit field; keep the typing position across it.
+  const int cursor = lineEdit() ? lineEdit()->cursorPosition() : 0;
+  const int index = combo()->ItemIndex() < count() ? combo()->ItemIndex() : -1;
+  if (currentIndex() != index) setCurrentIndex(index);
   if (isEditable()) {
     const QString want = ToQString(combo()->Text());
-    if (lineEdit()->text() != want) {
-      const int cursor = lineEdit()->cursorPosition();
-      lineEdit()->setText(want);
-      lineEdit()->setCursorPosition(std::min(cursor, static_cast<int>(want.size())));
-    }
+    if (lineEdit()->text() != want) lineEdit()->setText(want);
+    lineEdit()->setCursorPosition(std::min(cursor, static_cast<int>(want.size())));
   }
 }
 
@@ -199,6 +198,7 @@ void ListBoxPeer::PushProp(Prop what) {
   switch (what) {
     case Prop::Items: PushItems(); break;
     case Prop::ItemIndex: PushIndex(); break;
+    case Prop::Repaint: PushItems(); break;  // the item height
     default: ControlPeer::PushProp(what); break;
   }
 }

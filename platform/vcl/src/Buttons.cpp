@@ -12,17 +12,28 @@ struct KindTraits {
 
 KindTraits Traits(TBitBtnKind k) {
   switch (k) {
-    case TBitBtnKind::bkCustom: return {nullptr, mrNone};
-    case TBitBtnKind::bkOK: return {"OK", mrOk};
-    case TBitBtnKind::bkCancel: return {"Cancel", mrCancel};
-    case TBitBtnKind::bkHelp: return {"&Help", mrNone};
-    case TBitBtnKind::bkYes: return {"&Yes", mrYes};
-    case TBitBtnKind::bkNo: return {"&No", mrNo};
-    case TBitBtnKind::bkClose: return {"&Close", mrNone};
-    case TBitBtnKind::bkAbort: return {"Abort", mrAbort};
-    case TBitBtnKind::bkRetry: return {"&Retry", mrRetry};
-    case TBitBtnKind::bkIgnore: return {"&Ignore", mrIgnore};
-    case TBitBtnKind::bkAll: return {"&All", mrNone};
+    case TBitBtnKind::bkCustom:
+      return {nullptr, mrNone};
+    case TBitBtnKind::bkOK:
+      return {"OK", mrOk};
+    case TBitBtnKind::bkCancel:
+      return {"Cancel", mrCancel};
+    case TBitBtnKind::bkHelp:
+      return {"&Help", mrNone};
+    case TBitBtnKind::bkYes:
+      return {"&Yes", mrYes};
+    case TBitBtnKind::bkNo:
+      return {"&No", mrNo};
+    case TBitBtnKind::bkClose:
+      return {"&Close", mrNone};
+    case TBitBtnKind::bkAbort:
+      return {"Abort", mrAbort};
+    case TBitBtnKind::bkRetry:
+      return {"&Retry", mrRetry};
+    case TBitBtnKind::bkIgnore:
+      return {"&Ignore", mrIgnore};
+    case TBitBtnKind::bkAll:
+      return {"&All", mrNone};
   }
   return {nullptr, mrNone};
 }
@@ -52,8 +63,10 @@ void TBitBtn::SetGlyph(const String& g) {
 void TBitBtn::Click() {
   if (kind_ == TBitBtnKind::bkClose) {
     if (TCustomForm* form = ParentForm()) {
-      if (Application) Application->Deliver([form] { form->Close(); });
-      else form->Close();
+      if (Application)
+        Application->Deliver([form] { form->Close(); });
+      else
+        form->Close();
       return;
     }
   }

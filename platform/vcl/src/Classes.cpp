@@ -1,7 +1,8 @@
 #include "vcl/Classes.h"
 
-#include <algorithm>
 #include <strings.h>
+
+#include <algorithm>
 
 namespace vcl {
 
@@ -52,6 +53,9 @@ int TStrings::IndexOf(const String& s) const {
 }
 
 void TStrings::Assign(const std::vector<String>& items) {
+  // Clear first, as the library does: owners drop their selection.
+  Clear();
+  if (items.empty()) return;
   items_ = items;
   Changed();
 }

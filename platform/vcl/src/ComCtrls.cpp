@@ -77,7 +77,8 @@ TRect TStatusBar::PanelRect(int i) const {
   TRect client = ClientRect();
   int left = 0;
   for (int k = 0; k < i; ++k) left += panels_[static_cast<std::size_t>(k)]->Width();
-  int right = i == PanelCount() - 1 ? client.Right : left + panels_[static_cast<std::size_t>(i)]->Width();
+  int right =
+      i == PanelCount() - 1 ? client.Right : left + panels_[static_cast<std::size_t>(i)]->Width();
   return {left, client.Top, std::max(left, right), client.Bottom};
 }
 

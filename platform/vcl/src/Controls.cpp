@@ -38,7 +38,7 @@ void TControl::SetParent(TWinControl* parent) {
   }
   if (align_ != TAlign::alNone) {
     if (old) old->AlignControls();
-    if (parent_) parent_->AlignControls();
+    if (parent_) parent_->RealignFor(this);
   }
 }
 
@@ -56,14 +56,14 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   width_ = width;
   height_ = height;
   Changed(Prop::Bounds);
-  if (resized && parent_ && align_ != TAlign::alNone) parent_->AlignControls();
+  if (resized && parent_ && align_ != TAlign::alNone) parent_->RealignFor(this);
 }
 
 void TControl::SetVisible(bool v) {
   if (v == visible_) return;
   visible_ = v;
   Changed(Prop::Visible);
-  if (parent_ && align_ != TAlign::alNone) parent_->AlignControls();
+  if (parent_ && align_ != TAlign::alNone) parent_->RealignFor(this);
 }
 
 bool TControl::Showing() const {
@@ -88,15 +88,14 @@ void TControl::SetCaption(const String& s) {
 void TControl::SetAlign(TAlign a) {
   if (a == align_) return;
   align_ = a;
-  if (parent_) parent_->AlignControls();
+  if (parent_) parent_->RealignFor(this);
 }
 
 void TControl::SetColor(TColor c) {
+  if (c == color_) return;  // as the library: the same colour keeps ParentColor
+  color_ = c;
   parentColor_ = false;
-  if (c != color_) {
-    color_ = c;
-    Changed(Prop::Color);
-  }
+  Changed(Prop::Color);
   if (auto* w = dynamic_cast<TWinControl*>(this))
     for (TControl* child : w->controls_) child->ParentColorChanged();
 }
@@ -137,8 +136,10 @@ void TControl::Click() {
   auto run = [this] {
     if (OnClick) OnClick(this);
   };
-  if (Application) Application->Deliver(run);
-  else run();
+  if (Application)
+    Application->Deliver(run);
+  else
+    run();
 }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
@@ -155,6 +156,13 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   if (resized) AlignControls();
 }
 
+void TWinControl::RealignFor(TControl* child) {
+  if (aligning_) return;
+  alignFirst_ = child;
+  AlignControls();
+  alignFirst_ = nullptr;
+}
+
 void TWinControl::AlignControls() {
   if (aligning_ || Loading()) return;
   aligning_ = true;
@@ -168,14 +176,26 @@ void TWinControl::AlignControls() {
     std::vector<TControl*> list;
     for (TControl* c : controls_)
       if (c->Visible() && c->Align() == align) list.push_back(c);
-    std::stable_sort(list.begin(), list.end(), [align](TControl* a, TControl* b) {
+    // Sort key: smaller goes first (nearer the edge it docks to).
+    auto key = [align](const TControl* c) {
       switch (align) {
-        case TAlign::alTop: return a->Top() < b->Top();
-        case TAlign::alBottom: return a->Top() + a->Height() > b->Top() + b->Height();
-        case TAlign::alLeft: return a->Left() < b->Left();
-        case TAlign::alRight: return a->Left() + a->Width() > b->Left() + b->Width();
-        default: return false;
+        case TAlign::alTop:
+          return c->Top();
+        case TAlign::alBottom:
+          return -(c->Top() + c->Height());
+        case TAlign::alLeft:
+          return c->Left();
+        case TAlign::alRight:
+          return -(c->Left() + c->Width());
+        default:
+          return 0;
       }
+    };
+    TControl* first = alignFirst_;
+    std::stable_sort(list.begin(), list.end(), [&](TControl* a, TControl* b) {
+      int ka = key(a), kb = key(b);
+      if (ka != kb) return ka < kb;
+      return a == first && b != first;
     });
     for (TControl* c : list) {
       int w = std::max(0, r.Width()), h = std::max(0, r.Height());
@@ -204,7 +224,8 @@ void TWinControl::AlignControls() {
       }
     }
   };
-  for (TAlign a : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient})
+  for (TAlign a :
+       {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient})
     pass(a);
 }
 

@@ -1,7 +1,8 @@
 #include "FormText.h"
 
-#include <cctype>
 #include <strings.h>
+
+#include <cctype>
 
 namespace vcl::formtext {
 
@@ -139,8 +140,10 @@ class Lexer {
           }
           if (digits == 0) Fail("malformed character code");
           // Codes above 255 name Unicode characters (font names); below, bytes.
-          if (code <= 255) tok_.text += static_cast<char>(code);
-          else AppendUtf8(tok_.text, code);
+          if (code <= 255)
+            tok_.text += static_cast<char>(code);
+          else
+            AppendUtf8(tok_.text, code);
         }
       }
       return;

@@ -19,10 +19,10 @@ struct Value {
   enum Kind { Int, Str, Ident, Set, List, Collection } kind = Int;
   int line = 0;
   long long i = 0;
-  String s;                  // Str text, Ident name
-  std::vector<String> set;   // Set members
-  std::vector<Value> list;   // List elements
-  std::vector<Item> items;   // Collection items
+  String s;                 // Str text, Ident name
+  std::vector<String> set;  // Set members
+  std::vector<Value> list;  // List elements
+  std::vector<Item> items;  // Collection items
 };
 
 struct Property {

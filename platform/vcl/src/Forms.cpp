@@ -32,8 +32,10 @@ TButtonControl* FindButton(const TWinControl* root, Pred pred) {
 }
 
 void ConstrainDimension(int& v, int min, int max) {
-  if (min > 0 && v < min) v = min;
-  else if (max > 0 && v > max) v = max;
+  if (min > 0 && v < min)
+    v = min;
+  else if (max > 0 && v > max)
+    v = max;
 }
 }  // namespace
 
@@ -235,8 +237,10 @@ void TApplication::SetTitle(const String& t) {
 
 void TApplication::SetWidgetSet(WidgetSet* ws) {
   widgetSet_ = ws;
-  if (ws) scheduler_.SetWakeHook([ws] { ws->Wake(); });
-  else scheduler_.SetWakeHook(nullptr);
+  if (ws)
+    scheduler_.SetWakeHook([ws] { ws->Wake(); });
+  else
+    scheduler_.SetWakeHook(nullptr);
 }
 
 void TApplication::AddForm(TCustomForm* form) {
@@ -277,6 +281,8 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::HandleMessage() {
+  // Peers may dispatch input while waiting: that is inside this loop too.
+  LoopBoundary boundary(deliverDepth_);
   {
     Clock& clock = scheduler_.clock();
     auto due = scheduler_.NextDue();

@@ -50,13 +50,17 @@ int TFont::Size() const { return -detail::MulDiv(Height, 72, 96); }
 void TFont::SetSize(int points) { Height = -detail::MulDiv(points, 96, 72); }
 
 void TCanvas::FillRect(const TRect& r) {
-  if (painter_) painter_->FillRect(r, Brush);
-  else recorded_.push_back({Op::Fill, r, Brush, Font, {}, 0});
+  if (painter_)
+    painter_->FillRect(r, Brush);
+  else
+    recorded_.push_back({Op::Fill, r, Brush, Font, {}, 0});
 }
 
 void TCanvas::DrawText(const String& text, const TRect& r, unsigned flags) {
-  if (painter_) painter_->DrawText(text, r, flags, Font);
-  else recorded_.push_back({Op::Text, r, Brush, Font, text, flags});
+  if (painter_)
+    painter_->DrawText(text, r, flags, Font);
+  else
+    recorded_.push_back({Op::Text, r, Brush, Font, text, flags});
 }
 
 }  // namespace vcl

@@ -6,8 +6,10 @@ namespace vcl {
 
 namespace {
 void Run(const std::function<void()>& fn) {
-  if (Application) Application->Deliver(fn);
-  else fn();
+  if (Application)
+    Application->Deliver(fn);
+  else
+    fn();
 }
 }  // namespace
 
@@ -54,7 +56,8 @@ void TEdit::SetReadOnly(bool v) {
 
 void TEdit::UserSetText(const String& s) {
   if (readOnly_ || !Enabled()) return;
-  String cut = maxLength_ > 0 && static_cast<int>(s.size()) > maxLength_ ? s.substr(0, maxLength_) : s;
+  String cut =
+      maxLength_ > 0 && static_cast<int>(s.size()) > maxLength_ ? s.substr(0, maxLength_) : s;
   Run([&] { SetText(cut); });
 }
 
@@ -86,8 +89,10 @@ void TComboBox::SetItemIndex(int i) {
   if (i < 0 || i >= items_.Count()) i = -1;
   bool changed = i != itemIndex_;
   itemIndex_ = i;
-  if (i >= 0) SetCaption(items_[i]);
-  else if (style_ == TComboBoxStyle::csDropDownList) SetCaption(String());
+  if (i >= 0)
+    SetCaption(items_[i]);
+  else if (style_ == TComboBoxStyle::csDropDownList)
+    SetCaption(String());
   if (changed) Changed(Prop::ItemIndex);
 }
 
@@ -118,7 +123,8 @@ void TComboBox::UserSelect(int i) {
 
 void TComboBox::UserType(const String& s) {
   if (!Enabled() || style_ == TComboBoxStyle::csDropDownList) return;
-  String cut = maxLength_ > 0 && static_cast<int>(s.size()) > maxLength_ ? s.substr(0, maxLength_) : s;
+  String cut =
+      maxLength_ > 0 && static_cast<int>(s.size()) > maxLength_ ? s.substr(0, maxLength_) : s;
   Run([&] {
     SetText(cut);
     if (OnChange) OnChange(this);
@@ -129,8 +135,10 @@ void TComboBox::Loaded() {
   TWinControl::Loaded();
   int stored = itemIndex_;
   itemIndex_ = -1;
-  if (stored >= 0) SetItemIndex(stored);
-  else SetText(Caption());
+  if (stored >= 0)
+    SetItemIndex(stored);
+  else if (!Caption().empty())  // an empty text selects no empty item
+    SetText(Caption());
 }
 
 void TComboBox::ItemsChanged() {
@@ -198,7 +206,8 @@ void TButtonControl::SetCancel(bool v) {
 void TButtonControl::Click() {
   Run([this] {
     if (modalResult_ != 0)
-      if (TCustomForm* form = ParentForm(); form && form->Modal()) form->SetModalResult(modalResult_);
+      if (TCustomForm* form = ParentForm(); form && form->Modal())
+        form->SetModalResult(modalResult_);
     if (OnClick) OnClick(this);
   });
 }

@@ -35,10 +35,12 @@ int StrToInt(const String& text) {
   for (; i < end; ++i) {
     int digit;
     char c = text[i];
-    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
     else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c)))
       digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-    else NotAnInteger(text);
+    else
+      NotAnInteger(text);
     value = value * base + digit;
     if (value > 0xFFFFFFFFLL) NotAnInteger(text);
   }

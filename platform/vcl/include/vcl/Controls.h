@@ -113,8 +113,9 @@ class TWinControl : public TControl {
   void SetBounds(int left, int top, int width, int height) override;
   // Lays out visible aligned children: alTop, alBottom, alLeft, alRight, then
   // alClient in the space left. Within one alignment children go by their
-  // current position (top first, bottom-most first, ...), ties in child order,
-  // as the library does. Not while loading.
+  // current position (top first, bottom-most first, ...); on a tie the child
+  // that just changed comes first, then child order, as the library does.
+  // Not while loading.
   void AlignControls();
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool v) { tabStop_ = v; }
@@ -130,6 +131,8 @@ class TWinControl : public TControl {
   std::vector<TControl*> controls_;
   bool tabStop_ = false;
   bool aligning_ = false;
+  TControl* alignFirst_ = nullptr;  // the child whose change asked: wins ties
+  void RealignFor(TControl* child);
 };
 
 struct TSizeConstraints {

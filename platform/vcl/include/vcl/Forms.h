@@ -55,20 +55,26 @@ class TCustomForm : public TWinControl {
 
   void Show();
   void Hide();
-  // Runs a nested message loop until ModalResult is set or the form closes.
+  // Runs a nested message loop until ModalResult is set or the form is hidden
+  // (then mrCancel), then OnClose (caNone keeps it open and clears the
+  // result); hides the form, gives activation back and returns the result.
   TModalResult ShowModal();
   bool Modal() const { return modalDepth_ > 0; }
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult r) { modalResult_ = r; }
-  // OnClose decides; the main form's close ends the application.
+  // OnClose decides (default caHide); the main form's close ends the
+  // application. On a modal form: ModalResult = mrCancel, the loop closes it.
   void Close();
   bool Active() const;
-  void Activate();  // becomes the active form: OnActivate
+  // Becomes the active form; OnActivate only when it was not already.
+  // Show and ShowModal activate; peers call it when the window gets focus.
+  void Activate();
 
   TButtonControl* DefaultButton() const;  // the enabled, showing Default button
   TButtonControl* CancelButton() const;   // the enabled, showing Cancel button
   // Keyboard as the library routes it: Enter presses the default button
-  // unless the focus is on another button; Esc presses the cancel button.
+  // unless the focus is on another push button, which then takes Enter
+  // itself; Esc presses the cancel button. False when no button took it.
   bool KeyReturn();
   bool KeyEscape();
   TWinControl* ActiveControl() const { return activeControl_; }
@@ -161,11 +167,16 @@ class TApplication : public TComponent {
   const std::vector<MessageBoxRequest>& MessageBoxesShown() const { return shownBoxes_; }
   void ClearMessageBoxesShown() { shownBoxes_.clear(); }
 
-  // The exception box: shows the message (caption: the title), program goes on.
+  // The exception box: shows the message (caption: the title, MB_ICONERROR),
+  // with a full stop added unless it ends in one, as the library does; the
+  // program goes on.
   void HandleException(const std::exception& e);
   void ShowException(const std::exception& e);
   // Runs `fn`, sending any exception to HandleException: the one boundary
   // through which peers deliver input and the scheduler runs handlers.
+  // Nested calls let exceptions through to the outermost one, so a failing
+  // handler aborts the whole event; a message loop starts a new boundary.
+  // ClockStalled always passes through.
   void Deliver(const std::function<void()>& fn);
 
   WidgetSet* widgetSet() const { return widgetSet_; }

@@ -18,7 +18,10 @@ constexpr TColor clScrollBar = 0xFF000000, clBackground = 0xFF000001,
                  clWindowText = 0xFF000008, clCaptionText = 0xFF000009,
                  clBtnFace = 0xFF00000F, clBtnText = 0xFF000012, clInfoBk = 0xFF000018,
                  clDefault = 0x20000000;
-// The RGB that a colour stands for on our desktop (system colours resolved).
+// The RGB that a colour stands for on our desktop, as 0x00BBGGRR: system
+// colours resolve to the Windows 7 default scheme (button face and menu
+// F0F0F0, window FFFFFF, window/caption/button/info text 000000, info
+// background RGB FFFFE1), clDefault to the window colour.
 std::uint32_t ColorToRGB(TColor color);
 
 struct TRect {

@@ -72,6 +72,7 @@ class Scheduler {
   // Any thread, lock-free, never waits. Wakes the clock and the wake hook.
   void Post(std::function<void()> work);
   // Called from Post on the posting thread (peers wake their native loop).
+  // Set it, and the clock, before other threads start posting.
   void SetWakeHook(std::function<void()> hook) { wakeHook_ = std::move(hook); }
 
   // Runs posted work, then every timer due now, in due order, each at most

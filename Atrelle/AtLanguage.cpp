@@ -1,0 +1,61 @@
+#include "AtLanguage.h"
+
+#include <cstdint>
+
+#include "vcl/SysUtils.h"
+
+namespace atrelle {
+
+std::int32_t FindKey(std::string_view text, std::string_view key, std::int32_t n) {
+  if (n < 0 || static_cast<size_t>(n) > key.size()) return -1;
+  const std::string_view wanted = key.substr(0, static_cast<size_t>(n));
+  const size_t at = text.find(wanted);
+  if (at == std::string_view::npos) return -1;
+  return static_cast<std::int32_t>(at) + 1;
+}
+
+std::int32_t FindValueEnd(std::string_view text, std::int32_t start) {
+  if (start < 1) return start;
+  for (size_t i = static_cast<size_t>(start) - 1; i < text.size(); ++i) {
+    const auto code = static_cast<signed char>(text[i]);
+    if (code < 13 || code > 125) return static_cast<std::int32_t>(i) + 1;
+  }
+  return start;
+}
+
+std::string CutFlag(std::string_view text, std::int32_t p) {
+  const size_t at = static_cast<size_t>(p) - 1 + 4;
+  if (p < 1 || at >= text.size()) return {};
+  return std::string(1, text[at]);
+}
+
+std::string CutText(std::string_view text, std::int32_t p) {
+  const std::int32_t e = FindValueEnd(text, p);
+  const std::int32_t count = e - p - 5;
+  if (p < 1 || count < 1) return {};
+  return std::string(text.substr(static_cast<size_t>(p) - 1 + 4, static_cast<size_t>(count)));
+}
+
+std::int32_t Number(std::string_view text) {
+  const long v = vcl::Atol(text);
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<std::int32_t>(v);
+}
+
+std::string QueryCommand(std::string_view key) {
+  std::string c = "ATG";
+  c += key;
+  c += '#';
+  return c;
+}
+
+std::string SettingCommand(std::string_view key, std::string_view value) {
+  std::string c = "ATS";
+  c += key;
+  c += value;
+  c += '#';
+  return c;
+}
+
+}  // namespace atrelle

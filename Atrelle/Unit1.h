@@ -1,0 +1,100 @@
+#pragma once
+// The main window: the port link, the AT language's parser, the connection
+// and read-out, the write-back of changed settings and the restart.
+#include <cstdint>
+#include <string>
+
+#include "comm/port.h"
+#include "vcl/vcl.h"
+
+// One field per setting key, as the adapter last confirmed them or as SET
+// asks for them. BD is only ever confirmed, never requested.
+struct TAdapterSettings {
+  std::int32_t DM = 0, DD = 0, AC = 0;
+  vcl::String BD, DN, PC, RB;
+  std::int32_t UR = 0, US = 0, UP = 0;
+};
+
+class TserialForm : public vcl::TForm {
+ public:
+  explicit TserialForm(vcl::TComponent* owner);
+  ~TserialForm() override;
+  const char* ClassName() const override { return "TserialForm"; }
+
+  // Controls, as named in the stored form.
+  vcl::TGroupBox* gbPC = nullptr;
+  vcl::TLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label11 = nullptr,
+              *Label12 = nullptr;
+  vcl::TEdit* edPort = nullptr;
+  vcl::TComboBox *cbBaudRate = nullptr, *cbStopBits = nullptr, *cbParity = nullptr;
+  vcl::TShape* shStatus = nullptr;
+  vcl::TLabel *countdownLabel = nullptr, *connectingLabel = nullptr, *dotLabel = nullptr;
+  vcl::TBitBtn *btnConnect = nullptr, *btnDisconnect = nullptr;
+
+  vcl::TGroupBox* gbDevice = nullptr;
+  vcl::TGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr;
+  vcl::TRadioButton *rbMaster = nullptr, *rbSlave = nullptr, *rbDisE = nullptr,
+                    *rbDisD = nullptr, *rbACE = nullptr, *rbACD = nullptr;
+  vcl::TLabel *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr;
+  vcl::TEdit *edLocalBD = nullptr, *edLocalPC = nullptr, *edLocalDN = nullptr,
+             *edRemoteBD = nullptr;
+  vcl::TBitBtn *btnAdvance = nullptr, *btnSet = nullptr, *btnClose = nullptr;
+
+  vcl::TEdit *hUR = nullptr, *hUS = nullptr, *hUP = nullptr;
+  vcl::TTimer *mTimer = nullptr, *Timer1 = nullptr, *dotTimer = nullptr, *Timer2 = nullptr,
+              *tReboot = nullptr;
+
+  // Handlers (published: bound by name from the stored form).
+  void FormCreate(vcl::TObject* Sender);
+  void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
+  void btnConnectClick(vcl::TObject* Sender);
+  void btnDisconnectClick(vcl::TObject* Sender);
+  void mTimerTimer(vcl::TObject* Sender);
+  void dotTimerTimer(vcl::TObject* Sender);
+  void Timer1Timer(vcl::TObject* Sender);
+  void btnSetClick(vcl::TObject* Sender);
+  void Timer2Timer(vcl::TObject* Sender);
+  void btnCloseClick(vcl::TObject* Sender);
+  void tRebootTimer(vcl::TObject* Sender);
+  void btnAdvanceClick(vcl::TObject* Sender);
+  void edLocalDNChange(vcl::TObject* Sender);
+  void edLocalPCChange(vcl::TObject* Sender);
+  void edRemoteBDChange(vcl::TObject* Sender);
+
+  // The port link.
+  bool OpenPort(std::int32_t baudRate);
+  void SendCommand(const vcl::String& text);
+  void ClosePort();
+  bool PortOpen() const { return portHandle.IsOpen(); }
+
+  // Connection and read-out.
+  void OpenLocalLink(std::int32_t baudRate);
+  bool ReadNextSetting();
+  void SetDeviceControls(bool on);
+
+  // The reply parser and the write-back.
+  void ParseReplies();
+  bool SendNextSetting();
+
+  comm::Port portHandle;
+  vcl::String rxText;
+  std::int32_t tickCount = 0;
+  bool handshakeDone = false;
+  TAdapterSettings confirmedSettings;
+  TAdapterSettings requestedSettings;
+  // The restart counts its own ticks: a write or read-out never moves it.
+  std::int32_t rebootTicks = 0;
+
+  // Read at most this much per read; everything waiting is read each tick.
+  static constexpr size_t kReadChunk = 1024;
+  static constexpr int kWriteDeadlineMs = 1000;
+
+ private:
+  // Fixes the window's size to a panel through its size constraints.
+  void FixSizeToPanel(const vcl::TControl& panel);
+  // A "#" ends a command early, so the user cannot type one into a value.
+  void DropCommandEnd(vcl::TEdit* edit);
+  bool applyingReplies_ = false;
+};
+
+extern TserialForm* serialForm;

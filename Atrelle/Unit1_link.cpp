@@ -1,0 +1,68 @@
+// The port link: open with the chosen line settings, send, pump what arrives
+// into rxText, close.
+#include <algorithm>
+#include <cstring>
+
+#include "Unit1.h"
+
+using namespace vcl;
+
+namespace {
+// The list entries "None", "Even", "Odd" in the line's own terms.
+comm::Parity ParityOfEntry(int index) {
+  switch (index) {
+    case 1: return comm::Parity::Even;
+    case 2: return comm::Parity::Odd;
+    default: return comm::Parity::None;
+  }
+}
+}  // namespace
+
+bool TserialForm::OpenPort(std::int32_t baudRate) {
+  const String name = "\\\\.\\COM" + edPort->Text();
+  if (!portHandle.Open(name)) return false;
+
+  // Only these four change; flow control and the rest stay as the device has them.
+  comm::LineSettings line;
+  (void)portHandle.ReadSettings(line);
+  line.baudRate = baudRate;
+  line.dataBits = 8;
+  line.parity = ParityOfEntry(cbParity->ItemIndex());
+  line.stopBits = cbStopBits->ItemIndex() == 1 ? comm::StopBits::Two : comm::StopBits::One;
+  if (!portHandle.Configure(line)) {
+    portHandle.Close();
+    return false;
+  }
+  (void)portHandle.Purge(comm::Queue::Input);
+  Timer1->SetEnabled(true);
+  return true;
+}
+
+void TserialForm::SendCommand(const String& text) {
+  if (!portHandle.IsOpen()) return;
+  size_t written = 0;
+  (void)portHandle.Write(text.data(), text.size(), kWriteDeadlineMs, written);
+}
+
+void TserialForm::Timer1Timer(TObject*) {
+  if (!portHandle.IsOpen()) return;
+  size_t waiting = 0;
+  if (!portHandle.BytesWaiting(waiting)) return;
+  // Everything waiting now, a chunk at a time; what arrives meanwhile waits
+  // for the next tick, so a flooding device cannot hold the GUI thread.
+  char buffer[kReadChunk];
+  while (waiting > 0) {
+    size_t got = 0;
+    if (!portHandle.Read(buffer, std::min(waiting, sizeof buffer), got) || got == 0) break;
+    // A read's text ends at its first zero byte, as the adapter expects.
+    rxText.append(buffer, strnlen(buffer, got));
+    waiting -= std::min(waiting, got);
+  }
+}
+
+void TserialForm::ClosePort() {
+  if (portHandle.IsOpen()) portHandle.Close();
+  tReboot->SetEnabled(false);
+  mTimer->SetEnabled(false);
+  Timer1->SetEnabled(false);
+}

@@ -1,0 +1,170 @@
+// Connecting: the probe with its countdown, then the read-out of the ten
+// settings one query per tick, and DISCONNECT.
+#include "AtLanguage.h"
+#include "Unit1.h"
+
+using namespace vcl;
+
+namespace {
+const String kProbe = "ATGDM#";
+const String kDotCycleEnd = " . . . . . . . ";
+constexpr std::int32_t kReadOutLimit = -100;  // countdown value below which the read-out stops
+
+void SetPortControlsEnabled(TserialForm& f, bool on) {
+  f.edPort->SetEnabled(on);
+  f.cbBaudRate->SetEnabled(on);
+  f.cbStopBits->SetEnabled(on);
+  f.cbParity->SetEnabled(on);
+}
+
+void SetLamp(TserialForm& f, TColor c) { f.shStatus->SetBrushColor(c); }
+TColor Lamp(const TserialForm& f) { return f.shStatus->Brush().Color; }
+}  // namespace
+
+void TserialForm::btnConnectClick(TObject*) {
+  SetPortControlsEnabled(*this, false);
+  dotTimer->SetEnabled(true);
+  connectingLabel->SetCaption("Connecting");
+  connectingLabel->Show();
+  dotLabel->Show();
+  dotLabel->SetCaption("");
+  rxText.clear();
+  if (Lamp(*this) == clRed) SetLamp(*this, clBtnFace);
+  tickCount = 0;
+  const int entry = cbBaudRate->ItemIndex();
+  mTimer->SetInterval(entry >= 0 && entry <= 2 ? 1000 : 100);
+  btnConnect->SetEnabled(false);
+  btnDisconnect->SetEnabled(true);
+  // An empty or typed-over rate fails here with the library's conversion error.
+  OpenLocalLink(StrToInt(cbBaudRate->Text()));
+  SendCommand(kProbe);
+}
+
+void TserialForm::OpenLocalLink(std::int32_t baudRate) {
+  mTimer->SetEnabled(true);
+  if (!OpenPort(baudRate)) {
+    mTimer->SetEnabled(false);
+    SetLamp(*this, clRed);
+    SetDeviceControls(false);
+  }
+}
+
+void TserialForm::mTimerTimer(TObject*) {
+  // The countdown lives in the label's caption: shown while it sorts after "0".
+  countdownLabel->SetVisible(countdownLabel->Caption().compare("0") > 0);
+  if (Lamp(*this) == clYellow) countdownLabel->Hide();
+
+  if (mTimer->Interval() == 1000) {
+    countdownLabel->SetCaption(IntToStr((100 - 10 * tickCount) / 10));
+  } else if (tickCount % 10 == 0) {
+    countdownLabel->SetCaption(IntToStr((90 - tickCount) / 10));
+  }
+  const std::int32_t c = StrToInt(countdownLabel->Caption());
+
+  // Lets the label repaint and a due receive tick run first.
+  Application->ProcessMessages();
+
+  if (handshakeDone) {
+    if (c < kReadOutLimit) {
+      mTimer->SetEnabled(false);
+      SetLamp(*this, clWhite);
+    } else {
+      ++tickCount;
+    }
+    ParseReplies();
+    if (ReadNextSetting()) mTimer->SetEnabled(false);
+    return;
+  }
+
+  if (rxText.find("ATG") != String::npos) {
+    handshakeDone = true;
+    tickCount = 0;
+    SetLamp(*this, clYellow);
+    countdownLabel->Hide();
+    rxText.clear();
+    return;
+  }
+
+  if (c < 0) {
+    mTimer->SetEnabled(false);
+    SetLamp(*this, clRed);
+    countdownLabel->Hide();
+    dotTimer->SetEnabled(false);
+    connectingLabel->SetCaption("Connected");
+    dotLabel->SetCaption("Fail !");
+    SetPortControlsEnabled(*this, true);
+    btnDisconnect->SetEnabled(false);
+    ClosePort();
+    SetDeviceControls(false);
+  } else {
+    ++tickCount;
+    SendCommand(kProbe);
+  }
+  // Only now, after it has been looked at.
+  rxText.clear();
+}
+
+bool TserialForm::ReadNextSetting() {
+  struct Step {
+    bool missing;
+    const char* key;
+  };
+  const Step steps[] = {
+      {hUR->Text().empty(), "UR"},
+      {rbMaster->Checked() == rbSlave->Checked(), "DM"},
+      {hUS->Text().empty(), "US"},
+      {rbDisE->Checked() == rbDisD->Checked(), "DD"},
+      {hUP->Text().empty(), "UP"},
+      {rbACD->Checked() == rbACE->Checked(), "AC"},
+      {edLocalBD->Text().empty(), "BD"},
+      {edLocalDN->Text().empty(), "DN"},
+      {edLocalPC->Text().empty(), "PC"},
+      {edRemoteBD->Text().empty(), "RB"},
+  };
+  for (const Step& s : steps) {
+    if (s.missing) {
+      SendCommand(atrelle::QueryCommand(s.key));
+      return false;
+    }
+  }
+
+  TAdapterSettings& c = confirmedSettings;
+  c.DM = rbMaster->Checked() ? 0 : 1;
+  c.DD = rbDisE->Checked() ? 1 : 0;
+  c.AC = rbACE->Checked() ? 1 : 0;
+  c.DN = edLocalDN->Text();
+  c.PC = edLocalPC->Text();
+  c.BD = edLocalBD->Text();
+  c.RB = edRemoteBD->Text();
+  c.UR = atrelle::Number(hUR->Text());
+  c.US = atrelle::Number(hUS->Text());
+  c.UP = atrelle::Number(hUP->Text());
+
+  SetLamp(*this, clGreen);
+  gbPC->Hide();
+  FixSizeToPanel(*gbDevice);
+  gbDevice->Show();
+  SetDeviceControls(true);
+  return true;
+}
+
+void TserialForm::dotTimerTimer(TObject*) {
+  if (dotLabel->Caption().find(kDotCycleEnd) != String::npos)
+    dotLabel->SetCaption("");
+  else
+    dotLabel->SetCaption(dotLabel->Caption() + " .");
+  Application->ProcessMessages();
+}
+
+void TserialForm::btnDisconnectClick(TObject*) {
+  handshakeDone = false;
+  dotLabel->Hide();
+  dotLabel->SetCaption("");
+  connectingLabel->Hide();
+  SetPortControlsEnabled(*this, true);
+  countdownLabel->Hide();
+  ClosePort();
+  btnConnect->SetEnabled(true);
+  SetLamp(*this, clRed);
+  btnDisconnect->SetEnabled(false);
+}

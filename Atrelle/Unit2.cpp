@@ -1,0 +1,11 @@
+#include "Unit2.h"
+
+namespace atrelle_forms {
+extern const char Unit2[];
+}
+
+TprogressForm* progressForm = nullptr;
+
+TprogressForm::TprogressForm(vcl::TComponent* owner) : TForm(owner) {
+  vcl::LoadStoredForm(*this, atrelle_forms::Unit2, {VCL_FIELD(pbSet)}, {});
+}

@@ -1,0 +1,27 @@
+// Atrelle's entry point: the application, its widget set and the three forms.
+#include <cstdlib>
+#include <exception>
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "vcl/WidgetSet.h"
+
+int main(int argc, char** argv) {
+  vcl::TApplication application;
+  vcl::Application = &application;
+  try {
+    const char* widgets = std::getenv("VCL_WIDGETSET");
+    application.SetWidgetSet(vcl::CreateWidgetSet(widgets ? widgets : "qt", argc, argv));
+    application.Initialize();
+    application.CreateForm(serialForm);
+    application.CreateForm(progressForm);
+    application.CreateForm(Form3);
+    application.Run();
+  } catch (const std::exception& e) {
+    application.ShowException(e);
+  } catch (...) {
+    application.ShowException(vcl::Exception(""));
+  }
+  return 0;
+}

@@ -1,0 +1,38 @@
+#!/bin/sh
+# Start-up benchmark: time to the first window and peak memory of our
+# programs next to Debian's cutecom, in one Xvfb, medians of 7 runs.
+# Usage: bench/startup/run.sh [build-dir] [--runs N]
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../../build}
+[ $# -gt 0 ] && shift
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  echo "no configured build tree at $build (cmake -S . -B $build first)" >&2
+  exit 1
+fi
+for tool in Xvfb xdotool; do
+  command -v $tool >/dev/null || { echo "$tool missing (apt-get install xvfb xdotool)" >&2; exit 1; }
+done
+
+targets=""
+for p in atrelle binvane; do
+  cmake --build "$build" --target help | grep -q "^$p:" && targets="$targets $p"
+done
+[ -n "$targets" ] || { echo "neither atrelle nor binvane is in $build" >&2; exit 1; }
+cmake --build "$build" --target $targets >/dev/null
+
+set --  "$@"
+ratios=""
+for p in $targets; do
+  set -- "$@" "$p=$build/bin/$p"
+  ratios="$ratios --ratio $p/cutecom"
+done
+if [ -x /usr/bin/cutecom ]; then
+  set -- "$@" "cutecom=/usr/bin/cutecom"
+else
+  echo "cutecom missing (apt-get install cutecom): our figures alone" >&2
+fi
+# Both sides on the same X backend; no platform theme of a desktop session.
+export QT_QPA_PLATFORM=xcb
+unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION 2>/dev/null || true
+exec /usr/bin/python3 "$here/startup.py" $ratios "$@"

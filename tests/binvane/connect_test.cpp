@@ -1,0 +1,185 @@
+// Connecting and disconnecting: the port name and line, the registry memory,
+// the device-information request, the failures, and a reader that never
+// waits for the GUI thread.
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+
+#include <filesystem>
+#include <future>
+
+#include "../comm/pty_fixture.h"
+#include "binvane_fixture.h"
+#include "nth_fault_os.h"
+
+namespace {
+
+using binvane_test::BinvaneWindow;
+using binvane_test::Bytes;
+using namespace std::chrono_literals;
+
+using Connecting = BinvaneWindow;
+
+void ExpectConnected(TForm1& f, bool connected) {
+  EXPECT_EQ(f.ConnectBtn->Enabled(), !connected);
+  EXPECT_EQ(f.rdCOM->Enabled(), !connected);
+  EXPECT_EQ(f.Com_Baud->Enabled(), !connected);
+  EXPECT_EQ(f.DisconnectBtn->Enabled(), connected);
+}
+
+TEST_F(Connecting, OpensTheLineAsksWhoItIsAndShowsIt) {
+  auto adapter = Adapter("COM3");
+  ASSERT_TRUE(Connect("COM3", "115200"));
+  ExpectConnected(*form, true);
+  EXPECT_EQ(Panel(0), "Com Port Opened!");
+  EXPECT_EQ(adapter->Writes(), (std::vector<std::string>{Bytes({0xFF, 0x00})}));
+  ASSERT_FALSE(adapter->Configurations().empty());
+  comm::LineSettings line = adapter->Configurations().back();
+  EXPECT_EQ(line.baudRate, 115200);
+  EXPECT_EQ(line.dataBits, 8);
+  EXPECT_EQ(line.parity, comm::Parity::None);
+  EXPECT_EQ(line.stopBits, comm::StopBits::One);
+  EXPECT_TRUE(line.rtsCts);
+  EXPECT_EQ(adapter->DtrChanges(), std::vector<bool>{true});
+
+  ASSERT_TRUE(PumpUntil([&] { return !Panel(1).empty(); }));
+  EXPECT_EQ(Panel(1), "MAC: 0013EF002C3D");
+  EXPECT_EQ(Panel(2), "Firmware V3.00(0)");
+  EXPECT_EQ(Panel(0), "");
+  EXPECT_EQ(form->c_baudrate->Items().Count(), 12);
+
+  form->ListBox2->UserClick(1);
+  form->DisconnectBtn->Click();
+  ExpectConnected(*form, false);
+  EXPECT_EQ(Panel(0), "Com Port Closed!");
+  EXPECT_EQ(Panel(1), "");
+  EXPECT_EQ(Panel(2), "");
+  EXPECT_EQ(form->LegacyBaudListValue(), 1);
+  EXPECT_EQ(form->c_baudrate->Items().Count(), 12) << "the list stays as it was";
+  EXPECT_TRUE(form->Panel1->Visible());
+  EXPECT_FALSE(form->P_Secure->Visible());
+  EXPECT_EQ(form->ListBox2->ItemIndex(), 1);
+  EXPECT_TRUE(form->Button5->Enabled());
+  EXPECT_FALSE(adapter->IsOpen());
+  EXPECT_EQ(adapter->DtrChanges().back(), false);
+}
+
+TEST_F(Connecting, PortNamesAreFormedFromThePortNumber) {
+  Adapter("COM12");
+  ASSERT_TRUE(Connect("com12"));
+  EXPECT_EQ(form->LoadReg(), "\\\\.\\COM12");
+  form->DisconnectBtn->Click();
+  // Typed with its own prefix: opened and remembered as typed.
+  ASSERT_TRUE(Connect("\\\\.\\COM12"));
+  EXPECT_EQ(form->LoadReg(), "\\\\.\\COM12");
+}
+
+TEST_F(Connecting, TypedBaudRateGoesToTheLineUnchanged) {
+  auto adapter = Adapter("COM3");
+  ASSERT_TRUE(Connect("COM3", "300"));
+  EXPECT_EQ(adapter->Configurations().front().baudRate, 300);
+  EXPECT_EQ(form->LoadRegBaud(), "300");
+}
+
+TEST_F(Connecting, FailedOpenShowsTheBoxAndDropsTheObject) {
+  for (const char* name : {"COM0", "COM", "COMX", "COM44"}) {
+    vcl::Application->ClearMessageBoxesShown();
+    EXPECT_FALSE(Connect(name)) << name;
+    EXPECT_EQ(SerialPort, nullptr);
+    EXPECT_EQ(Panel(0), "Open COM Port Failed!");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Open COM Port Failed");
+    EXPECT_EQ(Boxes()[0].caption, "Comm Error");
+    EXPECT_EQ(Boxes()[0].flags, vcl::MB_OK | vcl::MB_ICONERROR);
+    ExpectConnected(*form, false);
+  }
+  EXPECT_EQ(form->LoadReg(), "") << "only a successful open is remembered";
+}
+
+TEST_F(Connecting, DisconnectKeepsTheObjectForTheNextConnect) {
+  Adapter("COM3");
+  ASSERT_TRUE(Connect("COM3"));
+  SerialCom* first = SerialPort;
+  form->DisconnectBtn->Click();
+  EXPECT_EQ(SerialPort, first);
+  ASSERT_TRUE(Connect("COM3"));
+  EXPECT_EQ(SerialPort, first);
+}
+
+TEST_F(Connecting, BaudTextThatIsNoNumberStopsInTheExceptionBox) {
+  Adapter("COM3");
+  EXPECT_FALSE(Connect("COM3", "fast"));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "'fast' is not a valid integer value.");
+  EXPECT_EQ(Panel(0), "Opening Com Port...");
+  ASSERT_NE(SerialPort, nullptr);
+  EXPECT_FALSE(SerialPort->IsOpen());
+  ExpectConnected(*form, false);
+}
+
+TEST_F(Connecting, RegistryFailureIsShownButTheAdapterIsStillAsked) {
+  auto adapter = Adapter("COM3");
+  // The hive cannot be replaced: its name is taken by a folder.
+  std::filesystem::create_directories(ConfigDir() + "/HKCU.reg");
+  ASSERT_TRUE(Connect("COM3"));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Failed to set data for 'COM Last Opened'");
+  EXPECT_EQ(Boxes()[0].flags, vcl::MB_OK | vcl::MB_ICONERROR);
+  ExpectConnected(*form, true);
+  EXPECT_EQ(adapter->Writes(), (std::vector<std::string>{Bytes({0xFF, 0x00})}));
+  ASSERT_TRUE(PumpUntil([&] { return !Panel(1).empty(); })) << "never identified";
+}
+
+class OnPty : public BinvaneWindow {
+ protected:
+  void SetUp() override {
+    BinvaneWindow::SetUp();
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    std::filesystem::create_symlink(pty.slavePath(), ConfigDir() + "/ports/COM7");
+  }
+  comm::testing::Pty pty;
+};
+
+TEST_F(OnPty, FailedDeviceInformationWriteIsReported) {
+  binvane_test::NthFaultOs os;
+  comm::ScopedOs scoped(os);
+  os.FailAll(binvane_test::Call::Write, EIO);
+  ASSERT_TRUE(Connect("COM7"));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Failed To Write COM Port!!!");
+  EXPECT_EQ(Boxes()[0].caption, "Error");
+  EXPECT_EQ(Boxes()[0].flags, vcl::MB_OK | vcl::MB_ICONERROR);
+  ExpectConnected(*form, true);
+  os.Heal();
+  form->DisconnectBtn->Click();
+}
+
+TEST_F(OnPty, ReaderNeverWaitsForTheGuiThread) {
+  int probe = open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(probe, 0);
+  ASSERT_TRUE(Connect("COM7"));
+  EXPECT_EQ(pty.Receive(2), Bytes({0xFF, 0x00}));
+  // Many replies while the GUI thread does not run at all.
+  std::string burst;
+  for (int i = 0; i < 400; ++i) burst += Bytes({0x0C, 0x01, 0x00});
+  ASSERT_TRUE(pty.Send(burst));
+  // The pty hands the bytes over asynchronously: first see some posted,
+  // then the line's queue drained, all without the GUI thread.
+  for (int i = 0; i < 400 && !vcl::Application->scheduler().HasPosted(); ++i)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(vcl::Application->scheduler().HasPosted());
+  int waiting = 1;
+  for (int i = 0; i < 400 && waiting > 0; ++i) {
+    std::this_thread::sleep_for(5ms);
+    ioctl(probe, FIONREAD, &waiting);
+  }
+  EXPECT_EQ(waiting, 0) << "the reader stopped reading";
+  auto closing = std::async(std::launch::async, [&] { SerialPort->Close(); });
+  ASSERT_EQ(closing.wait_for(5s), std::future_status::ready) << "Close waits on the reader";
+  form->DisconnectBtn->Click();
+  vcl::Application->ProcessMessages();
+  EXPECT_TRUE(Boxes().empty()) << "blocks of a closed port were fed";
+  EXPECT_EQ(Panel(0), "Com Port Closed!");
+  close(probe);
+}
+
+}  // namespace

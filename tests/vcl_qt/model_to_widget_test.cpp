@@ -1,0 +1,154 @@
+// A model change reaches its widget; a peer made later replays the state.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPointer>
+#include <QPushButton>
+
+#include "QtText.h"
+#include "peer_fixture.h"
+
+namespace vcl::qt::testing {
+namespace {
+
+using ModelToWidget = PeerTest;
+
+TEST_F(ModelToWidget, CaptionsEnablingAndVisibility) {
+  TForm* form = NewForm("Form1");
+  auto* button = Add<TButton>(form, "btn", 8, 8, 80, 25);
+  form->SetCaption("Atrelle Config Tool (V1.0) ");
+  button->SetCaption("CONNECT");
+  button->SetEnabled(false);
+  EXPECT_EQ(WidgetOf(form)->windowTitle(), QString("Atrelle Config Tool (V1.0) "));
+  EXPECT_EQ(WidgetOf<QPushButton>(button)->text(), QString("CONNECT"));
+  EXPECT_FALSE(WidgetOf(button)->isEnabled());
+  button->SetEnabled(true);
+  EXPECT_TRUE(WidgetOf(button)->isEnabled());
+  button->Hide();
+  EXPECT_TRUE(WidgetOf(button)->isHidden());
+  EXPECT_EQ(WidgetOf(button)->geometry(), QRect(8, 8, 80, 25));
+}
+
+TEST_F(ModelToWidget, CheckedStateFollowsCode) {
+  TForm* form = NewForm("Form1");
+  auto* box = Add<TCheckBox>(form, "cb", 8, 8, 80, 20);
+  auto* r1 = Add<TRadioButton>(form, "r1", 8, 30, 80, 20);
+  auto* r2 = Add<TRadioButton>(form, "r2", 8, 50, 80, 20);
+  box->SetChecked(true);
+  r1->SetChecked(true);
+  EXPECT_TRUE(WidgetOf<QCheckBox>(box)->isChecked());
+  EXPECT_TRUE(WidgetOf<QAbstractButton>(r1)->isChecked());
+  r2->SetChecked(true);  // the model unchecks the sibling; its widget follows
+  EXPECT_FALSE(WidgetOf<QAbstractButton>(r1)->isChecked());
+  EXPECT_TRUE(WidgetOf<QAbstractButton>(r2)->isChecked());
+}
+
+TEST_F(ModelToWidget, ComboItemsSelectionAndText) {
+  TForm* form = NewForm("Form1");
+  auto* combo = Add<TComboBox>(form, "cbBaudRate", 8, 8, 121, 20);
+  combo->SetStyle(TComboBoxStyle::csDropDown);
+  combo->Items().Assign({"1200", "9600", "115200"});
+  combo->SetItemIndex(2);
+  auto* w = WidgetOf<QComboBox>(combo);
+  ASSERT_EQ(w->count(), 3);
+  EXPECT_EQ(w->currentIndex(), 2);
+  EXPECT_EQ(w->currentText(), QString("115200"));
+  combo->SetText("300");  // not an item: shown as typed, no selection
+  EXPECT_EQ(w->currentIndex(), -1);
+  EXPECT_EQ(w->lineEdit()->text(), QString("300"));
+  combo->Items().Delete(0);
+  EXPECT_EQ(w->count(), 2);
+  EXPECT_EQ(w->itemText(0), QString("9600"));
+}
+
+TEST_F(ModelToWidget, ListItemsAndIndexProgressAndEditLimits) {
+  TForm* form = NewForm("Form1");
+  auto* list = Add<TListBox>(form, "ListBox2", 8, 8, 183, 124);
+  list->Items().Assign({"Role", "Security", "Uart Configure"});
+  list->SetItemIndex(1);
+  auto* lw = WidgetOf<QListWidget>(list);
+  ASSERT_EQ(lw->count(), 3);
+  EXPECT_EQ(lw->currentRow(), 1);
+
+  auto* bar = Add<TProgressBar>(form, "pbSet", 8, 140, 200, 20);
+  bar->SetMax(200);
+  bar->SetPosition(50);
+  EXPECT_EQ(WidgetOf<QProgressBar>(bar)->maximum(), 200);
+  EXPECT_EQ(WidgetOf<QProgressBar>(bar)->value(), 50);
+
+  auto* edit = Add<TEdit>(form, "ch_name", 8, 170, 100, 20);
+  edit->SetMaxLength(4);
+  edit->SetReadOnly(true);
+  EXPECT_EQ(WidgetOf<QLineEdit>(edit)->maxLength(), 4);
+  EXPECT_TRUE(WidgetOf<QLineEdit>(edit)->isReadOnly());
+  edit->SetText("longer than four");  // code is not limited; the widget shows it whole
+  EXPECT_EQ(WidgetOf<QLineEdit>(edit)->text(), QString("longer than four"));
+}
+
+TEST_F(ModelToWidget, EveryByteRoundTripsThroughAnEdit) {
+  TForm* form = NewForm("Form1");
+  auto* edit = Add<TEdit>(form, "ed", 8, 8, 300, 20);
+  String all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  edit->SetText(all);
+  const QString shown = WidgetOf<QLineEdit>(edit)->text();
+  EXPECT_EQ(shown[0xE9 - 1], QChar(0xE9));
+  EXPECT_EQ(FromQString(shown), all);
+}
+
+TEST_F(ModelToWidget, PeersMadeLaterReplayTheWholeState) {
+  // A form built headless-style: controls and properties first, peers last.
+  auto* form = new TForm(app);
+  form->SetName("Late");
+  form->SetCaption("caf\xE9");
+  form->SetBounds(0, 0, 200, 150);
+  auto* group = new TGroupBox(form);
+  group->SetName("gb");
+  group->SetParent(form);
+  group->SetBounds(4, 4, 150, 100);
+  group->SetCaption("Device Mode");
+  auto* radio = new TRadioButton(form);
+  radio->SetParent(group);
+  radio->SetBounds(8, 21, 80, 20);
+  radio->SetChecked(true);
+  radio->SetEnabled(false);
+  auto* label = new TLabel(form);
+  label->SetParent(group);
+  label->SetCaption("hidden");
+  label->Hide();
+  ASSERT_EQ(form->Peer(), nullptr);
+
+  form->DoCreate();
+  ASSERT_NE(form->Peer(), nullptr);
+  EXPECT_EQ(WidgetOf(form)->windowTitle(), QString::fromUtf8("caf\u00e9"));
+  EXPECT_EQ(WidgetOf<QGroupBox>(group)->title(), QString("Device Mode"));
+  auto* rw = WidgetOf<QAbstractButton>(radio);
+  ASSERT_NE(rw, nullptr);
+  EXPECT_EQ(rw->parentWidget(), WidgetOf(group));
+  EXPECT_EQ(rw->geometry(), QRect(8, 21, 80, 20));
+  EXPECT_TRUE(rw->isChecked());
+  EXPECT_FALSE(rw->isEnabled());
+  EXPECT_TRUE(WidgetOf(label)->isHidden());
+  delete form;
+}
+
+TEST_F(ModelToWidget, FreeingControlsAndFormsLeavesNoDanglingPeer) {
+  TForm* form = NewForm("Form1");
+  auto* panel = Add<TPanel>(form, "P_Role", 0, 0, 100, 100);
+  auto* inner = Add<TEdit>(panel, "ed", 4, 4, 50, 20);
+  QPointer<QWidget> innerWidget = WidgetOf(inner);
+  delete inner;
+  Pump();
+  EXPECT_TRUE(innerWidget.isNull());
+  auto* other = Add<TLabel>(panel, "lbl", 4, 30, 50, 20);
+  delete form;  // frees the panel and the label; none may touch a freed peer
+  Pump();
+  (void)other;
+}
+
+}  // namespace
+}  // namespace vcl::qt::testing

@@ -1,0 +1,45 @@
+#pragma once
+// One QApplication per test binary (Qt allows no second one); a fresh
+// application object and forms per test.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "ControlPeer.h"
+#include "QtWidgetSet.h"
+#include "vcl/vcl.h"
+
+namespace vcl::qt::testing {
+
+// Where the widget set of this binary writes its geometry file.
+const QString& GeometryPath();
+
+class PeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A form registered with the application; its peers exist at once.
+  TForm* NewForm(const char* name, int width = 300, int height = 200);
+  // A control made after its form's peers (the peer comes with SetParent).
+  template <class T>
+  T* Add(TWinControl* parent, const char* name, int left, int top, int width, int height) {
+    auto* c = new T(parent->ParentForm() ? static_cast<TComponent*>(parent->ParentForm()) : parent);
+    c->SetName(name);
+    c->SetBounds(left, top, width, height);
+    c->SetParent(parent);
+    return c;
+  }
+  template <class W = QWidget>
+  static W* WidgetOf(const TControl* c) {
+    ControlPeer* peer = ControlPeer::Of(c);
+    return peer ? dynamic_cast<W*>(peer->widget()) : nullptr;
+  }
+  // Lets Qt deliver what is pending (paint, resize, deferred deletes).
+  void Pump();
+
+  static QtWidgetSet& Ws();
+  TApplication* app = nullptr;
+};
+
+}  // namespace vcl::qt::testing

@@ -1,0 +1,194 @@
+// Forms as windows: frame flags, fixed sizes, modality, message boxes,
+// the wake-up from other threads and the geometry file.
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <thread>
+
+#include "FormPeer.h"
+#include "peer_fixture.h"
+
+namespace vcl::qt::testing {
+namespace {
+
+using Window = PeerTest;
+
+TEST_F(Window, BorderIconsGiveTheTitleBarButtons) {
+  TForm* form = NewForm("serialForm", 344, 289);
+  form->SetBorderStyle(TBorderStyle::bsDialog);
+  Qt::WindowFlags flags = WidgetOf(form)->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));  // a dialog frame has none
+  form->Show();
+  form->SetBorderIcons(0);  // no system menu: no close button, even on a shown window
+  flags = WidgetOf(form)->windowFlags();
+  EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowSystemMenuHint));
+  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+  EXPECT_TRUE(WidgetOf(form)->isVisible());
+
+  const Qt::WindowFlags sizeable =
+      FormPeer::FlagsFor(TBorderStyle::bsSizeable, biSystemMenu | biMinimize);
+  EXPECT_TRUE(sizeable.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(sizeable.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+TEST_F(Window, DialogFrameIsFixedSizeableIsNot) {
+  TForm* dialog = NewForm("serialForm", 344, 289);
+  dialog->SetBorderStyle(TBorderStyle::bsDialog);
+  QWidget* w = WidgetOf(dialog);
+  EXPECT_EQ(w->minimumSize(), QSize(344, 289));
+  EXPECT_EQ(w->maximumSize(), QSize(344, 289));
+  dialog->SetBounds(dialog->Left(), dialog->Top(), 408, 369);
+  EXPECT_EQ(w->minimumSize(), QSize(408, 369));
+  EXPECT_EQ(w->size(), QSize(408, 369));
+
+  TForm* sizeable = NewForm("Form1", 540, 400);
+  sizeable->SetConstraints({540, 400, 0, 0});
+  EXPECT_EQ(WidgetOf(sizeable)->minimumSize(), QSize(540, 400));
+  EXPECT_EQ(WidgetOf(sizeable)->maximumWidth(), QWIDGETSIZE_MAX);
+}
+
+TEST_F(Window, DesktopCentreAndDesignedPosition) {
+  TForm* centred = NewForm("serialForm", 344, 289);
+  centred->SetPosition(TPosition::poDesktopCenter);
+  centred->Show();
+  Pump();
+  // Within the frame's width: the frame is unknown until the window shows.
+  const QRect screen = WidgetOf(centred)->screen()->availableGeometry();
+  EXPECT_NEAR(WidgetOf(centred)->geometry().center().x(), screen.center().x(), 3);
+  EXPECT_NEAR(WidgetOf(centred)->geometry().center().y(), screen.center().y(), 3);
+
+  TForm* designed = NewForm("Form1", 200, 100);
+  designed->SetBounds(37, 41, 200, 100);
+  designed->Show();
+  Pump();
+  EXPECT_EQ(WidgetOf(designed)->pos(), QPoint(37, 41));
+}
+
+TEST_F(Window, ModalFormBlocksItsOwner) {
+  TForm* main = NewForm("serialForm", 300, 200);
+  TForm* progress = NewForm("progressForm", 332, 48);
+  main->Show();
+  bool sawModal = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* w = WidgetOf(progress);
+    sawModal = w && w->isVisible() && w->windowModality() == Qt::ApplicationModal;
+    progress->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(progress->ShowModal(), mrOk);
+  EXPECT_TRUE(sawModal);
+  EXPECT_FALSE(WidgetOf(progress)->isVisible());
+}
+
+struct BoxCase {
+  const char* name;
+  unsigned flags;
+  QMessageBox::StandardButton press;
+  int id;
+  QMessageBox::Icon icon;
+};
+
+class MessageBoxes : public PeerTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxes, TheButtonPressedIsTheAnswer) {
+  TForm* form = NewForm("Form1");
+  form->Show();
+  const BoxCase c = GetParam();
+  QString text, title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int buttons = 0;
+  QTimer::singleShot(0, [&] {
+    const auto open = Ws().OpenBoxes();
+    ASSERT_EQ(open.size(), 1u);
+    QMessageBox* box = open[0];
+    text = box->text();
+    title = box->windowTitle();
+    icon = box->icon();
+    buttons = static_cast<int>(box->buttons().size());
+    QTest::mouseClick(box->button(c.press), Qt::LeftButton);
+  });
+  const int id = app->MessageBox("Are you sure SAVE this setting?", "Save", c.flags);
+  EXPECT_EQ(id, c.id);
+  EXPECT_EQ(text, QString("Are you sure SAVE this setting?"));
+  EXPECT_EQ(title, QString("Save"));
+  EXPECT_EQ(icon, c.icon);
+  EXPECT_EQ(buttons, (c.flags & 0xF) == MB_OK ? 1 : 2);
+  Pump();
+  EXPECT_TRUE(Ws().OpenBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, MessageBoxes,
+    ::testing::Values(BoxCase{"Ok", MB_OK, QMessageBox::Ok, IDOK, QMessageBox::NoIcon},
+                      BoxCase{"OkError", MB_OK | MB_ICONERROR, QMessageBox::Ok, IDOK,
+                              QMessageBox::Critical},
+                      BoxCase{"Cancel", MB_OKCANCEL | MB_ICONWARNING, QMessageBox::Cancel,
+                              IDCANCEL, QMessageBox::Warning},
+                      BoxCase{"Yes", MB_YESNO | MB_ICONINFORMATION, QMessageBox::Yes, IDYES,
+                              QMessageBox::Information},
+                      BoxCase{"No", MB_YESNO | MB_ICONQUESTION, QMessageBox::No, IDNO,
+                              QMessageBox::Question}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Window, AnExceptionInAClickIsShownAndTheProgramGoesOn) {
+  TForm* form = NewForm("Form1");
+  form->Show();
+  auto* button = Add<TButton>(form, "btn", 8, 8, 80, 25);
+  button->OnClick = [](TObject*) { StrToInt("abc"); };
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    const auto open = Ws().OpenBoxes();
+    ASSERT_EQ(open.size(), 1u);
+    shown = open[0]->text();
+    QTest::mouseClick(open[0]->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  QTest::mouseClick(WidgetOf(button), Qt::LeftButton);
+  EXPECT_EQ(shown, QString("'abc' is not a valid integer value."));
+}
+
+TEST_F(Window, PostFromAnotherThreadWakesTheWait) {
+  bool ran = false, timerFired = false;
+  // Without the wake-up the loop would sleep until this timer.
+  auto id = app->scheduler().AddTimer([&] { timerFired = true; });
+  app->scheduler().StartTimer(id, 20000);
+  std::thread poster([this, &ran] { app->Post([&ran] { ran = true; }); });
+  while (!ran && !timerFired) app->HandleMessage();
+  poster.join();
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(timerFired);
+  app->scheduler().RemoveTimer(id);
+}
+
+TEST_F(Window, GeometryFileListsShowingControlsByName) {
+  TForm* form = NewForm("serialForm", 344, 289);
+  form->SetCaption("Atrelle Config Tool (V1.0) ");
+  auto* group = Add<TGroupBox>(form, "gbPC", 8, 0, 321, 249);
+  auto* button = Add<TBitBtn>(group, "btnConnect", 104, 176, 89, 33);
+  button->SetCaption("CONNECT");
+  auto* hidden = Add<TEdit>(form, "hUR", 32, 560, 137, 28);
+  hidden->Hide();
+  form->Show();
+  QFile::remove(GeometryPath());
+  Ws().NoteScreenChanged();
+  // The file comes from a timer of the loop; a bounded number of turns.
+  for (int i = 0; i < 200 && !QFile::exists(GeometryPath()); ++i) {
+    QTest::qWait(5);
+  }
+  QFile file(GeometryPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  const QPoint origin = WidgetOf(form)->geometry().topLeft();
+  const QByteArray expected = "serialForm.btnConnect " + QByteArray::number(origin.x() + 8 + 104) +
+                              ' ' + QByteArray::number(origin.y() + 176) + " 89 33 1 1\n";
+  EXPECT_TRUE(text.contains(expected)) << text.constData();
+  EXPECT_TRUE(text.contains("caption serialForm Atrelle Config Tool (V1.0) \n"));
+  EXPECT_TRUE(text.contains("text serialForm.btnConnect CONNECT\n"));
+  EXPECT_TRUE(text.contains("serialForm.hUR ")) << "hidden controls are listed, as not visible";
+  EXPECT_TRUE(text.contains(" 1 0\n"));
+}
+
+}  // namespace
+}  // namespace vcl::qt::testing
