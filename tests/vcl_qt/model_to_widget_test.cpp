@@ -100,6 +100,43 @@ TEST_F(ModelToWidget, EveryByteRoundTripsThroughAnEdit) {
   EXPECT_EQ(FromQString(shown), all);
 }
 
+TEST_F(ModelToWidget, LabelsAndShapesLieBeneathWindowedSiblings) {
+  TForm* form = NewForm("serialForm");
+  auto* edit = Add<TEdit>(form, "hUR", 0, 0, 100, 20);
+  auto* lamp = Add<TShape>(form, "shStatus", 13, 176, 49, 25);
+  auto* countdown = Add<TLabel>(form, "countdownLabel", 24, 181, 21, 21);
+  const QObjectList& order = WidgetOf(form)->children();  // bottom first
+  const auto at = [&](const TControl* c) { return order.indexOf(WidgetOf(c)); };
+  EXPECT_LT(at(lamp), at(countdown));  // among themselves: child order
+  EXPECT_LT(at(countdown), at(edit));
+}
+
+struct FontCase {
+  const char* name;
+  int height;
+  int pixelSize;
+  const char* family;
+};
+
+TEST_F(ModelToWidget, FontsTakeTheirPixelHeightAndFamily) {
+  const FontCase cases[] = {
+      {"MS Sans Serif", -16, 16, "MS Sans Serif"},
+      {"@\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94", -12, 12, nullptr},
+      {"Times New Roman", -21, 21, "Times New Roman"},
+  };
+  for (const FontCase& c : cases) {
+    TFont font;
+    font.Name = c.name;
+    font.Height = c.height;
+    const QFont q = ToQFont(font);
+    EXPECT_EQ(q.pixelSize(), c.pixelSize) << c.name;
+    if (c.family) EXPECT_EQ(q.family(), QString(c.family));
+  }
+  TFont vertical;
+  vertical.Name = "@\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94";  // the vertical twin
+  EXPECT_EQ(ToQFont(vertical).family(), QString::fromUtf8("\u65b0\u7d30\u660e\u9ad4"));
+}
+
 TEST_F(ModelToWidget, PeersMadeLaterReplayTheWholeState) {
   // A form built headless-style: controls and properties first, peers last.
   auto* form = new TForm(app);

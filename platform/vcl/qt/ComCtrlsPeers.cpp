@@ -40,7 +40,8 @@ void ProgressBarPeer::PushProp(Prop what) {
   switch (what) {
     case Prop::Range:
     case Prop::Position:
-      setRange(bar()->Min(), std::max(bar()->Min(), bar()->Max()));
+      // An empty range would make Qt's bar a busy indicator; the library's stays still.
+      setRange(bar()->Min(), std::max(bar()->Min() + 1, bar()->Max()));
       setValue(bar()->Position());
       break;
     default: ControlPeer::PushProp(what); break;

@@ -142,7 +142,8 @@ void FormPeer::closeEvent(QCloseEvent* e) {
 }
 
 void FormPeer::keyPressEvent(QKeyEvent* e) {
-  if (control() && e->modifiers() == Qt::NoModifier) {
+  // The keypad's Enter carries the keypad modifier; it is still Enter.
+  if (control() && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     TCustomForm* f = form();
     bool handled = false;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

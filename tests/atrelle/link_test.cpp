@@ -1,0 +1,195 @@
+// The port link on a pseudo-terminal: the line settings as the device has
+// them after CONNECT, the receive pump, sending and closing.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "atrelle_fixture.h"
+
+namespace atrelle_test {
+namespace {
+
+using namespace vcl;
+
+// A pseudo-terminal linked as $CONFIG/ports/COM9: the program opens the
+// slave by its COM name, the test plays the far end on the master.
+class PtyLink : public AtrelleWindow {
+ public:
+  void SetUp() override {
+    AtrelleWindow::SetUp();
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+      GTEST_SKIP() << "no pseudo-terminal: " << strerror(errno);
+    char name[128];
+    ASSERT_EQ(ptsname_r(master_, name, sizeof name), 0);
+    const char* config = getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const std::string link = std::string(config) + "/vantrel/ports/COM9";
+    ASSERT_EQ(symlink(name, link.c_str()), 0) << strerror(errno);
+    form->edPort->SetText("9");
+  }
+  void TearDown() override {
+    AtrelleWindow::TearDown();
+    if (master_ >= 0) close(master_);
+  }
+
+  // The slave's settings as the kernel holds them (a master's ioctls reach
+  // its slave).
+  termios SlaveSettings() const {
+    termios t{};
+    EXPECT_EQ(tcgetattr(master_, &t), 0) << strerror(errno);
+    return t;
+  }
+
+  void SendFromDevice(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    // The pty hands bytes over asynchronously: wait (bounded) until all are there.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    size_t waiting = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(form->portHandle.BytesWaiting(waiting));
+      if (waiting >= bytes.size()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    FAIL() << "only " << waiting << " of " << bytes.size() << " bytes arrived";
+  }
+
+  std::string ReceivedByDevice() {
+    std::string got;
+    char buffer[256];
+    pollfd p{master_, POLLIN, 0};
+    while (poll(&p, 1, 200) > 0) {
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  }
+
+  int master_ = -1;
+};
+
+struct LineCase {
+  const char* name;
+  int baudEntry, stopEntry, parityEntry;
+  speed_t speed;
+  bool parityOn, parityOdd, twoStopBits;
+};
+
+class LineTable : public PtyLink, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineTable, ConnectOpensWithTheChosenLine) {
+  const LineCase& c = GetParam();
+  form->cbBaudRate->SetItemIndex(c.baudEntry);
+  form->cbStopBits->SetItemIndex(c.stopEntry);
+  form->cbParity->SetItemIndex(c.parityEntry);
+  form->btnConnect->Click();
+  ASSERT_TRUE(form->PortOpen());
+  const termios t = SlaveSettings();
+  EXPECT_EQ(cfgetospeed(&t), c.speed);
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parityOn);
+  if (c.parityOn) EXPECT_EQ((t.c_cflag & PARODD) != 0, c.parityOdd);
+  EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStopBits);
+  EXPECT_EQ(ReceivedByDevice(), "ATGDM#");
+}
+
+// "Even" opens with even parity and "Odd" with odd, the same meaning the
+// adapter gives the codes of these entries.
+INSTANTIATE_TEST_SUITE_P(
+    Entries, LineTable,
+    ::testing::Values(LineCase{"Default115200None1", 7, 0, 0, B115200, false, false, false},
+                      LineCase{"EvenIsEvenParity", 3, 0, 1, B9600, true, false, false},
+                      LineCase{"OddIsOddParity", 3, 0, 2, B9600, true, true, false},
+                      LineCase{"TwoStopBits", 0, 1, 0, B1200, false, false, true},
+                      LineCase{"NoParityEntryIsNone", 9, 0, -1, B460800, false, false, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(PtyLink, PumpReadsAWholeBacklogBeyondOneKilobyte) {
+  ASSERT_TRUE(form->OpenPort(115200));
+  std::string backlog;
+  for (int i = 0; i < 3000; ++i) backlog += static_cast<char>('A' + i % 26);
+  SendFromDevice(backlog);
+  form->Timer1Timer(form->Timer1);
+  EXPECT_EQ(form->rxText, backlog);
+}
+
+TEST_F(PtyLink, PumpCutsAReadAtItsFirstZeroByte) {
+  ASSERT_TRUE(form->OpenPort(115200));
+  form->rxText = "x";
+  SendFromDevice(std::string("AB\0CD", 5));
+  form->Timer1Timer(form->Timer1);
+  EXPECT_EQ(form->rxText, "xAB");
+  form->Timer1Timer(form->Timer1);
+  EXPECT_EQ(form->rxText, "xAB") << "the rest of that read is gone";
+}
+
+TEST_F(PtyLink, OpenDiscardsWhatArrivedBefore) {
+  ASSERT_EQ(write(master_, "stale", 5), 5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(form->OpenPort(115200));
+  form->Timer1Timer(form->Timer1);
+  EXPECT_EQ(form->rxText, "");
+  EXPECT_TRUE(form->Timer1->Enabled());
+}
+
+TEST_F(PtyLink, SendWritesExactlyTheTextAndNothingWhenClosed) {
+  form->SendCommand("ATGDM#");  // before any CONNECT
+  ASSERT_TRUE(form->OpenPort(115200));
+  form->SendCommand("ATSDNMy Port#");
+  EXPECT_EQ(ReceivedByDevice(), "ATSDNMy Port#");
+  form->ClosePort();
+  form->SendCommand("ATGDM#");
+  EXPECT_EQ(ReceivedByDevice(), "");
+}
+
+TEST_F(AtrelleWindow, PortNameIsTheTypedNumberAsItIs) {
+  Plug({}, {}, 3);
+  form->edPort->SetText("03");
+  EXPECT_FALSE(form->OpenPort(115200)) << "\\\\.\\COM03 names no port";
+  form->edPort->SetText("");
+  EXPECT_FALSE(form->OpenPort(115200));
+  form->edPort->SetText("x");
+  EXPECT_FALSE(form->OpenPort(115200));
+  EXPECT_FALSE(form->Timer1->Enabled());
+  form->edPort->SetText("3");
+  EXPECT_TRUE(form->OpenPort(115200));
+  EXPECT_TRUE(form->Timer1->Enabled());
+}
+
+TEST_F(AtrelleWindow, PortHeldByAnotherProgramDoesNotOpen) {
+  Plug();
+  comm::Port other;
+  ASSERT_TRUE(other.Open("COM7"));
+  EXPECT_FALSE(form->OpenPort(115200));
+  EXPECT_FALSE(form->PortOpen());
+  EXPECT_TRUE(app().MessageBoxesShown().empty());
+}
+
+TEST_F(AtrelleWindow, RefusedLineSettingsCloseThePortAgain) {
+  Plug();
+  EXPECT_FALSE(form->OpenPort(0));
+  EXPECT_FALSE(form->PortOpen());
+  EXPECT_FALSE(device->IsOpen());
+}
+
+TEST_F(AtrelleWindow, ClosePortTwiceClosesOnceAndStopsTheTimers) {
+  Plug();
+  ASSERT_TRUE(form->OpenPort(115200));
+  form->mTimer->SetEnabled(true);
+  form->tReboot->SetEnabled(true);
+  form->ClosePort();
+  EXPECT_FALSE(device->IsOpen());
+  form->ClosePort();
+  EXPECT_FALSE(form->PortOpen());
+  for (TTimer* t : {form->tReboot, form->mTimer, form->Timer1}) EXPECT_FALSE(t->Enabled());
+  EXPECT_TRUE(device->DtrChanges().empty() || !device->DtrChanges().back());
+}
+
+}  // namespace
+}  // namespace atrelle_test
