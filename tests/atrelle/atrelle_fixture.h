@@ -40,6 +40,7 @@ class AtrelleWindow : public ::testing::Test {
     app_->CreateForm(progressForm);
     app_->CreateForm(Form3);
     form = serialForm;
+    form->Show();  // as Run shows the main form
   }
 
   void TearDown() override {

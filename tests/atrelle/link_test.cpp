@@ -2,7 +2,6 @@
 // them after CONNECT, the receive pump, sending and closing.
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "atrelle_fixture.h"
+#include "pty_line.h"
 
 namespace atrelle_test {
 namespace {
@@ -38,12 +38,11 @@ class PtyLink : public AtrelleWindow {
     if (master_ >= 0) close(master_);
   }
 
-  // The slave's settings as the kernel holds them (a master's ioctls reach
-  // its slave).
-  termios SlaveSettings() const {
-    termios t{};
-    EXPECT_EQ(tcgetattr(master_, &t), 0) << strerror(errno);
-    return t;
+  // The slave's line as the kernel holds it (a master's ioctls reach its slave).
+  PtyLine SlaveLine() const {
+    PtyLine line;
+    EXPECT_TRUE(ReadPtyLine(master_, line)) << strerror(errno);
+    return line;
   }
 
   void SendFromDevice(const std::string& bytes) {
@@ -77,38 +76,65 @@ class PtyLink : public AtrelleWindow {
 struct LineCase {
   const char* name;
   int baudEntry, stopEntry, parityEntry;
-  speed_t speed;
-  bool parityOn, parityOdd, twoStopBits;
+  unsigned speed;
+  bool twoStopBits;
+  comm::Parity parity;
 };
 
-class LineTable : public PtyLink, public ::testing::WithParamInterface<LineCase> {};
+const LineCase kLineCases[] = {
+    {"Default115200None1", 7, 0, 0, 115200, false, comm::Parity::None},
+    {"EvenIsEvenParity", 3, 0, 1, 9600, false, comm::Parity::Even},
+    {"OddIsOddParity", 3, 0, 2, 9600, false, comm::Parity::Odd},
+    {"TwoStopBits", 0, 1, 0, 1200, true, comm::Parity::None},
+    {"NoParityEntryIsNone", 9, 0, -1, 460800, false, comm::Parity::None},
+};
 
-TEST_P(LineTable, ConnectOpensWithTheChosenLine) {
+void ChooseLine(TserialForm& f, const LineCase& c) {
+  f.cbBaudRate->SetItemIndex(c.baudEntry);
+  f.cbStopBits->SetItemIndex(c.stopEntry);
+  f.cbParity->SetItemIndex(c.parityEntry);
+}
+
+class LineOnPty : public PtyLink, public ::testing::WithParamInterface<LineCase> {};
+
+// Rate, data bits and stop bits as the terminal device holds them after CONNECT.
+TEST_P(LineOnPty, ConnectOpensWithTheChosenLine) {
   const LineCase& c = GetParam();
-  form->cbBaudRate->SetItemIndex(c.baudEntry);
-  form->cbStopBits->SetItemIndex(c.stopEntry);
-  form->cbParity->SetItemIndex(c.parityEntry);
+  ChooseLine(*form, c);
   form->btnConnect->Click();
   ASSERT_TRUE(form->PortOpen());
-  const termios t = SlaveSettings();
-  EXPECT_EQ(cfgetospeed(&t), c.speed);
-  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-  EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parityOn);
-  if (c.parityOn) EXPECT_EQ((t.c_cflag & PARODD) != 0, c.parityOdd);
-  EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStopBits);
+  const PtyLine line = SlaveLine();
+  EXPECT_EQ(line.speed, c.speed);
+  EXPECT_TRUE(line.eightBits);
+  EXPECT_EQ(line.twoStopBits, c.twoStopBits);
   EXPECT_EQ(ReceivedByDevice(), "ATGDM#");
 }
 
-// "Even" opens with even parity and "Odd" with odd, the same meaning the
-// adapter gives the codes of these entries.
-INSTANTIATE_TEST_SUITE_P(
-    Entries, LineTable,
-    ::testing::Values(LineCase{"Default115200None1", 7, 0, 0, B115200, false, false, false},
-                      LineCase{"EvenIsEvenParity", 3, 0, 1, B9600, true, false, false},
-                      LineCase{"OddIsOddParity", 3, 0, 2, B9600, true, true, false},
-                      LineCase{"TwoStopBits", 0, 1, 0, B1200, false, false, true},
-                      LineCase{"NoParityEntryIsNone", 9, 0, -1, B460800, false, false, false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Entries, LineOnPty, ::testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return info.param.name; });
+
+// A pseudo-terminal has no parity (the kernel clears PARENB on it), so the
+// parity is read back from a device that keeps what it was given. "Even"
+// opens with even parity and "Odd" with odd, the meaning the adapter gives
+// the same entries.
+class LineOnDevice : public AtrelleWindow, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineOnDevice, ConnectOpensWithTheChosenLine) {
+  const LineCase& c = GetParam();
+  Plug();
+  ChooseLine(*form, c);
+  form->btnConnect->Click();
+  ASSERT_TRUE(form->PortOpen());
+  auto line = device->LineSettings();
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->parity, c.parity);
+  EXPECT_EQ(line->baudRate, static_cast<int>(c.speed));
+  EXPECT_EQ(line->dataBits, 8);
+  EXPECT_EQ(line->stopBits, c.twoStopBits ? comm::StopBits::Two : comm::StopBits::One);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, LineOnDevice, ::testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(PtyLink, PumpReadsAWholeBacklogBeyondOneKilobyte) {
   ASSERT_TRUE(form->OpenPort(115200));

@@ -68,6 +68,13 @@ def retype(app, name, text):
         app.type_text(text)
 
 
+def press_box(app, name):
+    """A real click on the indicator of a check box or radio button (Qt takes
+    clicks only on the indicator and the label, not the whole control)."""
+    c = app.control(name)
+    app.click_at(c.x + 8, c.y + c.h // 2)
+
+
 def pick_entry(app, row):
     """A real click on row `row` of the function list."""
     c = app.control("Form1.ListBox2")
@@ -137,8 +144,11 @@ def run(x, config):
     harness.wait_until(lambda: texts(app)[1].get("Form1.Role_Slave_Dis_Chk") == 1, 10,
                        "the adapter's role read in")
     x.screenshot("03-role-read")
-    app.click("Role_Master_Rd")
+    press_box(app, "Role_Master_Rd")
+    harness.wait_until(lambda: texts(app)[1].get("Form1.Role_Master_Rd") == 1, 10,
+                       "master selected")
     retype(app, "Role_Master_RmtBd_Ed", "12345")
+    wait_text(app, "Form1.Role_Master_RmtBd_Ed", lambda t: t == "12345", "the short address")
     app.click("Button5")
     answer_box(app, x, "04-role-refused", "BD_Address Format Wrong!!")
     retype(app, "Role_Master_RmtBd_Ed", "0123456789AB")
@@ -180,7 +190,7 @@ def run(x, config):
     # Hardware flow control: stored now, in force after a restart.
     pick_entry(app, 4)
     app.wait_control("P_hw_flow")
-    app.click("Hw_flow_Chk")
+    press_box(app, "Hw_flow_Chk")
     harness.wait_until(lambda: texts(app)[1].get("Form1.Hw_flow_Chk") == 1, 10, "ticked")
     save(app, x, "12-flow-save",
          "Hardware Flow Control Setting Success!\nNOTE: Reboot is needed to take into effect!")

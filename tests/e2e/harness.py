@@ -248,6 +248,9 @@ class XSession:
         env["DISPLAY"] = self.display
         env.pop("WAYLAND_DISPLAY", None)
         env["QT_QPA_PLATFORM"] = "xcb"
+        runtime = os.path.join(self._tmp, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env["XDG_RUNTIME_DIR"] = runtime
         return env
 
     def bin(self, name):

@@ -34,6 +34,12 @@ TEST_F(UserInput, CheckBoxClickRunsTheHandlerOnceAndTheWidgetFollowsTheModel) {
   EXPECT_TRUE(box->Checked());
   EXPECT_TRUE(w->isChecked());
 
+  // Anywhere in the control, as on the desktop the forms were made for.
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 2, w->height() / 2));
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(box->Checked());
+  EXPECT_FALSE(w->isChecked());
+
   // A handler that puts the state back wins over the widget's own toggle.
   box->OnClick = [&](TObject*) {
     ++clicks;
@@ -150,6 +156,7 @@ struct KeyCase {
   const char* name;
   Qt::Key key;
   int defaultClicks, cancelClicks;
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EnterAndEsc : public UserInput, public ::testing::WithParamInterface<KeyCase> {};

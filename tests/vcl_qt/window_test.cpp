@@ -66,6 +66,10 @@ TEST_F(Window, DesktopCentreAndDesignedPosition) {
   designed->Show();
   Pump();
   EXPECT_EQ(WidgetOf(designed)->pos(), QPoint(37, 41));
+  designed->SetBounds(designed->Left(), designed->Top(), 260, 120);  // a resize keeps the place
+  EXPECT_EQ(WidgetOf(designed)->pos(), QPoint(37, 41));
+  designed->SetLeft(50);  // code moves a shown window
+  EXPECT_EQ(WidgetOf(designed)->pos(), QPoint(50, 41));
 }
 
 TEST_F(Window, ModalFormBlocksItsOwner) {
@@ -89,6 +93,7 @@ struct BoxCase {
   QMessageBox::StandardButton press;
   int id;
   QMessageBox::Icon icon;
+  friend void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MessageBoxes : public PeerTest, public ::testing::WithParamInterface<BoxCase> {};
@@ -168,7 +173,8 @@ TEST_F(Window, GeometryFileListsShowingControlsByName) {
   auto* group = Add<TGroupBox>(form, "gbPC", 8, 0, 321, 249);
   auto* button = Add<TBitBtn>(group, "btnConnect", 104, 176, 89, 33);
   button->SetCaption("CONNECT");
-  auto* hidden = Add<TEdit>(form, "hUR", 32, 560, 137, 28);
+  Add<TEdit>(form, "hUR", 32, 560, 137, 28);  // below the window's edge
+  auto* hidden = Add<TLabel>(group, "connectingLabel", 24, 216, 81, 20);
   hidden->Hide();
   form->Show();
   QFile::remove(GeometryPath());
@@ -186,8 +192,12 @@ TEST_F(Window, GeometryFileListsShowingControlsByName) {
   EXPECT_TRUE(text.contains(expected)) << text.constData();
   EXPECT_TRUE(text.contains("caption serialForm Atrelle Config Tool (V1.0) \n"));
   EXPECT_TRUE(text.contains("text serialForm.btnConnect CONNECT\n"));
-  EXPECT_TRUE(text.contains("serialForm.hUR ")) << "hidden controls are listed, as not visible";
-  EXPECT_TRUE(text.contains(" 1 0\n"));
+  // Hidden controls and those outside the window are listed as not visible.
+  const QPoint hur = WidgetOf(form)->mapToGlobal(QPoint(32, 560));
+  EXPECT_TRUE(text.contains("serialForm.hUR " + QByteArray::number(hur.x()) + ' ' +
+                            QByteArray::number(hur.y()) + " 137 28 1 0\n"));
+  EXPECT_TRUE(text.contains(QByteArray("serialForm.connectingLabel ")));
+  EXPECT_FALSE(text.contains(QByteArray(" 81 20 1 1\n")));
 }
 
 }  // namespace

@@ -71,7 +71,14 @@ void FormPeer::ApplySize() {
 
 void FormPeer::PushBounds() {
   ApplySize();
-  if (!placed_) Place();  // after the first show the user owns the position
+  // Once shown, the window stays where the user put it unless code moves it.
+  const QPoint model(form()->Left(), form()->Top());
+  if (!placed_) {
+    Place();
+  } else if (model != modelPos_) {
+    move(model);
+  }
+  modelPos_ = model;
 }
 
 void FormPeer::Place() {

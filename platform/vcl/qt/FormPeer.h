@@ -33,6 +33,7 @@ class FormPeer : public QWidget, public ControlPeer {
   void ApplySize();
   void Place();
   bool placed_ = false;
+  QPoint modelPos_;  // the model's Left/Top when last pushed
 };
 
 }  // namespace vcl::qt

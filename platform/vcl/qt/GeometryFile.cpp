@@ -18,11 +18,23 @@ QByteArray OneLine(const QString& s) {
   return bytes;
 }
 
+// Shown and not clipped away entirely by its parents (the hidden fields
+// that lie below the window's edge are not there for a user to click).
+bool Reachable(QWidget* w) {
+  if (!w->isVisible()) return false;
+  QRect r = w->rect();
+  for (QWidget* c = w; !c->isWindow(); c = c->parentWidget()) {
+    r = r.translated(c->pos()).intersected(c->parentWidget()->rect());
+    if (r.isEmpty()) return false;
+  }
+  return true;
+}
+
 void Describe(QByteArray& out, const QByteArray& name, QWidget* w) {
   const QPoint at = w->isWindow() ? w->geometry().topLeft() : w->mapToGlobal(QPoint(0, 0));
   out += name + ' ' + QByteArray::number(at.x()) + ' ' + QByteArray::number(at.y()) + ' ' +
          QByteArray::number(w->width()) + ' ' + QByteArray::number(w->height()) + ' ' +
-         (w->isEnabled() ? '1' : '0') + ' ' + (w->isVisible() ? '1' : '0') + '\n';
+         (w->isEnabled() ? '1' : '0') + ' ' + (Reachable(w) ? '1' : '0') + '\n';
 }
 
 void DescribeTree(QByteArray& out, const QByteArray& formName, TControl* c) {

@@ -109,6 +109,8 @@ class CheckBoxPeer : public QCheckBox, public ControlPeer {
   int ShownState() const override { return isChecked() ? 1 : 0; }
 
  protected:
+  // The whole control takes the click, as the library's does, not just the box and text.
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
   void PushProp(Prop what) override;
   void PushColor() override;
   std::vector<Prop> OwnProps() const override { return {Prop::Caption, Prop::Checked}; }
@@ -124,6 +126,8 @@ class RadioButtonPeer : public QRadioButton, public ControlPeer {
   int ShownState() const override { return isChecked() ? 1 : 0; }
 
  protected:
+  // The whole control takes the click, as the library's does, not just the box and text.
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
   void PushProp(Prop what) override;
   void PushColor() override;
   std::vector<Prop> OwnProps() const override { return {Prop::Caption, Prop::Checked}; }

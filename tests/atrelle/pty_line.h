@@ -1,0 +1,14 @@
+#pragma once
+// The line a pseudo-terminal's slave holds, read through its master with
+// termios2 (any rate). Its own file: <asm/termbits.h> clashes with <termios.h>.
+namespace atrelle_test {
+
+struct PtyLine {
+  unsigned speed = 0;  // bit/s
+  bool eightBits = false, twoStopBits = false;
+};
+
+// False with errno set when the ioctl fails.
+bool ReadPtyLine(int masterFd, PtyLine& line);
+
+}  // namespace atrelle_test
