@@ -24,7 +24,8 @@ class LayoutTest : public VclTest {
 };
 
 TEST_F(LayoutTest, AlignedChildrenShareTheClientArea) {
-  // The main window's frame: connection bar, margins, gap, status bar, group.
+  // The main window's frame: connection bar, margins, gap, status bar, group
+  // (whose children stay below its caption line and inside its frame).
   auto* bar = Add<TPanel>(form, TAlign::alTop, 0, 0, 10, 100);
   auto* left = Add<TPanel>(form, TAlign::alLeft, 0, 0, 11, 10);
   auto* right = Add<TPanel>(form, TAlign::alRight, 0, 0, 10, 10);
@@ -45,14 +46,14 @@ TEST_F(LayoutTest, AlignedChildrenShareTheClientArea) {
       {"bar", bar, {0, 0, 540, 100}},         {"status", status, {0, 381, 540, 400}},
       {"gap", gap, {0, 369, 540, 381}},       {"left", left, {0, 100, 11, 369}},
       {"right", right, {530, 100, 540, 369}}, {"group", group, {11, 100, 530, 369}},
-      {"list", list, {0, 0, 216, 269}},       {"func", func, {216, 0, 519, 269}},
+      {"list", list, {2, 16, 218, 267}},      {"func", func, {218, 16, 517, 267}},
       {"fixed", fixed, {30, 283, 208, 316}},
   };
   for (const auto& r : rows) EXPECT_EQ(r.c->BoundsRect(), r.r) << r.name;
 
   form->SetBounds(0, 0, 600, 500);  // a resize lays out again, down the tree
   EXPECT_EQ(status->BoundsRect(), (TRect{0, 481, 600, 500}));
-  EXPECT_EQ(func->BoundsRect(), (TRect{216, 0, 579, 369}));
+  EXPECT_EQ(func->BoundsRect(), (TRect{218, 16, 577, 367}));
 
   gap->Hide();  // hiding a docked child gives its room to the others
   EXPECT_EQ(group->BoundsRect(), (TRect{11, 100, 590, 481}));

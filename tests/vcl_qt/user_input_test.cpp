@@ -41,6 +41,7 @@ TEST_F(UserInput, CheckBoxClickRunsTheHandlerOnceAndTheWidgetFollowsTheModel) {
   EXPECT_FALSE(w->isChecked());
 
   // A handler that puts the state back wins over the widget's own toggle.
+  box->SetChecked(true);
   box->OnClick = [&](TObject*) {
     ++clicks;
     if (!box->Checked()) box->SetChecked(true);

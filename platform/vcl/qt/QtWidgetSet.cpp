@@ -58,7 +58,13 @@ QtWidgetSet::~QtWidgetSet() {
       peer->Detach();
     }
   }
-  qDeleteAll(QApplication::topLevelWidgets());
+  // Only windows of their own: a combo box's popup is a top-level widget
+  // too, but its combo box deletes it.
+  std::vector<QPointer<QWidget>> windows;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->parentWidget()) windows.emplace_back(w);
+  }
+  for (const QPointer<QWidget>& w : windows) delete w.data();
   instance_ = nullptr;
 }
 

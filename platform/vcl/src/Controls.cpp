@@ -171,7 +171,7 @@ void TWinControl::AlignControls() {
     ~Reset() { flag = false; }
   } reset{aligning_};
 
-  TRect r = ClientRect();
+  TRect r = AlignRect();
   auto pass = [&](TAlign align) {
     std::vector<TControl*> list;
     for (TControl* c : controls_)

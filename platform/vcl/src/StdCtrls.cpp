@@ -250,4 +250,13 @@ void TRadioButton::Click() {
 
 TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) { SetParentColor(true); }
 
+TRect TGroupBox::AlignRect() const {
+  // The caption's line height (about 1.25 times the font's pixel height),
+  // then the frame.
+  int px = Font().Height < 0 ? -Font().Height : Font().Height;
+  int captionLine = (px * 5 + 3) / 4;
+  TRect r = ClientRect();
+  return {r.Left + 2, r.Top + captionLine + 2, r.Right - 2, r.Bottom - 2};
+}
+
 }  // namespace vcl

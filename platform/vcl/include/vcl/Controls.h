@@ -117,6 +117,8 @@ class TWinControl : public TControl {
   // that just changed comes first, then child order, as the library does.
   // Not while loading.
   void AlignControls();
+  // The area aligned children share; a group box keeps its caption and frame.
+  virtual TRect AlignRect() const { return ClientRect(); }
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool v) { tabStop_ = v; }
   bool CanFocus() const;  // showing and enabled up to the form

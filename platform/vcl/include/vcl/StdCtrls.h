@@ -153,6 +153,8 @@ class TGroupBox : public TWinControl {
  public:
   explicit TGroupBox(TComponent* owner);
   const char* ClassName() const override { return "TGroupBox"; }
+  // Below the caption line and inside the 2-pixel frame, as the library aligns.
+  TRect AlignRect() const override;
 };
 
 }  // namespace vcl

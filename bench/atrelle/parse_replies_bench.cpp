@@ -1,0 +1,71 @@
+// ParseReplies runs on every tick of a write over the whole receive text,
+// which grows with every resent command: its cost at 16 B .. 64 KB, against
+// the 100 ms tick.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+namespace {
+
+struct Forms {
+  Forms() {
+    vcl::Application = &app;
+    app.scheduler().SetClock(&clock);
+    app.CreateForm(serialForm);
+    app.CreateForm(progressForm);
+    app.CreateForm(Form3);
+  }
+  vcl::VirtualClock clock;
+  vcl::TApplication app;
+};
+
+Forms& TheForms() {
+  static Forms forms;
+  return forms;
+}
+
+// What a write that never completes leaves: the echo and the wrong
+// confirmation of the same name, again and again.
+std::string WriteTraffic(size_t size) {
+  const std::string one = "ATSDNLongName#\r\nSDN:Long\r\n";
+  std::string text;
+  while (text.size() < size) text += one;
+  text.resize(size);
+  return text;
+}
+
+// Nothing recognised: every key is searched through the whole text.
+std::string Noise(size_t size) {
+  std::string text;
+  for (size_t i = 0; text.size() < size; ++i) text += static_cast<char>('a' + i % 26);
+  return text;
+}
+
+void Run(benchmark::State& state, std::string (*make)(size_t)) {
+  TserialForm& form = *TheForms().app.MainForm() == *serialForm ? *serialForm : *serialForm;
+  form.rxText = make(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    form.ParseReplies();
+    benchmark::DoNotOptimize(form.confirmedSettings.DN.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+  // The share of one 100 ms tick that a call takes, as a counter.
+  state.counters["tick_share"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) / 0.1,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ParseRepliesWriteTraffic(benchmark::State& state) { Run(state, WriteTraffic); }
+void BM_ParseRepliesNoise(benchmark::State& state) { Run(state, Noise); }
+
+BENCHMARK(BM_ParseRepliesWriteTraffic)->RangeMultiplier(4)->Range(16, 64 << 10);
+BENCHMARK(BM_ParseRepliesNoise)->RangeMultiplier(4)->Range(16, 64 << 10);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,88 @@
+"""A whole Atrelle session in a real X server against `adapter-emulator
+--generation 1`: connect, read-out, change the device mode, the name and the
+UART rate (through ADVANCE), SET, CLOSE. The emulator must hold the new
+values, asked on its port after the program has ended."""
+
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from atrelle_e2e import TITLE, Emulator, texts, wait_text  # noqa: E402
+
+
+def main():
+    harness.require_tools()
+    with harness.XSession("atrelle") as x:
+        config_home = tempfile.mkdtemp(prefix="atrelle-e2e-")
+        emu = Emulator(x, config_home, com=1)
+        try:
+            run(x, emu, config_home)
+        finally:
+            emu.stop()
+    print("ok")
+
+
+def run(x, emu, config_home):
+    app = x.start([x.bin("atrelle")], config_home=config_home)
+    app.wait_window(TITLE)
+
+    app.click("btnConnect")
+    app.wait_control("gbDevice", lambda c: c.visible, timeout=15, what="the device panel")
+    app.wait_control("btnSet", lambda c: c.enabled, what="SET enabled")
+    win = app.control("serialForm")
+    assert (win.w, win.h) == (408, 369), f"window is {win.w} x {win.h}"
+    assert not app.control("gbPC").visible
+    t = texts(app)
+    assert t.get("serialForm.edLocalDN") == "Atrelle-BT", t.get("serialForm.edLocalDN")
+    assert t.get("serialForm.edLocalBD") == "0013EF001A2B", t.get("serialForm.edLocalBD")
+    x.screenshot("session_read_out")
+
+    # Device mode: slave -> master.
+    app.click("rbMaster")
+    # Name: replace the whole text.
+    app.click("edLocalDN")
+    app.key("ctrl+a")
+    app.type_text("E2E-Name")
+    wait_text(app, "serialForm.edLocalDN", "E2E-Name")
+    x.screenshot("session_edited")
+
+    # UART rate through ADVANCE: 115200 -> 9600, four entries up the list.
+    app.click("btnAdvance")
+    app.wait_control("Form3", lambda c: c.visible, what="the UART dialog")
+    app.click("cbUR")
+    time.sleep(0.3)  # the list pops up
+    app.key("Up", "Up", "Up", "Up", "Return")
+    wait_text(app, "Form3.cbUR", "9600")
+    x.screenshot("session_uart_dialog")
+    app.click("btnOK")
+    app.wait_control("Form3", lambda c: not c.visible, what="the dialog closed")
+    app.wait_control("serialForm.btnClose", lambda c: not c.enabled,
+                     what="CLOSE locked after a UART change")
+    x.screenshot("session_uart_changed")
+
+    app.click("btnSet")
+    app.wait_control("serialForm.btnClose", lambda c: c.enabled, what="SET unlocks CLOSE")
+    # The write: three settings, a few ticks of 300 ms each.
+    app.wait_control("progressForm", lambda c: not c.visible, timeout=15,
+                     what="the progress window closed")
+    time.sleep(0.5)
+    app.wait_control("progressForm", lambda c: not c.visible, timeout=15,
+                     what="the progress window closed")
+    x.screenshot("session_set_done")
+
+    app.click("serialForm.btnClose")
+    code = app.wait_exit(timeout=10)
+    assert code == 0, f"exit code {code}; output:\n{app.output()}"
+    x.screenshot("session_closed")
+
+    for command, key, want in (("ATGDM#", "GDM", "0"), ("ATGDN#", "GDN", "E2E-Name"),
+                               ("ATGUR#", "GUR", "9600"), ("ATGDD#", "GDD", "1")):
+        got = emu.query(command, key)
+        assert got == want, f"{key} holds {got!r}, not {want!r}"
+
+
+if __name__ == "__main__":
+    main()
