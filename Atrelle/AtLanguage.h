@@ -32,7 +32,7 @@ std::string CutText(std::string_view text, std::int32_t p);
 std::int32_t Number(std::string_view text);
 
 // Commands, exactly as the adapter takes them.
-std::string QueryCommand(std::string_view key);                           // "ATG" key "#"
+std::string QueryCommand(std::string_view key);                            // "ATG" key "#"
 std::string SettingCommand(std::string_view key, std::string_view value);  // "ATS" key value "#"
 inline constexpr std::string_view kRestartCommand = "ATINI#";
 

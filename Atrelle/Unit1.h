@@ -33,8 +33,8 @@ class TserialForm : public vcl::TForm {
 
   vcl::TGroupBox* gbDevice = nullptr;
   vcl::TGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr;
-  vcl::TRadioButton *rbMaster = nullptr, *rbSlave = nullptr, *rbDisE = nullptr,
-                    *rbDisD = nullptr, *rbACE = nullptr, *rbACD = nullptr;
+  vcl::TRadioButton *rbMaster = nullptr, *rbSlave = nullptr, *rbDisE = nullptr, *rbDisD = nullptr,
+                    *rbACE = nullptr, *rbACD = nullptr;
   vcl::TLabel *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr;
   vcl::TEdit *edLocalBD = nullptr, *edLocalPC = nullptr, *edLocalDN = nullptr,
              *edRemoteBD = nullptr;

@@ -13,13 +13,17 @@ using atrelle::FindKey;
 
 namespace {
 void SelectFlag(const String& value, TRadioButton* zero, TRadioButton* one) {
-  if (value == "0") zero->SetChecked(true);
-  else if (value == "1") one->SetChecked(true);
+  if (value == "0")
+    zero->SetChecked(true);
+  else if (value == "1")
+    one->SetChecked(true);
 }
 
 void ConfirmFlag(const String& value, std::int32_t& field) {
-  if (value == "0") field = 0;
-  else if (value == "1") field = 1;
+  if (value == "0")
+    field = 0;
+  else if (value == "1")
+    field = 1;
 }
 }  // namespace
 

@@ -11,9 +11,12 @@ namespace {
 // The list entries "None", "Even", "Odd" in the line's own terms.
 comm::Parity ParityOfEntry(int index) {
   switch (index) {
-    case 1: return comm::Parity::Even;
-    case 2: return comm::Parity::Odd;
-    default: return comm::Parity::None;
+    case 1:
+      return comm::Parity::Even;
+    case 2:
+      return comm::Parity::Odd;
+    default:
+      return comm::Parity::None;
   }
 }
 }  // namespace

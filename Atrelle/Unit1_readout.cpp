@@ -110,16 +110,11 @@ bool TserialForm::ReadNextSetting() {
     const char* key;
   };
   const Step steps[] = {
-      {hUR->Text().empty(), "UR"},
-      {rbMaster->Checked() == rbSlave->Checked(), "DM"},
-      {hUS->Text().empty(), "US"},
-      {rbDisE->Checked() == rbDisD->Checked(), "DD"},
-      {hUP->Text().empty(), "UP"},
-      {rbACD->Checked() == rbACE->Checked(), "AC"},
-      {edLocalBD->Text().empty(), "BD"},
-      {edLocalDN->Text().empty(), "DN"},
-      {edLocalPC->Text().empty(), "PC"},
-      {edRemoteBD->Text().empty(), "RB"},
+      {hUR->Text().empty(), "UR"},       {rbMaster->Checked() == rbSlave->Checked(), "DM"},
+      {hUS->Text().empty(), "US"},       {rbDisE->Checked() == rbDisD->Checked(), "DD"},
+      {hUP->Text().empty(), "UP"},       {rbACD->Checked() == rbACE->Checked(), "AC"},
+      {edLocalBD->Text().empty(), "BD"}, {edLocalDN->Text().empty(), "DN"},
+      {edLocalPC->Text().empty(), "PC"}, {edRemoteBD->Text().empty(), "RB"},
   };
   for (const Step& s : steps) {
     if (s.missing) {

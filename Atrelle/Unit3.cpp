@@ -1,7 +1,7 @@
 #include "Unit3.h"
 
-#include "Unit1.h"
 #include "AtLanguage.h"
+#include "Unit1.h"
 
 namespace atrelle_forms {
 extern const char Unit3[];

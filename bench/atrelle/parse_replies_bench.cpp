@@ -3,6 +3,7 @@
 // the 100 ms tick.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -47,17 +48,20 @@ std::string Noise(size_t size) {
 }
 
 void Run(benchmark::State& state, std::string (*make)(size_t)) {
-  TserialForm& form = *TheForms().app.MainForm() == *serialForm ? *serialForm : *serialForm;
+  TheForms();
+  TserialForm& form = *serialForm;
   form.rxText = make(static_cast<size_t>(state.range(0)));
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     form.ParseReplies();
     benchmark::DoNotOptimize(form.confirmedSettings.DN.data());
   }
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
-  // The share of one 100 ms tick that a call takes, as a counter.
-  state.counters["tick_share"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) / 0.1,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // One call's time as a percentage of the 100 ms tick it runs in.
+  if (state.iterations() > 0)
+    state.counters["pct_of_tick"] =
+        100.0 * spent.count() / static_cast<double>(state.iterations()) / 0.1;
 }
 
 void BM_ParseRepliesWriteTraffic(benchmark::State& state) { Run(state, WriteTraffic); }

@@ -2,6 +2,7 @@
 // Atrelle headless: a fresh application on a virtual clock with the three
 // forms, a private configuration folder (so no real port of this machine is
 // reachable), and a first-generation adapter in process behind a COM name.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Unit1.h"
 #include "Unit2.h"
@@ -50,8 +49,10 @@ class AtrelleWindow : public ::testing::Test {
     progressForm = nullptr;
     Form3 = nullptr;
     for (const std::string& name : registered_) comm::UnregisterInProcessDevice(name);
-    if (hadConfigHome_) setenv("XDG_CONFIG_HOME", oldConfigHome_.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (hadConfigHome_)
+      setenv("XDG_CONFIG_HOME", oldConfigHome_.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
     std::filesystem::remove_all(home_);
   }
 

@@ -43,13 +43,13 @@ TEST_F(AtrelleWindow, SizeLimitsReplaceTheStoredOnesAndTheDevicePanelSitsOnThePc
 }
 
 TEST_F(AtrelleWindow, DevicePanelStartsLockedWithNothingSelected) {
-  for (TRadioButton* rb : {form->rbMaster, form->rbSlave, form->rbDisE, form->rbDisD,
-                           form->rbACE, form->rbACD}) {
+  for (TRadioButton* rb :
+       {form->rbMaster, form->rbSlave, form->rbDisE, form->rbDisD, form->rbACE, form->rbACD}) {
     EXPECT_FALSE(rb->Enabled()) << rb->Name();
     EXPECT_FALSE(rb->Checked()) << rb->Name();
   }
-  for (TEdit* e : {form->edLocalBD, form->edLocalPC, form->edLocalDN, form->edRemoteBD,
-                   form->hUR, form->hUS, form->hUP})
+  for (TEdit* e : {form->edLocalBD, form->edLocalPC, form->edLocalDN, form->edRemoteBD, form->hUR,
+                   form->hUS, form->hUP})
     EXPECT_EQ(e->Text(), "") << e->Name();
   EXPECT_FALSE(form->edLocalDN->Enabled());
   // Enter presses SET and Esc CLOSE once the panel shows.
@@ -64,8 +64,11 @@ TEST_F(AtrelleWindow, TimersStartDisabledWithTheirIntervals) {
   struct Row {
     TTimer* timer;
     int interval;
-  } rows[] = {{form->mTimer, 100}, {form->Timer1, 100}, {form->dotTimer, 500},
-              {form->Timer2, 300}, {form->tReboot, 300}};
+  } rows[] = {{form->mTimer, 100},
+              {form->Timer1, 100},
+              {form->dotTimer, 500},
+              {form->Timer2, 300},
+              {form->tReboot, 300}};
   for (const Row& r : rows) {
     EXPECT_FALSE(r.timer->Enabled()) << r.timer->Name();
     EXPECT_EQ(r.timer->Interval(), r.interval) << r.timer->Name();

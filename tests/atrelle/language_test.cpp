@@ -25,17 +25,16 @@ TEST_P(FindKeyTable, GivesTheFirstOneBasedPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindKeyTable,
-    ::testing::Values(
-        FindKeyCase{"AtTheStart", "GDM:1\r\n", "GDM:", 1},
-        FindKeyCase{"AfterTheEchoedProbe", "ATGDM#GDM:0\r\n", "GDM:", 7},
-        FindKeyCase{"ExactlyTheText", "ATINI", "ATINI", 1},
-        FindKeyCase{"AfterOneCharacter", "xATINI", "ATINI", 2},
-        FindKeyCase{"TooShortToHoldIt", "ATIN", "ATINI", -1},
-        FindKeyCase{"Absent", "ERROR\r\n", "SDN:", -1},
-        FindKeyCase{"FirstOfTwo", "SDN:a\r\nSDN:b\r\n", "SDN:", 1},
-        FindKeyCase{"CaseMatters", "gdm:1", "GDM:", -1},
-        FindKeyCase{"EmptyText", "", "GDM:", -1},
-        FindKeyCase{"BytesAbove127", std::string("\xff\xfeGDN:", 6), "GDN:", 3}),
+    ::testing::Values(FindKeyCase{"AtTheStart", "GDM:1\r\n", "GDM:", 1},
+                      FindKeyCase{"AfterTheEchoedProbe", "ATGDM#GDM:0\r\n", "GDM:", 7},
+                      FindKeyCase{"ExactlyTheText", "ATINI", "ATINI", 1},
+                      FindKeyCase{"AfterOneCharacter", "xATINI", "ATINI", 2},
+                      FindKeyCase{"TooShortToHoldIt", "ATIN", "ATINI", -1},
+                      FindKeyCase{"Absent", "ERROR\r\n", "SDN:", -1},
+                      FindKeyCase{"FirstOfTwo", "SDN:a\r\nSDN:b\r\n", "SDN:", 1},
+                      FindKeyCase{"CaseMatters", "gdm:1", "GDM:", -1},
+                      FindKeyCase{"EmptyText", "", "GDM:", -1},
+                      FindKeyCase{"BytesAbove127", std::string("\xff\xfeGDN:", 6), "GDN:", 3}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FindKey, ComparesOnlyTheFirstNCharactersOfTheKey) {
@@ -56,20 +55,19 @@ TEST_P(FindValueEndTable, FindsTheTerminator) {
   EXPECT_EQ(FindValueEnd(c.text, c.start), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FindValueEndTable,
-    ::testing::Values(
-        // A carriage return (13) does not end a value, the line feed does.
-        ValueEndCase{"LineFeedAfterCarriageReturn", "GDN:ab\r\n", 1, 8},
-        ValueEndCase{"LineFeedOnly", "GDN:ab\n", 1, 7},
-        ValueEndCase{"NoTerminatorGivesStart", "GDN:ab", 1, 1},
-        ValueEndCase{"TildeAndBraceEnd", "GDN:a~", 1, 6},
-        ValueEndCase{"RightBraceDoesNot", "GDN:a}", 1, 1},
-        ValueEndCase{"HighBytesCountAsLow", "GDN:a\xe9", 1, 6},
-        ValueEndCase{"ZeroByte", std::string("GDN:a\0b", 7), 1, 6},
-        ValueEndCase{"SearchStartsAtStart", "\nGDN:a\n", 2, 7},
-        ValueEndCase{"TerminatorAtStartItself", "\nab", 1, 1}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, FindValueEndTable,
+                         ::testing::Values(
+                             // A carriage return (13) does not end a value, the line feed does.
+                             ValueEndCase{"LineFeedAfterCarriageReturn", "GDN:ab\r\n", 1, 8},
+                             ValueEndCase{"LineFeedOnly", "GDN:ab\n", 1, 7},
+                             ValueEndCase{"NoTerminatorGivesStart", "GDN:ab", 1, 1},
+                             ValueEndCase{"TildeAndBraceEnd", "GDN:a~", 1, 6},
+                             ValueEndCase{"RightBraceDoesNot", "GDN:a}", 1, 1},
+                             ValueEndCase{"HighBytesCountAsLow", "GDN:a\xe9", 1, 6},
+                             ValueEndCase{"ZeroByte", std::string("GDN:a\0b", 7), 1, 6},
+                             ValueEndCase{"SearchStartsAtStart", "\nGDN:a\n", 2, 7},
+                             ValueEndCase{"TerminatorAtStartItself", "\nab", 1, 1}),
+                         [](const auto& info) { return info.param.name; });
 
 struct CutCase {
   const char* name;

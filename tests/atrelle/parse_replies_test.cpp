@@ -26,64 +26,65 @@ TEST_P(ParseTable, AppliesWhatItRecognises) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseTable,
-    ::testing::Values(
-        ParseCase{"SlaveAtTheStart", "GDM:1\r\n",
-                  [](TserialForm& f) {
-                    EXPECT_TRUE(f.rbSlave->Checked());
-                    EXPECT_FALSE(f.rbMaster->Checked());
-                  }},
-        ParseCase{"MasterAfterTheEcho", "ATGDM#GDM:0\r\n",
-                  [](TserialForm& f) { EXPECT_TRUE(f.rbMaster->Checked()); }},
-        ParseCase{"FlagOtherThanZeroOrOneChangesNothing", "GDD:2\r\nGAC:\r\n",
-                  [](TserialForm& f) {
-                    EXPECT_FALSE(f.rbDisD->Checked() || f.rbDisE->Checked());
-                    EXPECT_FALSE(f.rbACD->Checked() || f.rbACE->Checked());
-                  }},
-        ParseCase{"FlagMissingAtTheEnd", "xxGDM:",
-                  [](TserialForm& f) {
-                    EXPECT_FALSE(f.rbMaster->Checked() || f.rbSlave->Checked());
-                  }},
-        ParseCase{"NameWithCrLf", "GDN:My Port\r\n",
-                  [](TserialForm& f) { EXPECT_EQ(f.edLocalDN->Text(), "My Port"); }},
-        ParseCase{"NameWithLineFeedOnlyLosesItsLastCharacter", "GDN:My Port\n",
-                  [](TserialForm& f) { EXPECT_EQ(f.edLocalDN->Text(), "My Por"); }},
-        ParseCase{"AllTextAnswers",
-                  "GPC:0000\r\nGBD:0013EF\r\nGRB:AABB\r\nGUR:9600\r\nGUS:1\r\nGUP:2\r\n",
-                  [](TserialForm& f) {
-                    EXPECT_EQ(f.edLocalPC->Text(), "0000");
-                    EXPECT_EQ(f.edLocalBD->Text(), "0013EF");
-                    EXPECT_EQ(f.edRemoteBD->Text(), "AABB");
-                    EXPECT_EQ(f.hUR->Text(), "9600");
-                    EXPECT_EQ(f.hUS->Text(), "1");
-                    EXPECT_EQ(f.hUP->Text(), "2");
-                  }},
-        ParseCase{"ConfirmationsGoToConfirmedSettings",
-                  "SDM:1\r\nSDD:1\r\nSAC:1\r\nSDN:Name\r\nSPC:9999\r\nSRB:CC\r\n"
-                  "SUR:115200\r\nSUS:1\r\nSUP:2\r\n",
-                  [](TserialForm& f) {
-                    const TAdapterSettings& c = f.confirmedSettings;
-                    EXPECT_EQ(c.DM, 1);
-                    EXPECT_EQ(c.DD, 1);
-                    EXPECT_EQ(c.AC, 1);
-                    EXPECT_EQ(c.DN, "Name");
-                    EXPECT_EQ(c.PC, "9999");
-                    EXPECT_EQ(c.RB, "CC");
-                    EXPECT_EQ(c.UR, 115200);
-                    EXPECT_EQ(c.US, 1);
-                    EXPECT_EQ(c.UP, 2);
-                    EXPECT_EQ(f.edLocalDN->Text(), "") << "a confirmation is no answer";
-                  }},
-        ParseCase{"NumberThatIsNoNumberGivesZero", "SUR:abc\r\n",
-                  [](TserialForm& f) { EXPECT_EQ(f.confirmedSettings.UR, 0); }},
-        ParseCase{"FirstOfTwoConfirmationsWins", "SDN:first\r\nSDN:second\r\n",
-                  [](TserialForm& f) { EXPECT_EQ(f.confirmedSettings.DN, "first"); }},
-        ParseCase{"NoiseIsIgnored", "ERROR\r\nhello there\r\n",
-                  [](TserialForm& f) {
-                    EXPECT_EQ(f.edLocalDN->Text(), "");
-                    EXPECT_EQ(f.confirmedSettings.DM, 0);
-                  }},
-        ParseCase{"AnswerWithAHashIsShownAsItCame", "GDN:a#b\r\n",
-                  [](TserialForm& f) { EXPECT_EQ(f.edLocalDN->Text(), "a#b"); }}),
+    ::testing::Values(ParseCase{"SlaveAtTheStart", "GDM:1\r\n",
+                                [](TserialForm& f) {
+                                  EXPECT_TRUE(f.rbSlave->Checked());
+                                  EXPECT_FALSE(f.rbMaster->Checked());
+                                }},
+                      ParseCase{"MasterAfterTheEcho", "ATGDM#GDM:0\r\n",
+                                [](TserialForm& f) { EXPECT_TRUE(f.rbMaster->Checked()); }},
+                      ParseCase{"FlagOtherThanZeroOrOneChangesNothing", "GDD:2\r\nGAC:\r\n",
+                                [](TserialForm& f) {
+                                  EXPECT_FALSE(f.rbDisD->Checked() || f.rbDisE->Checked());
+                                  EXPECT_FALSE(f.rbACD->Checked() || f.rbACE->Checked());
+                                }},
+                      ParseCase{"FlagMissingAtTheEnd", "xxGDM:",
+                                [](TserialForm& f) {
+                                  EXPECT_FALSE(f.rbMaster->Checked() || f.rbSlave->Checked());
+                                }},
+                      ParseCase{"NameWithCrLf", "GDN:My Port\r\n",
+                                [](TserialForm& f) { EXPECT_EQ(f.edLocalDN->Text(), "My Port"); }},
+                      ParseCase{"NameWithLineFeedOnlyLosesItsLastCharacter", "GDN:My Port\n",
+                                [](TserialForm& f) { EXPECT_EQ(f.edLocalDN->Text(), "My Por"); }},
+                      ParseCase{
+                          "AllTextAnswers",
+                          "GPC:0000\r\nGBD:0013EF\r\nGRB:AABB\r\nGUR:9600\r\nGUS:1\r\nGUP:2\r\n",
+                          [](TserialForm& f) {
+                            EXPECT_EQ(f.edLocalPC->Text(), "0000");
+                            EXPECT_EQ(f.edLocalBD->Text(), "0013EF");
+                            EXPECT_EQ(f.edRemoteBD->Text(), "AABB");
+                            EXPECT_EQ(f.hUR->Text(), "9600");
+                            EXPECT_EQ(f.hUS->Text(), "1");
+                            EXPECT_EQ(f.hUP->Text(), "2");
+                          }},
+                      ParseCase{"ConfirmationsGoToConfirmedSettings",
+                                "SDM:1\r\nSDD:1\r\nSAC:1\r\nSDN:Name\r\nSPC:9999\r\nSRB:CC\r\n"
+                                "SUR:115200\r\nSUS:1\r\nSUP:2\r\n",
+                                [](TserialForm& f) {
+                                  const TAdapterSettings& c = f.confirmedSettings;
+                                  EXPECT_EQ(c.DM, 1);
+                                  EXPECT_EQ(c.DD, 1);
+                                  EXPECT_EQ(c.AC, 1);
+                                  EXPECT_EQ(c.DN, "Name");
+                                  EXPECT_EQ(c.PC, "9999");
+                                  EXPECT_EQ(c.RB, "CC");
+                                  EXPECT_EQ(c.UR, 115200);
+                                  EXPECT_EQ(c.US, 1);
+                                  EXPECT_EQ(c.UP, 2);
+                                  EXPECT_EQ(f.edLocalDN->Text(), "")
+                                      << "a confirmation is no answer";
+                                }},
+                      ParseCase{"NumberThatIsNoNumberGivesZero", "SUR:abc\r\n",
+                                [](TserialForm& f) { EXPECT_EQ(f.confirmedSettings.UR, 0); }},
+                      ParseCase{"FirstOfTwoConfirmationsWins", "SDN:first\r\nSDN:second\r\n",
+                                [](TserialForm& f) { EXPECT_EQ(f.confirmedSettings.DN, "first"); }},
+                      ParseCase{"NoiseIsIgnored", "ERROR\r\nhello there\r\n",
+                                [](TserialForm& f) {
+                                  EXPECT_EQ(f.edLocalDN->Text(), "");
+                                  EXPECT_EQ(f.confirmedSettings.DM, 0);
+                                }},
+                      ParseCase{"AnswerWithAHashIsShownAsItCame", "GDN:a#b\r\n",
+                                [](TserialForm& f) { EXPECT_EQ(f.edLocalDN->Text(), "a#b"); }}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(AtrelleWindow, AnswerWithoutTerminatorEmptiesItsControl) {

@@ -30,8 +30,10 @@ TEST_P(ProbeTable, CountdownProbesAndFailureFollowTheInterval) {
   emulator::Quirks silent;
   silent.silent = true;
   Plug(silent);
-  if (t.baudEntry >= 0) form->cbBaudRate->SetItemIndex(t.baudEntry);
-  else form->cbBaudRate->UserType(" 2400");  // typed: a slow rate, but no entry selected
+  if (t.baudEntry >= 0)
+    form->cbBaudRate->SetItemIndex(t.baudEntry);
+  else
+    form->cbBaudRate->UserType(" 2400");  // typed: a slow rate, but no entry selected
   ASSERT_EQ(form->cbBaudRate->ItemIndex(), t.baudEntry < 0 ? -1 : t.baudEntry);
   form->btnConnect->Click();
   EXPECT_EQ(form->mTimer->Interval(), t.intervalMs);
@@ -45,7 +47,9 @@ TEST_P(ProbeTable, CountdownProbesAndFailureFollowTheInterval) {
     for (const CountdownSpan& s : t.countdown) {
       if (tick < s.fromTick || tick > s.toTick) continue;
       ASSERT_EQ(form->countdownLabel->Visible(), s.shown);
-      if (s.caption) ASSERT_EQ(form->countdownLabel->Caption(), s.caption);
+      if (s.caption) {
+        ASSERT_EQ(form->countdownLabel->Caption(), s.caption);
+      }
     }
   }
   EXPECT_EQ(CountOf("ATGDM#"), t.probes);
@@ -75,18 +79,28 @@ std::vector<CountdownSpan> FastCountdown() {
   return spans;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Intervals, ProbeTable,
-    ::testing::Values(
-        ProbeTiming{"Fast115200", 7, 100, FastCountdown(), 101, 101},
-        ProbeTiming{"Slow2400", 1, 1000,
-                    {{1, 1, false, nullptr}, {2, 2, true, "9"}, {3, 3, true, "8"},
-                     {4, 4, true, "7"}, {5, 5, true, "6"}, {6, 6, true, "5"},
-                     {7, 7, true, "4"}, {8, 8, true, "3"}, {9, 9, true, "2"},
-                     {10, 10, true, "1"}, {11, 11, true, "0"}},
-                    12, 12},
-        ProbeTiming{"TypedRateWithoutEntryIsFast", -1, 100, FastCountdown(), 101, 101}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Intervals, ProbeTable,
+                         ::testing::Values(ProbeTiming{"Fast115200", 7, 100, FastCountdown(), 101,
+                                                       101},
+                                           ProbeTiming{"Slow2400",
+                                                       1,
+                                                       1000,
+                                                       {{1, 1, false, nullptr},
+                                                        {2, 2, true, "9"},
+                                                        {3, 3, true, "8"},
+                                                        {4, 4, true, "7"},
+                                                        {5, 5, true, "6"},
+                                                        {6, 6, true, "5"},
+                                                        {7, 7, true, "4"},
+                                                        {8, 8, true, "3"},
+                                                        {9, 9, true, "2"},
+                                                        {10, 10, true, "1"},
+                                                        {11, 11, true, "0"}},
+                                                       12,
+                                                       12},
+                                           ProbeTiming{"TypedRateWithoutEntryIsFast", -1, 100,
+                                                       FastCountdown(), 101, 101}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(AtrelleWindow, NoSelectedRateFailsTheConversionAfterTheFirstSteps) {
   Plug();
@@ -130,9 +144,9 @@ TEST_F(AtrelleWindow, ReadOutAsksForEachMissingSettingInOrderThenShowsTheDeviceP
   EXPECT_EQ(WriteCount(), 1u) << "no query in the answering tick";
 
   for (int tick = 2; tick <= 11; ++tick) Advance(100);
-  EXPECT_EQ(Writes(), (std::vector<std::string>{"ATGDM#", "ATGUR#", "ATGDM#", "ATGUS#",
-                                                "ATGDD#", "ATGUP#", "ATGAC#", "ATGBD#",
-                                                "ATGDN#", "ATGPC#", "ATGRB#"}));
+  EXPECT_EQ(Writes(),
+            (std::vector<std::string>{"ATGDM#", "ATGUR#", "ATGDM#", "ATGUS#", "ATGDD#", "ATGUP#",
+                                      "ATGAC#", "ATGBD#", "ATGDN#", "ATGPC#", "ATGRB#"}));
   EXPECT_EQ(Lamp(), clYellow);
 
   Advance(100);  // tick 12 completes
@@ -217,8 +231,7 @@ struct DisconnectCase {
 };
 
 class DisconnectTable : public AtrelleWindow,
-                        public ::testing::WithParamInterface<DisconnectCase> {
-};
+                        public ::testing::WithParamInterface<DisconnectCase> {};
 
 TEST_P(DisconnectTable, RestoresThePcPanelWithARedLamp) {
   Plug();
@@ -248,36 +261,35 @@ TEST_P(DisconnectTable, RestoresThePcPanelWithARedLamp) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, DisconnectTable,
-    ::testing::Values(
-        DisconnectCase{"Probing",
-                       [](AtrelleWindow& t) {
-                         t.device->adapter().quirks().silent = true;
-                         t.form->btnConnect->Click();
-                         t.Advance(1500);
-                         t.device->adapter().quirks().silent = false;
-                       }},
-        DisconnectCase{"OpenFailed",
-                       [](AtrelleWindow& t) {
-                         auto& f = *t.form;
-                         f.edPort->SetText("41");
-                         f.btnConnect->Click();
-                         f.edPort->SetEnabled(true);
-                         f.edPort->SetText("7");
-                         f.edPort->SetEnabled(false);
-                       }},
-        DisconnectCase{"Reading",
-                       [](AtrelleWindow& t) {
-                         t.form->btnConnect->Click();
-                         t.Advance(500);
-                       }},
-        DisconnectCase{"ReadOutTimedOut",
-                       [](AtrelleWindow& t) {
-                         t.device->as<emulator::Gen1Adapter>().settings().PC = "";
-                         t.form->btnConnect->Click();
-                         t.Advance(111000);
-                         ASSERT_EQ(t.Lamp(), clWhite);
-                         t.device->as<emulator::Gen1Adapter>().settings().PC = "1234";
-                       }}),
+    ::testing::Values(DisconnectCase{"Probing",
+                                     [](AtrelleWindow& t) {
+                                       t.device->adapter().quirks().silent = true;
+                                       t.form->btnConnect->Click();
+                                       t.Advance(1500);
+                                       t.device->adapter().quirks().silent = false;
+                                     }},
+                      DisconnectCase{"OpenFailed",
+                                     [](AtrelleWindow& t) {
+                                       auto& f = *t.form;
+                                       f.edPort->SetText("41");
+                                       f.btnConnect->Click();
+                                       f.edPort->SetEnabled(true);
+                                       f.edPort->SetText("7");
+                                       f.edPort->SetEnabled(false);
+                                     }},
+                      DisconnectCase{"Reading",
+                                     [](AtrelleWindow& t) {
+                                       t.form->btnConnect->Click();
+                                       t.Advance(500);
+                                     }},
+                      DisconnectCase{"ReadOutTimedOut",
+                                     [](AtrelleWindow& t) {
+                                       t.device->as<emulator::Gen1Adapter>().settings().PC = "";
+                                       t.form->btnConnect->Click();
+                                       t.Advance(111000);
+                                       ASSERT_EQ(t.Lamp(), clWhite);
+                                       t.device->as<emulator::Gen1Adapter>().settings().PC = "1234";
+                                     }}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(AtrelleWindow, DotsGrowToEightAndStartAgain) {

@@ -59,10 +59,9 @@ TEST_F(WriteBack, EverySettingChangedGoesOutInOrderEachOnceConfirmed) {
   form->hUP->SetText("2");
 
   const std::vector<int> bar = PressSetWatchingTheBar();
-  EXPECT_EQ(SetWrites(),
-            (std::vector<std::string>{"ATSDM0#", "ATSDD0#", "ATSAC1#", "ATSDNMy Port#",
-                                      "ATSPC0000#", "ATSRB001122334455#", "ATSUR9600#",
-                                      "ATSUS1#", "ATSUP2#"}));
+  EXPECT_EQ(SetWrites(), (std::vector<std::string>{"ATSDM0#", "ATSDD0#", "ATSAC1#", "ATSDNMy Port#",
+                                                   "ATSPC0000#", "ATSRB001122334455#", "ATSUR9600#",
+                                                   "ATSUS1#", "ATSUP2#"}));
   EXPECT_EQ(bar, (std::vector<int>{30, 40, 50, 60, 70, 80, 90, 100}));
   EXPECT_FALSE(progressForm->Visible());
   EXPECT_FALSE(form->Timer2->Enabled());
@@ -167,13 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
         NeverConfirmed{"ShortenedName", [](emulator::Quirks& q) { q.shortNames = 4; },
                        [](WriteBack& t) { t.TypeInto(t.form->edLocalDN, "LongName"); },
                        "ATSDNLongName#", 40},
-        NeverConfirmed{"RefusedPinCode",
-                       [](emulator::Quirks& q) { q.refuseKeys = {"PC"}; },
-                       [](WriteBack& t) { t.TypeInto(t.form->edLocalPC, "9999"); },
-                       "ATSPC9999#", 50},
+        NeverConfirmed{"RefusedPinCode", [](emulator::Quirks& q) { q.refuseKeys = {"PC"}; },
+                       [](WriteBack& t) { t.TypeInto(t.form->edLocalPC, "9999"); }, "ATSPC9999#",
+                       50},
         NeverConfirmed{"RateTheAdapterCannotRun", [](emulator::Quirks&) {},
-                       [](WriteBack& t) { t.form->hUR->SetText("12345"); }, "ATSUR12345#",
-                       70}),
+                       [](WriteBack& t) { t.form->hUR->SetText("12345"); }, "ATSUR12345#", 70}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WriteBack, AValueHoldingAHashIsNeverSent) {

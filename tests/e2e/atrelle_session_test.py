@@ -65,10 +65,10 @@ def run(x, emu, config_home):
 
     app.click("btnSet")
     app.wait_control("serialForm.btnClose", lambda c: c.enabled, what="SET unlocks CLOSE")
-    # The write: three settings, a few ticks of 300 ms each.
-    app.wait_control("progressForm", lambda c: not c.visible, timeout=15,
-                     what="the progress window closed")
-    time.sleep(0.5)
+    # The write: three settings, one tick of 300 ms each, in the modal
+    # progress window.
+    app.wait_control("progressForm", lambda c: c.visible, what="the progress window")
+    x.screenshot("session_set_progress")
     app.wait_control("progressForm", lambda c: not c.visible, timeout=15,
                      what="the progress window closed")
     x.screenshot("session_set_done")

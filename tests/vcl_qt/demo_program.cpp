@@ -2,8 +2,8 @@
 // test: one form with the controls the harness drives by name.
 #include <cstdlib>
 
-#include "vcl/vcl.h"
 #include "vcl/WidgetSet.h"
+#include "vcl/vcl.h"
 
 namespace {
 

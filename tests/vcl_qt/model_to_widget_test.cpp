@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "QtText.h"
@@ -86,6 +86,8 @@ TEST_F(ModelToWidget, ListItemsAndIndexProgressAndEditLimits) {
   EXPECT_EQ(WidgetOf<QLineEdit>(edit)->maxLength(), 4);
   EXPECT_TRUE(WidgetOf<QLineEdit>(edit)->isReadOnly());
   edit->SetText("longer than four");  // code is not limited; the widget shows it whole
+  EXPECT_EQ(WidgetOf<QLineEdit>(edit)->text(), QString("longer than four"));
+  edit->SetMaxLength(3);  // nor does a new limit cut what is there
   EXPECT_EQ(WidgetOf<QLineEdit>(edit)->text(), QString("longer than four"));
 }
 
@@ -185,6 +187,35 @@ TEST_F(ModelToWidget, FreeingControlsAndFormsLeavesNoDanglingPeer) {
   delete form;  // frees the panel and the label; none may touch a freed peer
   Pump();
   (void)other;
+}
+
+}  // namespace
+}  // namespace vcl::qt::testing
+
+namespace vcl::qt::testing {
+namespace {
+
+using WidgetSetTeardown = PeerTest;
+
+// The program ends with forms alive: the widget set goes first, and its
+// windows with it (a combo box's popup is a window of its own).
+TEST_F(WidgetSetTeardown, LeavesLiveFormsHeadlessAndFreesTheirWindows) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        TForm* form = NewForm("Form1");
+        auto* combo = Add<TComboBox>(form, "rdCOM", 8, 8, 120, 20);
+        combo->Items().Assign({"COM1", "COM2"});
+        form->Show();
+        static_cast<QComboBox*>(WidgetOf(combo))->showPopup();
+        Pump();
+        app->SetWidgetSet(nullptr);
+        delete &Ws();
+        const bool headless = form->Peer() == nullptr && combo->Peer() == nullptr;
+        combo->SetItemIndex(1);  // no peer to push to any more
+        std::exit(headless ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vcl::qt::testing {
@@ -18,9 +19,16 @@ QtWidgetSet& PeerTest::Ws() { return *widgetSet; }
 void PeerTest::SetUp() {
   app = new TApplication;
   app->SetWidgetSet(widgetSet);
+  watchdog_.setSingleShot(true);
+  QObject::connect(&watchdog_, &QTimer::timeout, [] {
+    std::fprintf(stderr, "test still waiting after 10 s: aborting\n");
+    std::abort();
+  });
+  watchdog_.start(10000);
 }
 
 void PeerTest::TearDown() {
+  watchdog_.stop();
   delete app;  // frees the forms, and with them their peers
   app = nullptr;
   Pump();

@@ -3,6 +3,7 @@
 // application object and forms per test.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <QWidget>
 
 #include "ControlPeer.h"
@@ -40,6 +41,11 @@ class PeerTest : public ::testing::Test {
 
   static QtWidgetSet& Ws();
   TApplication* app = nullptr;
+
+ private:
+  // Every wait of these tests runs Qt's events, so this bounds them all
+  // (a message box nobody answers would otherwise wait for ever).
+  QTimer watchdog_;
 };
 
 }  // namespace vcl::qt::testing

@@ -1,11 +1,11 @@
 // User input through the widgets ends in the same model calls code makes.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QKeyEvent>
 #include <QTest>
 
 #include "peer_fixture.h"

@@ -127,15 +127,14 @@ TEST_P(MessageBoxes, TheButtonPressedIsTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, MessageBoxes,
-    ::testing::Values(BoxCase{"Ok", MB_OK, QMessageBox::Ok, IDOK, QMessageBox::NoIcon},
-                      BoxCase{"OkError", MB_OK | MB_ICONERROR, QMessageBox::Ok, IDOK,
-                              QMessageBox::Critical},
-                      BoxCase{"Cancel", MB_OKCANCEL | MB_ICONWARNING, QMessageBox::Cancel,
-                              IDCANCEL, QMessageBox::Warning},
-                      BoxCase{"Yes", MB_YESNO | MB_ICONINFORMATION, QMessageBox::Yes, IDYES,
-                              QMessageBox::Information},
-                      BoxCase{"No", MB_YESNO | MB_ICONQUESTION, QMessageBox::No, IDNO,
-                              QMessageBox::Question}),
+    ::testing::Values(
+        BoxCase{"Ok", MB_OK, QMessageBox::Ok, IDOK, QMessageBox::NoIcon},
+        BoxCase{"OkError", MB_OK | MB_ICONERROR, QMessageBox::Ok, IDOK, QMessageBox::Critical},
+        BoxCase{"Cancel", MB_OKCANCEL | MB_ICONWARNING, QMessageBox::Cancel, IDCANCEL,
+                QMessageBox::Warning},
+        BoxCase{"Yes", MB_YESNO | MB_ICONINFORMATION, QMessageBox::Yes, IDYES,
+                QMessageBox::Information},
+        BoxCase{"No", MB_YESNO | MB_ICONQUESTION, QMessageBox::No, IDNO, QMessageBox::Question}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, AnExceptionInAClickIsShownAndTheProgramGoesOn) {

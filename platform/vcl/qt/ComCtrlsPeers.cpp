@@ -44,7 +44,9 @@ void ProgressBarPeer::PushProp(Prop what) {
       setRange(bar()->Min(), std::max(bar()->Min() + 1, bar()->Max()));
       setValue(bar()->Position());
       break;
-    default: ControlPeer::PushProp(what); break;
+    default:
+      ControlPeer::PushProp(what);
+      break;
   }
 }
 
@@ -62,8 +64,12 @@ void StatusBarPeer::PushProp(Prop what) {
   switch (what) {
     case Prop::Panels:
     case Prop::Caption:
-    case Prop::Repaint: update(); break;
-    default: ControlPeer::PushProp(what); break;
+    case Prop::Repaint:
+      update();
+      break;
+    default:
+      ControlPeer::PushProp(what);
+      break;
   }
 }
 
@@ -81,7 +87,8 @@ void StatusBarPeer::paintEvent(QPaintEvent*) {
     b->Paint();
   } catch (const std::exception& e) {
     const String message = e.what();
-    if (Application) Application->Post([message] { Application->ShowException(Exception(message)); });
+    if (Application)
+      Application->Post([message] { Application->ShowException(Exception(message)); });
   }
   b->Canvas().SetPainter(nullptr);
   // A sunken line between panels, as the native bar separates them.

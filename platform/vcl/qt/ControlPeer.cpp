@@ -46,13 +46,26 @@ void ControlPeer::PushAll() {
 
 void ControlPeer::PushProp(Prop what) {
   switch (what) {
-    case Prop::Bounds: PushBounds(); break;
-    case Prop::Visible: PushVisible(); break;
-    case Prop::Enabled: widget_->setEnabled(control_->Enabled()); break;
-    case Prop::Color: PushColor(); break;
-    case Prop::Font: PushFont(); break;
-    case Prop::Repaint: widget_->update(); break;
-    default: break;
+    case Prop::Bounds:
+      PushBounds();
+      break;
+    case Prop::Visible:
+      PushVisible();
+      break;
+    case Prop::Enabled:
+      widget_->setEnabled(control_->Enabled());
+      break;
+    case Prop::Color:
+      PushColor();
+      break;
+    case Prop::Font:
+      PushFont();
+      break;
+    case Prop::Repaint:
+      widget_->update();
+      break;
+    default:
+      break;
   }
 }
 

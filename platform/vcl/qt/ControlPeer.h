@@ -31,7 +31,9 @@ class ControlPeer {
   virtual QString ShownText() const { return {}; }
   virtual int ShownState() const { return -1; }  // checked 0/1 or item index
 
-  static ControlPeer* Of(const TControl* c) { return c ? static_cast<ControlPeer*>(c->Peer()) : nullptr; }
+  static ControlPeer* Of(const TControl* c) {
+    return c ? static_cast<ControlPeer*>(c->Peer()) : nullptr;
+  }
   // The peer a widget (or one of its inner widgets) belongs to.
   static ControlPeer* OfWidget(QWidget* w);
 

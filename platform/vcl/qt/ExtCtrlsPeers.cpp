@@ -1,8 +1,9 @@
 #include "ExtCtrlsPeers.h"
 
+#include <qdrawutil.h>
+
 #include <QPainter>
 #include <QStyleOption>
-#include <qdrawutil.h>
 
 #include "QtText.h"
 
@@ -17,8 +18,12 @@ QString PanelPeer::ShownText() const {
 void PanelPeer::PushProp(Prop what) {
   switch (what) {
     case Prop::Caption:
-    case Prop::Repaint: update(); break;  // bevels come as repaints
-    default: ControlPeer::PushProp(what); break;
+    case Prop::Repaint:
+      update();
+      break;  // bevels come as repaints
+    default:
+      ControlPeer::PushProp(what);
+      break;
   }
 }
 
@@ -39,8 +44,8 @@ void PanelPeer::paintEvent(QPaintEvent*) {
   const String& caption = panel()->Caption();
   if (!caption.empty()) {
     p.setFont(font());
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::WindowText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, ToQString(caption));
   }
 }
@@ -52,8 +57,12 @@ void ShapePeer::PushProp(Prop what) {
   switch (what) {
     case Prop::Shape:
     case Prop::Color:
-    case Prop::Repaint: update(); break;
-    default: ControlPeer::PushProp(what); break;
+    case Prop::Repaint:
+      update();
+      break;
+    default:
+      ControlPeer::PushProp(what);
+      break;
   }
 }
 
@@ -85,7 +94,9 @@ void ShapePeer::paintEvent(QPaintEvent*) {
   }
   switch (type) {
     case TShapeType::stRectangle:
-    case TShapeType::stSquare: p.drawRect(r); break;
+    case TShapeType::stSquare:
+      p.drawRect(r);
+      break;
     case TShapeType::stRoundRect:
     case TShapeType::stRoundSquare: {
       const qreal radius = std::min(r.width(), r.height()) / 4;
@@ -93,7 +104,9 @@ void ShapePeer::paintEvent(QPaintEvent*) {
       break;
     }
     case TShapeType::stEllipse:
-    case TShapeType::stCircle: p.drawEllipse(r); break;
+    case TShapeType::stCircle:
+      p.drawEllipse(r);
+      break;
   }
 }
 

@@ -31,11 +31,20 @@ Qt::WindowFlags FormPeer::FlagsFor(TBorderStyle style, TBorderIcons icons) {
 
 void FormPeer::PushProp(Prop what) {
   switch (what) {
-    case Prop::Caption: setWindowTitle(ToQString(form()->Caption())); break;
+    case Prop::Caption:
+      setWindowTitle(ToQString(form()->Caption()));
+      break;
     case Prop::BorderIcons:
-    case Prop::BorderStyle: ApplyFlags(); ApplySize(); break;
-    case Prop::Constraints: ApplySize(); break;
-    default: ControlPeer::PushProp(what); break;
+    case Prop::BorderStyle:
+      ApplyFlags();
+      ApplySize();
+      break;
+    case Prop::Constraints:
+      ApplySize();
+      break;
+    default:
+      ControlPeer::PushProp(what);
+      break;
   }
 }
 
@@ -126,7 +135,7 @@ void FormPeer::PushVisible() {
     placed_ = true;
   }
   show();
-  raise();
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();  // it cannot
   activateWindow();
 }
 

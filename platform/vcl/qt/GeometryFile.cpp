@@ -77,11 +77,20 @@ void QtWidgetSet::WriteGeometryNow() {
     for (QAbstractButton* b : box->buttons()) {
       QByteArray label;
       switch (box->standardButton(b)) {
-        case QMessageBox::Ok: label = "OK"; break;
-        case QMessageBox::Cancel: label = "Cancel"; break;
-        case QMessageBox::Yes: label = "Yes"; break;
-        case QMessageBox::No: label = "No"; break;
-        default: continue;
+        case QMessageBox::Ok:
+          label = "OK";
+          break;
+        case QMessageBox::Cancel:
+          label = "Cancel";
+          break;
+        case QMessageBox::Yes:
+          label = "Yes";
+          break;
+        case QMessageBox::No:
+          label = "No";
+          break;
+        default:
+          continue;
       }
       Describe(out, "MessageBox." + label, b);
     }

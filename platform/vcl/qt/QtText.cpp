@@ -1,6 +1,6 @@
 #include "QtText.h"
 
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QHash>
 
 namespace vcl::qt {
@@ -12,9 +12,7 @@ constexpr int kStandInStretch = 80;
 bool IsInstalled(const QString& family) {
   static QHash<QString, bool> known;
   auto it = known.find(family);
-  if (it == known.end()) {
-    it = known.insert(family, QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0);
-  }
+  if (it == known.end()) it = known.insert(family, QFontDatabase::hasFamily(family));
   return *it;
 }
 
@@ -58,9 +56,9 @@ void InstallFontSubstitutes() {
   QFont::insertSubstitutions("Tahoma", sans);
   QFont::insertSubstitutions("Times New Roman", serif);
   // PMingLiU: a CJK face first, else sans.
-  QFont::insertSubstitutions(QString::fromUtf8("新細明體"),
-                             {"Noto Sans CJK TC", "AR PL UMing TW", "WenQuanYi Micro Hei",
-                              "DejaVu Sans", "Sans Serif"});
+  QFont::insertSubstitutions(
+      QString::fromUtf8("新細明體"),
+      {"Noto Sans CJK TC", "AR PL UMing TW", "WenQuanYi Micro Hei", "DejaVu Sans", "Sans Serif"});
 }
 
 }  // namespace vcl::qt

@@ -29,7 +29,8 @@ void NoteScreenChanged() {
   if (QtWidgetSet* ws = QtWidgetSet::Instance()) ws->NoteScreenChanged();
 }
 
-QtWidgetSet::QtWidgetSet(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv)) {
+QtWidgetSet::QtWidgetSet(int& argc, char** argv)
+    : app_(std::make_unique<QApplication>(argc, argv)) {
   instance_ = this;
   QApplication::setQuitOnLastWindowClosed(false);  // the model ends the program
   InstallFontSubstitutes();
@@ -106,9 +107,7 @@ void QtWidgetSet::StackGraphicControlsBelow(TWinControl* parent) {
   }
 }
 
-void QtWidgetSet::CreatePeers(TCustomForm* form) {
-  CreateTree(form, nullptr);
-}
+void QtWidgetSet::CreatePeers(TCustomForm* form) { CreateTree(form, nullptr); }
 
 void QtWidgetSet::DestroyPeer(TControl* control) {
   ControlPeer* peer = ControlPeer::Of(control);
@@ -150,7 +149,8 @@ void QtWidgetSet::Changed(TControl* control, Prop what) {
     peer->Push(what);
   } else if (what == Prop::Visible) {
     // A form shown before anyone made its peers.
-    if (auto* form = dynamic_cast<TCustomForm*>(control); form && form->Visible()) CreatePeers(form);
+    if (auto* form = dynamic_cast<TCustomForm*>(control); form && form->Visible())
+      CreatePeers(form);
   }
 }
 
@@ -165,7 +165,8 @@ void QtWidgetSet::FocusChanged(QWidget* now) {
   auto* formPeer = dynamic_cast<FormPeer*>(ControlPeer::OfWidget(now->window()));
   if (!peer || !formPeer || peer == formPeer || !peer->control() || !formPeer->control()) return;
   // The model routes Enter by the focused control, as the library does.
-  if (auto* wc = dynamic_cast<TWinControl*>(peer->control())) formPeer->form()->SetActiveControl(wc);
+  if (auto* wc = dynamic_cast<TWinControl*>(peer->control()))
+    formPeer->form()->SetActiveControl(wc);
 }
 
 void QtWidgetSet::ProcessEvents() {

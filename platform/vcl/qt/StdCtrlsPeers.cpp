@@ -8,6 +8,17 @@
 
 namespace vcl::qt {
 
+namespace {
+
+// The user may type up to the model's limit; code is not limited, and a
+// widget would cut a longer text it is given, so the limit stretches to it.
+int LengthLimit(int maxLength, const String& text) {
+  if (maxLength <= 0) return 32767;
+  return std::max(maxLength, static_cast<int>(text.size()));
+}
+
+}  // namespace
+
 // --- label -------------------------------------------------------------------
 
 LabelPeer::LabelPeer(TLabel* label, QWidget* parent) : QLabel(parent), ControlPeer(label, this) {
@@ -23,9 +34,15 @@ void LabelPeer::PushProp(Prop what) {
     case Prop::Alignment: {
       Qt::Alignment a = Qt::AlignTop;
       switch (label()->Alignment()) {
-        case TAlignment::taLeftJustify: a |= Qt::AlignLeft; break;
-        case TAlignment::taRightJustify: a |= Qt::AlignRight; break;
-        case TAlignment::taCenter: a |= Qt::AlignHCenter; break;
+        case TAlignment::taLeftJustify:
+          a |= Qt::AlignLeft;
+          break;
+        case TAlignment::taRightJustify:
+          a |= Qt::AlignRight;
+          break;
+        case TAlignment::taCenter:
+          a |= Qt::AlignHCenter;
+          break;
       }
       setAlignment(a);
       break;
@@ -39,7 +56,9 @@ void LabelPeer::PushProp(Prop what) {
       ControlPeer::PushProp(what);
       if (label()->AutoSize()) PushBounds();
       break;
-    default: ControlPeer::PushProp(what); break;
+    default:
+      ControlPeer::PushProp(what);
+      break;
   }
 }
 
@@ -73,10 +92,18 @@ EditPeer::EditPeer(TEdit* edit, QWidget* parent) : QLineEdit(parent), ControlPee
 void EditPeer::PushProp(Prop what) {
   switch (what) {
     case Prop::Caption:
-    case Prop::Text: PushText(); break;
-    case Prop::MaxLength: setMaxLength(edit()->MaxLength() > 0 ? edit()->MaxLength() : 32767); break;
-    case Prop::ReadOnly: setReadOnly(edit()->ReadOnly()); break;
-    default: ControlPeer::PushProp(what); break;
+    case Prop::Text:
+      PushText();
+      break;
+    case Prop::MaxLength:
+      setMaxLength(LengthLimit(edit()->MaxLength(), edit()->Text()));
+      break;
+    case Prop::ReadOnly:
+      setReadOnly(edit()->ReadOnly());
+      break;
+    default:
+      ControlPeer::PushProp(what);
+      break;
   }
 }
 
@@ -84,8 +111,7 @@ void EditPeer::PushText() {
   const QString want = ToQString(edit()->Text());
   if (text() == want) return;
   const int cursor = cursorPosition();
-  // Code may set a text longer than MaxLength; the widget must show it whole.
-  if (maxLength() < want.size()) setMaxLength(static_cast<int>(want.size()));
+  setMaxLength(LengthLimit(edit()->MaxLength(), edit()->Text()));
   setText(want);
   setCursorPosition(std::min(cursor, static_cast<int>(want.size())));
 }
@@ -113,15 +139,23 @@ ComboBoxPeer::ComboBoxPeer(TComboBox* combo, QWidget* parent)
 
 void ComboBoxPeer::PushProp(Prop what) {
   switch (what) {
-    case Prop::Style: PushStyle(); break;
-    case Prop::Items: PushItems(); break;
+    case Prop::Style:
+      PushStyle();
+      break;
+    case Prop::Items:
+      PushItems();
+      break;
     case Prop::ItemIndex:
     case Prop::Caption:
-    case Prop::Text: PushSelection(); break;
-    case Prop::MaxLength:
-      if (lineEdit()) lineEdit()->setMaxLength(combo()->MaxLength() > 0 ? combo()->MaxLength() : 32767);
+    case Prop::Text:
+      PushSelection();
       break;
-    default: ControlPeer::PushProp(what); break;
+    case Prop::MaxLength:
+      if (lineEdit()) lineEdit()->setMaxLength(LengthLimit(combo()->MaxLength(), combo()->Text()));
+      break;
+    default:
+      ControlPeer::PushProp(what);
+      break;
   }
 }
 
@@ -136,9 +170,7 @@ void ComboBoxPeer::PushStyle() {
       connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { UserTyped(t); });
     }
   }
-  if (lineEdit()) {
-    lineEdit()->setMaxLength(combo()->MaxLength() > 0 ? combo()->MaxLength() : 32767);
-  }
+  if (lineEdit()) lineEdit()->setMaxLength(LengthLimit(combo()->MaxLength(), combo()->Text()));
   PushSelection();
 }
 
@@ -156,7 +188,10 @@ void ComboBoxPeer::PushSelection() {
   if (currentIndex() != index) setCurrentIndex(index);
   if (isEditable()) {
     const QString want = ToQString(combo()->Text());
-    if (lineEdit()->text() != want) lineEdit()->setText(want);
+    if (lineEdit()->text() != want) {
+      lineEdit()->setMaxLength(LengthLimit(combo()->MaxLength(), combo()->Text()));
+      lineEdit()->setText(want);
+    }
     lineEdit()->setCursorPosition(std::min(cursor, static_cast<int>(want.size())));
   }
 }
@@ -186,7 +221,8 @@ ListBoxPeer::ListBoxPeer(TListBox* list, QWidget* parent)
     : QListWidget(parent), ControlPeer(list, this) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
-  connect(this, &QListWidget::clicked, this, [this](const QModelIndex& i) { UserClicked(i.row()); });
+  connect(this, &QListWidget::clicked, this,
+          [this](const QModelIndex& i) { UserClicked(i.row()); });
   // Keyboard moves select too, and click as the library does; mouse
   // presses wait for their release (the clicked signal above).
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -196,10 +232,18 @@ ListBoxPeer::ListBoxPeer(TListBox* list, QWidget* parent)
 
 void ListBoxPeer::PushProp(Prop what) {
   switch (what) {
-    case Prop::Items: PushItems(); break;
-    case Prop::ItemIndex: PushIndex(); break;
-    case Prop::Repaint: PushItems(); break;  // the item height
-    default: ControlPeer::PushProp(what); break;
+    case Prop::Items:
+      PushItems();
+      break;
+    case Prop::ItemIndex:
+      PushIndex();
+      break;
+    case Prop::Repaint:
+      PushItems();
+      break;  // the item height
+    default:
+      ControlPeer::PushProp(what);
+      break;
   }
 }
 
@@ -255,10 +299,18 @@ ButtonPeer::ButtonPeer(TButtonControl* button, QWidget* parent)
 
 void ButtonPeer::PushProp(Prop what) {
   switch (what) {
-    case Prop::Caption: setText(ToQString(control()->Caption())); break;
-    case Prop::Default: setDefault(static_cast<TButtonControl*>(control())->Default()); break;
-    case Prop::Kind: PushGlyph(); break;
-    default: ControlPeer::PushProp(what); break;
+    case Prop::Caption:
+      setText(ToQString(control()->Caption()));
+      break;
+    case Prop::Default:
+      setDefault(static_cast<TButtonControl*>(control())->Default());
+      break;
+    case Prop::Kind:
+      PushGlyph();
+      break;
+    default:
+      ControlPeer::PushProp(what);
+      break;
   }
 }
 
@@ -283,9 +335,15 @@ CheckBoxPeer::CheckBoxPeer(TCheckBox* box, QWidget* parent)
 
 void CheckBoxPeer::PushProp(Prop what) {
   switch (what) {
-    case Prop::Caption: setText(ToQString(box()->Caption())); break;
-    case Prop::Checked: setChecked(box()->Checked()); break;
-    default: ControlPeer::PushProp(what); break;
+    case Prop::Caption:
+      setText(ToQString(box()->Caption()));
+      break;
+    case Prop::Checked:
+      setChecked(box()->Checked());
+      break;
+    default:
+      ControlPeer::PushProp(what);
+      break;
   }
 }
 
@@ -305,9 +363,15 @@ RadioButtonPeer::RadioButtonPeer(TRadioButton* radio, QWidget* parent)
 
 void RadioButtonPeer::PushProp(Prop what) {
   switch (what) {
-    case Prop::Caption: setText(ToQString(radio()->Caption())); break;
-    case Prop::Checked: setChecked(radio()->Checked()); break;
-    default: ControlPeer::PushProp(what); break;
+    case Prop::Caption:
+      setText(ToQString(radio()->Caption()));
+      break;
+    case Prop::Checked:
+      setChecked(radio()->Checked());
+      break;
+    default:
+      ControlPeer::PushProp(what);
+      break;
   }
 }
 
