@@ -15,8 +15,11 @@ bool IsOneOf(std::string_view value, std::initializer_list<std::string_view> all
   return false;
 }
 
+// The UP code counts 1 Even, 2 Odd; the line's parity code counts 1 odd, 2 even.
 LineSetting LineOf(const Gen1Settings& s) {
-  return {std::atoi(s.UR.c_str()), std::atoi(s.UP.c_str()), std::atoi(s.US.c_str())};
+  int up = std::atoi(s.UP.c_str());
+  int parity = up == 1 ? 2 : up == 2 ? 1 : up;
+  return {std::atoi(s.UR.c_str()), parity, std::atoi(s.US.c_str())};
 }
 
 }  // namespace

@@ -134,5 +134,17 @@ TEST(Quirks, StrictLineHearsOnlyAMatchingHost) {
   EXPECT_EQ(adapter.Answer("ATGUR#"), "ATGUR#\r\nGUR:9600\r\n");
 }
 
+TEST(Quirks, StrictLineTakesTheParityCodeAsEvenThenOdd) {
+  Quirks q;
+  q.strictLine = true;
+  Gen1Adapter adapter(q);
+  adapter.SetHostLine({115200, 0, 0});
+  EXPECT_EQ(adapter.Answer("ATSUP1#ATINI#"), "ATSUP1#\r\nSUP:1\r\nATINI#\r\nATINI:OK\r\n");
+  adapter.SetHostLine({115200, 1, 0});  // odd: not what UP 1 (Even) means
+  EXPECT_EQ(adapter.Answer("ATGUP#"), "");
+  adapter.SetHostLine({115200, 2, 0});  // even
+  EXPECT_EQ(adapter.Answer("ATGUP#"), "ATGUP#\r\nGUP:1\r\n");
+}
+
 }  // namespace
 }  // namespace emulator

@@ -124,6 +124,7 @@ TEST_F(InputsTest, DropDownKeepsItsText) {
       {"select by code", [&] { box.SetItemIndex(0); }, 0, "COM1"},
       {"clear keeps the text", [&] { box.Items().Clear(); }, -1, "COM1"},
       {"select in an empty list", [&] { box.SetItemIndex(0); }, -1, "COM1"},
+      {"no selection by code empties the edit", [&] { box.SetItemIndex(-1); }, -1, ""},
   };
   for (const auto& s : steps) {
     s.act();

@@ -86,12 +86,15 @@ void TComboBox::SetItemIndex(int i) {
     itemIndex_ = i;  // the items may come later; Loaded applies it
     return;
   }
+  // As the system's combo box: -1 clears the selection and the edit; another
+  // index outside the list clears the selection only (a list's text follows it).
+  bool clearEdit = i == -1 || style_ == TComboBoxStyle::csDropDownList;
   if (i < 0 || i >= items_.Count()) i = -1;
   bool changed = i != itemIndex_;
   itemIndex_ = i;
   if (i >= 0)
     SetCaption(items_[i]);
-  else if (style_ == TComboBoxStyle::csDropDownList)
+  else if (clearEdit)
     SetCaption(String());
   if (changed) Changed(Prop::ItemIndex);
 }
