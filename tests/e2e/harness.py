@@ -37,6 +37,7 @@ The build directory (binaries in bin/, screenshots in screenshots/) comes from
 the argument, else env VANTREL_BUILD_DIR, else <repo>/build.
 """
 
+import atexit
 import ctypes
 import ctypes.util
 import os
@@ -182,6 +183,14 @@ def _send_wm_delete(display, window):
         x11.XCloseDisplay(dpy)
 
 
+def _own_session_dying_with_us():
+    """In the child: a process group of its own (killed as one), and a
+    SIGKILL should the harness itself die without cleaning up."""
+    os.setsid()
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
 def _kill_group(proc, grace=2.0):
     if proc.poll() is not None:
         return
@@ -209,7 +218,12 @@ class XSession:
         self._tmp = tempfile.mkdtemp(prefix="e2e-")
         self._xvfb = None
         self.display = None
-        self._start_xvfb(size)
+        atexit.register(self.close)
+        try:
+            self._start_xvfb(size)
+        except BaseException:
+            self.close()
+            raise
 
     def _start_xvfb(self, size):
         read_fd, write_fd = os.pipe()
@@ -218,7 +232,7 @@ class XSession:
                 ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                start_new_session=True)
+                preexec_fn=_own_session_dying_with_us)
         finally:
             os.close(write_fd)
         # Xvfb writes its display number once it accepts clients.
@@ -230,14 +244,14 @@ class XSession:
                 if self._xvfb.poll() is not None:
                     raise RuntimeError("Xvfb exited at start")
                 if time.monotonic() >= deadline:
-                    self.close()
                     raise TimeoutError("Xvfb did not start")
                 try:
                     chunk = os.read(read_fd, 64)
-                    if not chunk and data == b"":
-                        time.sleep(POLL)
-                    data += chunk
                 except BlockingIOError:
+                    chunk = b""
+                if chunk:
+                    data += chunk
+                else:
                     time.sleep(POLL)
         finally:
             os.close(read_fd)
@@ -310,14 +324,15 @@ class App:
         self._out = open(out_path, "wb")
         self.window = None
         self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=self._out,
-                                     stderr=subprocess.STDOUT, start_new_session=True)
+                                     stderr=subprocess.STDOUT, preexec_fn=_own_session_dying_with_us)
 
     def alive(self):
         return self.proc.poll() is None
 
     def output(self):
         """Everything the program wrote to stdout and stderr so far."""
-        self._out.flush()
+        if not self._out.closed:
+            self._out.flush()
         with open(self._out_path, "rb") as f:
             return f.read().decode("latin-1")
 

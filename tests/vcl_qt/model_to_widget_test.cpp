@@ -102,6 +102,22 @@ TEST_F(ModelToWidget, EveryByteRoundTripsThroughAnEdit) {
   EXPECT_EQ(FromQString(shown), all);
 }
 
+TEST_F(ModelToWidget, AutoSizedLabelsFitTheirTextFixedOnesKeepTheirBounds) {
+  TForm* form = NewForm("serialForm");
+  auto* grows = Add<TLabel>(form, "Label1", 26, 31, 10, 10);
+  grows->SetCaption("Connect Port :");
+  const QRect first = WidgetOf(grows)->geometry();
+  EXPECT_EQ(first.topLeft(), QPoint(26, 31));
+  EXPECT_GT(first.width(), 40);
+  grows->SetCaption("Connect Port : and more");
+  EXPECT_GT(WidgetOf(grows)->width(), first.width());
+
+  auto* fixed = Add<TLabel>(form, "connectingLabel", 24, 216, 81, 20);
+  fixed->SetAutoSize(false);
+  fixed->SetCaption("Connecting and a long tail");
+  EXPECT_EQ(WidgetOf(fixed)->geometry(), QRect(24, 216, 81, 20));
+}
+
 TEST_F(ModelToWidget, LabelsAndShapesLieBeneathWindowedSiblings) {
   TForm* form = NewForm("serialForm");
   auto* edit = Add<TEdit>(form, "hUR", 0, 0, 100, 20);

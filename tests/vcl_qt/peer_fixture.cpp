@@ -53,6 +53,7 @@ void PeerTest::Pump() {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // discovery needs no display
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   using vcl::qt::testing::geometryPath;
   geometryPath = QDir::temp().filePath(QStringLiteral("vcl_qt_geometry_%1").arg(getpid()));

@@ -1,6 +1,7 @@
 #include "QtWidgetSet.h"
 
 #include <QAbstractEventDispatcher>
+#include <QIcon>
 #include <climits>
 
 #include "ComCtrlsPeers.h"
@@ -34,6 +35,10 @@ QtWidgetSet::QtWidgetSet(int& argc, char** argv)
   instance_ = this;
   QApplication::setQuitOnLastWindowClosed(false);  // the model ends the program
   InstallFontSubstitutes();
+  // Without a desktop icon theme Qt looks up the stock glyphs in hicolor,
+  // which holds application icons only: a scan of /usr/share/icons that
+  // costs a tenth of our start-up to end with the style's own pictures.
+  if (QIcon::themeName() == QLatin1String("hicolor")) QIcon::setThemeSearchPaths({":/icons"});
   dispatcher_ = QAbstractEventDispatcher::instance(app_->thread());
   waitTimer_.setSingleShot(true);
   waitTimer_.setTimerType(Qt::PreciseTimer);  // it bounds the wait for the model's next timer
