@@ -1,15 +1,20 @@
 include(GoogleTest)
-# vantrel_tests(<prefix> LIBS <libs...>): one test binary per *_test.cpp in the
-# current folder, each registered with ctest.
+# vantrel_tests(<prefix> LIBS <libs...> [SOURCES <extra...>]
+#               [INCLUDES <dirs...>] [ENVIRONMENT <vars...>])
+# One test binary per *_test.cpp in the current folder, each registered with
+# ctest as <prefix>.<Suite>.<Case>, so `ctest -R <prefix>` picks a folder out.
 function(vantrel_tests prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;INCLUDES;ENVIRONMENT" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     set(target ${prefix}_${name})
-    add_executable(${target} ${src})
+    add_executable(${target} ${src} ${ARG_SOURCES})
+    target_include_directories(${target} PRIVATE ${ARG_INCLUDES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
+    # NO_PRETTY_VALUES: case names, not a byte dump of each table row.
+    gtest_discover_tests(${target} TEST_PREFIX ${prefix}. NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30
+      PROPERTIES TIMEOUT 120 ENVIRONMENT "${ARG_ENVIRONMENT}")
   endforeach()
 endfunction()
