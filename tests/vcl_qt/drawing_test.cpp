@@ -38,6 +38,21 @@ TEST_F(Drawing, CircleLeavesTheCornersToTheParent) {
   EXPECT_EQ(image.pixelColor(2, 2), QColor(255, 255, 255));  // outside the circle
 }
 
+TEST_F(Drawing, CheckAndRadioTakeTheirPanelsColour) {
+  TForm* form = NewForm("Form1");
+  auto* panel = Add<TPanel>(form, "P_Secure", 0, 0, 200, 100);
+  panel->SetColor(clInfoBk);
+  auto* check = Add<TCheckBox>(panel, "Security_Chk", 10, 10, 150, 21);
+  auto* radio = Add<TRadioButton>(panel, "Role_Master_Rd", 10, 40, 150, 21);
+  const std::uint32_t bk = ColorToRGB(clInfoBk);
+  const QColor want(bk & 0xFF, (bk >> 8) & 0xFF, bk >> 16);
+  for (TControl* c : std::initializer_list<TControl*>{check, radio}) {
+    const QImage image = WidgetOf(c)->grab().toImage();
+    // Right of the caption: nothing but background.
+    EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() / 2), want) << c->Name();
+  }
+}
+
 TEST_F(Drawing, StatusBarPanelsArePaintedByTheModel) {
   TForm* form = NewForm("Form1", 540, 400);
   auto* bar = new TStatusBar(form);

@@ -323,6 +323,7 @@ void ButtonPeer::PushGlyph() {
 
 CheckBoxPeer::CheckBoxPeer(TCheckBox* box, QWidget* parent)
     : QCheckBox(parent), ControlPeer(box, this) {
+  setBackgroundRole(QPalette::Window);  // buttons fill with Button, not the parent's colour
   connect(this, &QCheckBox::clicked, this, [this] {
     TCheckBox* b = this->box();
     if (!b) return;
@@ -351,6 +352,7 @@ void CheckBoxPeer::PushColor() { SetBackground(this, box()->Color()); }
 
 RadioButtonPeer::RadioButtonPeer(TRadioButton* radio, QWidget* parent)
     : QRadioButton(parent), ControlPeer(radio, this) {
+  setBackgroundRole(QPalette::Window);
   setAutoExclusive(false);  // the model unchecks the siblings
   connect(this, &QRadioButton::clicked, this, [this] {
     TRadioButton* r = this->radio();
