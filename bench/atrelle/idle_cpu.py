@@ -1,11 +1,14 @@
 """CPU time of a connected, idle Atrelle: the program in a private Xvfb against
 `adapter-emulator --generation 1`, connected and read out, then left alone
-while its timers run; utime + stime from /proc/PID/stat over the window.
+while its timers run; utime + stime from /proc/PID/stat over the window,
+next to the same span of an idle Qt window holding a QSerialPort open on a
+second emulated adapter (the peer, bench/binvane's binvane-idle-peer).
 
 Usage: idle_cpu.py [build-dir] [seconds]
 """
 
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -32,25 +35,32 @@ def main():
     with harness.XSession("atrelle_bench", build_dir=build) as x:
         config_home = tempfile.mkdtemp(prefix="atrelle-bench-")
         emu = Emulator(x, config_home, com=1)
+        emu2 = Emulator(x, config_home, com=2)
         try:
             app = x.start([x.bin("atrelle")], config_home=config_home)
             app.wait_window(TITLE)
             app.click("btnConnect")
             app.wait_control("gbDevice", lambda c: c.visible, timeout=15,
                              what="the device panel")
+            peer = subprocess.Popen([x.bin("binvane-idle-peer"), os.path.realpath(emu2.link)],
+                                    env=x.env(), stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, start_new_session=True)
             time.sleep(1.0)  # let start-up work settle
-            pid = app.proc.pid
-            c0, t0 = cpu_seconds(pid), time.monotonic()
+            pids = (app.proc.pid, peer.pid)
+            c0, t0 = [cpu_seconds(p) for p in pids], time.monotonic()
             time.sleep(seconds)
-            c1, t1 = cpu_seconds(pid), time.monotonic()
-            percent = 100.0 * (c1 - c0) / (t1 - t0)
+            c1, t1 = [cpu_seconds(p) for p in pids], time.monotonic()
+            percent, theirs = (100.0 * (b - a) / (t1 - t0) for a, b in zip(c0, c1))
+            peer.terminate()
+            peer.wait(5)
             print(f"atrelle connected and idle: {percent:.2f} % of one core over {t1 - t0:.1f} s "
-                  f"(goal: under {GOAL_PERCENT:.0f} %)")
+                  f"(goal: under {GOAL_PERCENT:.0f} %); idle QSerialPort peer {theirs:.2f} %")
             app.close_window()
             app.wait_exit()
             return 0 if percent < GOAL_PERCENT else 1
         finally:
             emu.stop()
+            emu2.stop()
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   exit 1
 fi
 build=$(cd "$build" && pwd)
-cmake --build "$build" --target atrelle_bench atrelle adapter-emulator >/dev/null
+cmake --build "$build" --target atrelle_bench atrelle adapter-emulator binvane-idle-peer >/dev/null
 
 echo "== ParseReplies per call (pct_of_tick: share of the 100 ms tick it runs in)"
 "$build/bench/atrelle_bench" --benchmark_min_time=0.2
