@@ -35,8 +35,9 @@ void TserialForm::btnConnectClick(TObject*) {
   mTimer->SetInterval(entry >= 0 && entry <= 2 ? 1000 : 100);
   btnConnect->SetEnabled(false);
   btnDisconnect->SetEnabled(true);
-  // An empty or typed-over rate fails here with the library's conversion error.
-  OpenLocalLink(StrToInt(cbBaudRate->Text()));
+  // Only a listed rate counts: free text selects no entry and fails here with
+  // the library's conversion error, the port left closed.
+  OpenLocalLink(StrToInt(entry >= 0 ? cbBaudRate->Items()[entry] : String()));
   SendCommand(kProbe);
 }
 

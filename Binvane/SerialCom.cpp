@@ -169,7 +169,8 @@ void SerialCom::ReaderLoop() {
   while (!stopRequested_.load()) {
     comm::WaitResult r = PortHandle.WaitForInput(kQuietMs, kReadSize);
     if (stopRequested_.load()) break;
-    if (r == comm::WaitResult::Cancelled) continue;
+    // Cancelled, or Gone: the port layer has already paused on a gone device.
+    if (r == comm::WaitResult::Cancelled || r == comm::WaitResult::Gone) continue;
     if (r == comm::WaitResult::Ready) {
       size_t got = 0;
       if (PortHandle.Read(buffer, sizeof buffer, got) && got > 0) {
@@ -178,7 +179,7 @@ void SerialCom::ReaderLoop() {
         continue;
       }
     }
-    // Gone, a failed wait, or a read that gave nothing: a device that keeps
+    // A failed wait or a read that gave nothing: a device that keeps
     // answering at once would make this loop spin.
     PauseAfterFailure(backoffMs);
   }

@@ -30,11 +30,7 @@ TEST_P(ProbeTable, CountdownProbesAndFailureFollowTheInterval) {
   emulator::Quirks silent;
   silent.silent = true;
   Plug(silent);
-  if (t.baudEntry >= 0)
-    form->cbBaudRate->SetItemIndex(t.baudEntry);
-  else
-    form->cbBaudRate->UserType(" 2400");  // typed: a slow rate, but no entry selected
-  ASSERT_EQ(form->cbBaudRate->ItemIndex(), t.baudEntry < 0 ? -1 : t.baudEntry);
+  form->cbBaudRate->SetItemIndex(t.baudEntry);
   form->btnConnect->Click();
   EXPECT_EQ(form->mTimer->Interval(), t.intervalMs);
   ASSERT_TRUE(form->PortOpen());
@@ -97,18 +93,25 @@ INSTANTIATE_TEST_SUITE_P(Intervals, ProbeTable,
                                                         {10, 10, true, "1"},
                                                         {11, 11, true, "0"}},
                                                        12,
-                                                       12},
-                                           ProbeTiming{"TypedRateWithoutEntryIsFast", -1, 100,
-                                                       FastCountdown(), 101, 101}),
+                                                       12}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(AtrelleWindow, NoSelectedRateFailsTheConversionAfterTheFirstSteps) {
+// Free text selects no entry, even when it reads as a rate: the conversion
+// of the empty entry fails after the interval is set, and the port stays shut.
+class UnlistedRate : public AtrelleWindow, public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Typed, UnlistedRate, ::testing::Values("", " 2400", "300", "abc"));
+
+TEST_P(UnlistedRate, FailsTheConversionAfterTheFirstSteps) {
   Plug();
-  form->cbBaudRate->UserType("");
+  form->cbBaudRate->UserType(GetParam());
+  ASSERT_EQ(form->cbBaudRate->ItemIndex(), -1);
   form->btnConnect->Click();
   ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
   EXPECT_EQ(app().MessageBoxesShown()[0].text, "'' is not a valid integer value.");
+  EXPECT_EQ(form->mTimer->Interval(), 100);
   EXPECT_FALSE(form->PortOpen());
+  EXPECT_EQ(CountOf("ATGDM#"), 0);
   EXPECT_FALSE(form->edPort->Enabled());
   EXPECT_TRUE(form->btnDisconnect->Enabled());
   form->btnDisconnect->Click();

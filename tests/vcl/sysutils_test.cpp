@@ -18,7 +18,7 @@ TEST(StrToInt, AcceptsWholeIntegers) {
       {"42", 42},
       {"-17", -17},
       {"+5", 5},
-      {"  12  ", 12},
+      {"  12", 12},
       {"$FF", 255},
       {"$ffffffff", -1},
       {"0x10", 16},
@@ -31,7 +31,8 @@ TEST(StrToInt, AcceptsWholeIntegers) {
 
 TEST(StrToInt, RejectsWithTheLibrarysText) {
   const char* bad[] = {"",  "abc",        " ",           "12a", "1 2", "-",
-                       "$", "2147483648", "-2147483649", "1.5", "$1G", "$100000000"};
+                       "$", "2147483648", "-2147483649", "1.5", "$1G", "$100000000",
+                       "12 ", "115200\t"};
   for (const char* text : bad) {
     try {
       StrToInt(text);

@@ -17,9 +17,10 @@ bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 }  // namespace
 
 int StrToInt(const String& text) {
+  // As the library's Val: leading spaces are skipped, anything after the
+  // digits (a trailing blank too) is an error.
   std::size_t i = 0, end = text.size();
-  while (i < end && IsBlank(text[i])) ++i;
-  while (end > i && IsBlank(text[end - 1])) --end;
+  while (i < end && text[i] == ' ') ++i;
   bool negative = false;
   if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   int base = 10;
