@@ -45,8 +45,7 @@ object Form3: TForm3
     Left = 120
     Top = 16
     Width = 113
-    Height = 21
-    Style = csDropDownList
+    Height = 20
     ItemHeight = 13
     ItemIndex = 7
     TabOrder = 0
@@ -66,8 +65,7 @@ object Form3: TForm3
     Left = 120
     Top = 56
     Width = 113
-    Height = 21
-    Style = csDropDownList
+    Height = 20
     ItemHeight = 13
     ItemIndex = 0
     TabOrder = 1
@@ -79,8 +77,7 @@ object Form3: TForm3
     Left = 120
     Top = 96
     Width = 113
-    Height = 21
-    Style = csDropDownList
+    Height = 20
     ItemHeight = 13
     ItemIndex = 0
     TabOrder = 2

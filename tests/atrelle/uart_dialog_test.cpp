@@ -114,17 +114,38 @@ TEST_F(UartDialog, CodesOutOfRangeLeaveNoEntryAndAreStoredAsMinusOne) {
   EXPECT_TRUE(form->btnClose->Enabled()) << "-1 shown and -1 kept: no change";
 }
 
-// Lists only: typed text selects nothing, so OK always finds a selected rate.
-TEST_F(UartDialog, BoxesAcceptNoTypedText) {
-  for (TComboBox* box : {Form3->cbUR, Form3->cbUS, Form3->cbUP}) {
-    EXPECT_EQ(box->Style(), TComboBoxStyle::csDropDownList) << box->Name();
-  }
+// Typed text selects no entry. A rate that is not a listed entry stops OK at
+// its first step with the list's error; stop bits and parity give -1.
+TEST_F(UartDialog, TypedRateStopsOkBeforeAnythingChanges) {
+  bool stillOpen = false;
   Advance_([&] {
+    EXPECT_EQ(Form3->cbUR->Style(), TComboBoxStyle::csDropDown);
     Form3->cbUR->UserType("12345");
+    Form3->cbUS->UserSelect(1);
+    // The user's next click is a message of its own, after OK's error.
+    app().Post([&] {
+      stillOpen = Form3->Visible();
+      Form3->btnClose->Click();
+    });
     Ok();
   });
+  EXPECT_TRUE(stillOpen) << "the dialog stays open after the error";
+  ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
+  EXPECT_EQ(app().MessageBoxesShown()[0].text, "List index out of bounds (-1)");
   EXPECT_EQ(form->hUR->Text(), "115200");
-  EXPECT_TRUE(app().MessageBoxesShown().empty());
+  EXPECT_EQ(form->hUS->Text(), "0");
+  EXPECT_TRUE(form->btnClose->Enabled());
+}
+
+TEST_F(UartDialog, TypedStopBitsAndParityAreStoredAsMinusOne) {
+  Advance_([&] {
+    Form3->cbUS->UserType("3");
+    Form3->cbUP->UserType("Mark");
+    Ok();
+  });
+  EXPECT_EQ(form->hUS->Text(), "-1");
+  EXPECT_EQ(form->hUP->Text(), "-1");
+  EXPECT_FALSE(form->btnClose->Enabled()) << "-1 differs from the shown entries";
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ def run(x, emu, config_home):
     # UART rate through ADVANCE: 115200 -> 9600, four entries up the list.
     app.click("btnAdvance")
     app.wait_control("Form3", lambda c: c.visible, what="the UART dialog")
-    app.click("cbUR")
-    time.sleep(0.3)  # the list pops up
-    app.key("Up", "Up", "Up", "Up", "Return")
+    app.click("cbUR")  # focuses the editable box; the arrows walk its list
+    time.sleep(0.3)
+    app.key("Up", "Up", "Up", "Up")
     wait_text(app, "Form3.cbUR", "9600")
     x.screenshot("session_uart_dialog")
     app.click("btnOK")
