@@ -321,26 +321,29 @@ void ButtonPeer::PushGlyph() {
   }
 }
 
-CheckBoxPeer::CheckBoxPeer(TCheckBox* box, QWidget* parent)
-    : QCheckBox(parent), ControlPeer(box, this) {
-  setBackgroundRole(QPalette::Window);  // buttons fill with Button, not the parent's colour
-  connect(this, &QCheckBox::clicked, this, [this] {
-    TCheckBox* b = this->box();
-    if (!b) return;
-    QPointer<CheckBoxPeer> self(this);
-    Deliver([b] { b->Click(); });
+template <class Button, class Model>
+CheckablePeer<Button, Model>::CheckablePeer(Model* model, QWidget* parent)
+    : Button(parent), ControlPeer(model, this) {
+  this->setBackgroundRole(QPalette::Window);  // buttons fill with Button, not the parent's colour
+  this->setAutoExclusive(false);  // the model unchecks a radio button's siblings
+  QObject::connect(this, &Button::clicked, this, [this] {
+    Model* m = this->model();
+    if (!m) return;
+    QPointer<CheckablePeer> self(this);
+    Deliver([m] { m->Click(); });
     // The widget toggled itself; the model's state is the one to show.
     if (self && self->control()) self->Push(Prop::Checked);
   });
 }
 
-void CheckBoxPeer::PushProp(Prop what) {
+template <class Button, class Model>
+void CheckablePeer<Button, Model>::PushProp(Prop what) {
   switch (what) {
     case Prop::Caption:
-      setText(ToQString(box()->Caption()));
+      this->setText(ToQString(model()->Caption()));
       break;
     case Prop::Checked:
-      setChecked(box()->Checked());
+      this->setChecked(model()->Checked());
       break;
     default:
       ControlPeer::PushProp(what);
@@ -348,36 +351,13 @@ void CheckBoxPeer::PushProp(Prop what) {
   }
 }
 
-void CheckBoxPeer::PushColor() { SetBackground(this, box()->Color()); }
-
-RadioButtonPeer::RadioButtonPeer(TRadioButton* radio, QWidget* parent)
-    : QRadioButton(parent), ControlPeer(radio, this) {
-  setBackgroundRole(QPalette::Window);
-  setAutoExclusive(false);  // the model unchecks the siblings
-  connect(this, &QRadioButton::clicked, this, [this] {
-    TRadioButton* r = this->radio();
-    if (!r) return;
-    QPointer<RadioButtonPeer> self(this);
-    Deliver([r] { r->Click(); });
-    if (self && self->control()) self->Push(Prop::Checked);
-  });
+template <class Button, class Model>
+void CheckablePeer<Button, Model>::PushColor() {
+  SetBackground(this, model()->Color());
 }
 
-void RadioButtonPeer::PushProp(Prop what) {
-  switch (what) {
-    case Prop::Caption:
-      setText(ToQString(radio()->Caption()));
-      break;
-    case Prop::Checked:
-      setChecked(radio()->Checked());
-      break;
-    default:
-      ControlPeer::PushProp(what);
-      break;
-  }
-}
-
-void RadioButtonPeer::PushColor() { SetBackground(this, radio()->Color()); }
+template class CheckablePeer<QCheckBox, TCheckBox>;
+template class CheckablePeer<QRadioButton, TRadioButton>;
 
 // --- group box ---------------------------------------------------------------
 

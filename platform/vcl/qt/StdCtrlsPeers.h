@@ -102,39 +102,27 @@ class ButtonPeer : public QPushButton, public ControlPeer {
   void PushGlyph();
 };
 
-class CheckBoxPeer : public QCheckBox, public ControlPeer {
+// Check box and radio button: a two-state button that shows its model's state.
+template <class Button, class Model>
+class CheckablePeer : public Button, public ControlPeer {
  public:
-  CheckBoxPeer(TCheckBox* box, QWidget* parent);
-  QString ShownText() const override { return text(); }
-  int ShownState() const override { return isChecked() ? 1 : 0; }
+  CheckablePeer(Model* model, QWidget* parent);
+  QString ShownText() const override { return this->text(); }
+  int ShownState() const override { return this->isChecked() ? 1 : 0; }
 
  protected:
   // The whole control takes the click, as the library's does, not just the box and text.
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+  bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
   void PushProp(Prop what) override;
   void PushColor() override;
   std::vector<Prop> OwnProps() const override { return {Prop::Caption, Prop::Checked}; }
 
  private:
-  TCheckBox* box() const { return static_cast<TCheckBox*>(control()); }
+  Model* model() const { return static_cast<Model*>(control()); }
 };
 
-class RadioButtonPeer : public QRadioButton, public ControlPeer {
- public:
-  RadioButtonPeer(TRadioButton* radio, QWidget* parent);
-  QString ShownText() const override { return text(); }
-  int ShownState() const override { return isChecked() ? 1 : 0; }
-
- protected:
-  // The whole control takes the click, as the library's does, not just the box and text.
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-  void PushProp(Prop what) override;
-  void PushColor() override;
-  std::vector<Prop> OwnProps() const override { return {Prop::Caption, Prop::Checked}; }
-
- private:
-  TRadioButton* radio() const { return static_cast<TRadioButton*>(control()); }
-};
+using CheckBoxPeer = CheckablePeer<QCheckBox, TCheckBox>;
+using RadioButtonPeer = CheckablePeer<QRadioButton, TRadioButton>;
 
 class GroupBoxPeer : public QGroupBox, public ControlPeer {
  public:
