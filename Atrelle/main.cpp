@@ -1,5 +1,4 @@
 // Atrelle's entry point: the application, its widget set and the three forms.
-#include <cstdlib>
 #include <exception>
 
 #include "Unit1.h"
@@ -11,8 +10,7 @@ int main(int argc, char** argv) {
   vcl::TApplication application;
   vcl::Application = &application;
   try {
-    const char* widgets = std::getenv("VCL_WIDGETSET");
-    application.SetWidgetSet(vcl::CreateWidgetSet(widgets ? widgets : "qt", argc, argv));
+    application.SetWidgetSet(vcl::CreateChosenWidgetSet(argc, argv));
     application.Initialize();
     application.CreateForm(serialForm);
     application.CreateForm(progressForm);

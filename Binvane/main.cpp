@@ -1,6 +1,4 @@
 // Binvane's entry point: the application, its widget set, the main window.
-#include <cstdlib>
-
 #include "SerialCom.h"
 #include "Unit1.h"
 #include "vcl/WidgetSet.h"
@@ -9,8 +7,7 @@ int main(int argc, char** argv) {
   vcl::TApplication application;
   vcl::Application = &application;
   try {
-    const char* widgets = std::getenv("VCL_WIDGETSET");
-    application.SetWidgetSet(vcl::CreateWidgetSet(widgets ? widgets : "qt", argc, argv));
+    application.SetWidgetSet(vcl::CreateChosenWidgetSet(argc, argv));
     application.Initialize();
     application.SetTitle("Serial Adapter Configuration Utility(V2.0)");
     application.CreateForm(Form1);

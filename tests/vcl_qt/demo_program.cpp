@@ -1,6 +1,5 @@
 // A small program on the Qt widget set for the end-to-end harness's own
 // test: one form with the controls the harness drives by name.
-#include <cstdlib>
 
 #include "vcl/WidgetSet.h"
 #include "vcl/vcl.h"
@@ -55,8 +54,7 @@ TDemoForm* DemoForm = nullptr;
 
 int main(int argc, char** argv) {
   vcl::TApplication application;
-  const char* widgets = std::getenv("VCL_WIDGETSET");
-  application.SetWidgetSet(vcl::CreateWidgetSet(widgets ? widgets : "qt", argc, argv));
+  application.SetWidgetSet(vcl::CreateChosenWidgetSet(argc, argv));
   application.CreateForm(DemoForm);
   application.Run();
   return 0;

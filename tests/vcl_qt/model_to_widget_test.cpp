@@ -148,7 +148,9 @@ TEST_F(ModelToWidget, FontsTakeTheirPixelHeightAndFamily) {
     font.Height = c.height;
     const QFont q = ToQFont(font);
     EXPECT_EQ(q.pixelSize(), c.pixelSize) << c.name;
-    if (c.family) EXPECT_EQ(q.family(), QString(c.family));
+    if (c.family) {
+      EXPECT_EQ(q.family(), QString(c.family)) << c.name;
+    }
   }
   TFont vertical;
   vertical.Name = "@\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94";  // the vertical twin

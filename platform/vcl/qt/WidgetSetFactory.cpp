@@ -34,4 +34,8 @@ WidgetSet* CreateWidgetSet(const char* name, int& argc, char** argv) {
   return nullptr;  // headless: the model alone
 }
 
+WidgetSet* CreateChosenWidgetSet(int& argc, char** argv) {
+  return CreateWidgetSet(std::getenv("VCL_WIDGETSET"), argc, argv);
+}
+
 }  // namespace vcl

@@ -33,4 +33,7 @@ class WidgetSet {
 // The widget sets this build offers, by name ("qt", "none"); one factory file.
 WidgetSet* CreateWidgetSet(const char* name, int& argc, char** argv);
 
+// The one that VCL_WIDGETSET names ("none" runs without a display), Qt when unset.
+WidgetSet* CreateChosenWidgetSet(int& argc, char** argv);
+
 }  // namespace vcl
