@@ -1,5 +1,7 @@
 #include "emulator/adapter.h"
 
+#include <algorithm>
+
 namespace emulator {
 
 Adapter::Adapter(Quirks quirks) : quirks_(std::move(quirks)), random_(quirks_.noiseSeed) {}
@@ -28,6 +30,14 @@ std::string Adapter::Answer(std::string_view bytes, int64_t nowMs) {
   std::string text;
   for (const Chunk& chunk : Feed(bytes, nowMs)) text += chunk.bytes;
   return text;
+}
+
+void Adapter::FeedInto(ReplyQueue& queue, std::string_view bytes, int64_t nowMs) {
+  int64_t last = queue.empty() ? nowMs : queue.back().dueMs;
+  for (Chunk& chunk : Feed(bytes, nowMs)) {
+    last = std::max(last, nowMs + chunk.atMs);
+    queue.push_back({last, std::move(chunk.bytes)});
+  }
 }
 
 void Adapter::Record(std::string request) {

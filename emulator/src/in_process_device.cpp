@@ -100,12 +100,7 @@ class InProcessDevice : public comm::Backend {
     const std::string bytes(static_cast<const char*>(data), size);
     owner_->writes_.push_back(bytes);
     const int64_t now = owner_->Now();
-    // Replies leave in order, however their delays compare.
-    int64_t last = owner_->inFlight_.empty() ? now : owner_->inFlight_.back().dueMs;
-    for (Chunk& chunk : owner_->adapter_->Feed(bytes, now)) {
-      last = std::max(last, now + chunk.atMs);
-      owner_->inFlight_.push_back({last, std::move(chunk.bytes)});
-    }
+    owner_->adapter_->FeedInto(owner_->inFlight_, bytes, now);
     owner_->ReleaseDueLocked();
     owner_->changed_.notify_all();
     written = size;

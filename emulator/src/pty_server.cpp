@@ -23,11 +23,6 @@ int64_t NowMs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-struct Outgoing {
-  int64_t dueMs;
-  std::string bytes;
-};
-
 }  // namespace
 
 std::string Printable(std::string_view bytes, int generation) {
@@ -88,7 +83,7 @@ bool PtyServer::Open(std::string& error) {
 }
 
 int PtyServer::Serve(Adapter& adapter, int signalFd, const Log& log) {
-  std::deque<Outgoing> out;
+  ReplyQueue out;
   bool hostPresent = false, idle = false;
   auto say = [&](const std::string& line) {
     if (log) log(line);
@@ -132,12 +127,7 @@ int PtyServer::Serve(Adapter& adapter, int signalFd, const Log& log) {
         hostPresent = true;
         const std::string_view bytes(buffer, n);
         if (!adapter.quirks().silent) say("< " + Printable(bytes, adapter.Generation()));
-        const int64_t at = NowMs();
-        int64_t last = out.empty() ? at : out.back().dueMs;
-        for (Chunk& chunk : adapter.Feed(bytes, at)) {
-          last = std::max(last, at + chunk.atMs);
-          out.push_back({last, std::move(chunk.bytes)});
-        }
+        adapter.FeedInto(out, bytes, NowMs());
       } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
         idle = true;  // EIO: the host has gone
       }

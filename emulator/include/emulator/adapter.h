@@ -21,6 +21,13 @@ struct Chunk {
 };
 using Chunks = std::vector<Chunk>;
 
+// A chunk waiting to reach the host at the absolute time `dueMs`.
+struct DueChunk {
+  int64_t dueMs = 0;
+  std::string bytes;
+};
+using ReplyQueue = std::deque<DueChunk>;
+
 // The host's side of the serial line, as far as the adapter can hear it.
 struct LineSetting {
   int baudRate = 115200;
@@ -40,6 +47,9 @@ class Adapter {
   Chunks Feed(std::string_view bytes, int64_t nowMs = 0);
   // Same, with the chunks joined (timing and splitting dropped).
   std::string Answer(std::string_view bytes, int64_t nowMs = 0);
+  // Same, each chunk queued behind `queue` at the time it is due: replies
+  // leave in order, however their delays compare.
+  void FeedInto(ReplyQueue& queue, std::string_view bytes, int64_t nowMs);
 
   // Power cycle: stored settings that wait for a restart come into force.
   virtual void Restart() = 0;

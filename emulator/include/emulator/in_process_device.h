@@ -65,10 +65,6 @@ class InProcessAdapter : public std::enable_shared_from_this<InProcessAdapter> {
 
  private:
   friend class InProcessDevice;
-  struct InFlight {
-    int64_t dueMs;
-    std::string bytes;
-  };
   int64_t Now() const;
   void ReleaseDueLocked();
   void EndSessionLocked();
@@ -81,7 +77,7 @@ class InProcessAdapter : public std::enable_shared_from_this<InProcessAdapter> {
   bool unplugged_ = false;
   bool cancel_ = false;
   uint64_t session_ = 0;
-  std::deque<InFlight> inFlight_;
+  ReplyQueue inFlight_;
   std::string toHost_;
   int64_t lastArrivalMs_ = 0;
   std::vector<std::string> writes_;
