@@ -3,6 +3,7 @@
 // status bar. Its behaviour lives in the handlers and published methods
 // below, spread over the Unit1*.cpp files by subject.
 #include <cstdint>
+#include <string>
 
 #include "vcl/Registry.h"
 #include "vcl/vcl.h"
@@ -106,6 +107,9 @@ class TForm1 : public vcl::TForm {
 
  private:
   friend void DispatchReply(uint8_t opcode, uint8_t n, const uint8_t* p);
+
+  // Sends a request to the adapter; a failed write is reported (Unit1Read.cpp).
+  void WriteRequest(const std::string& request);
 
   int PortNumbers[100] = {};
   int FirmwareType = -1;

@@ -43,9 +43,7 @@ void TForm1::ConnectBtnClick(TObject*) {
     // ask the adapter who it is, or it would never be identified.
     Application->HandleException(e);
   }
-  std::string request = binvane::DeviceInfoRequest();
-  if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0)
-    Application->MessageBox("Failed To Write COM Port!!!", "Error", MB_OK | MB_ICONERROR);
+  WriteRequest(binvane::DeviceInfoRequest());
 }
 
 void TForm1::DisconnectBtnClick(TObject*) {

@@ -22,9 +22,7 @@ void FollowRoleChoice(TForm1& f) {
   f.Role_Slave_Dis_Chk->SetChecked(false);
   f.Role_Slave_RmtBd_Chk->SetEnabled(slave);
   f.Role_Slave_RmtBd_Chk->SetChecked(false);
-  bool remote = f.Role_Slave_RmtBd_Chk->Checked();
-  f.Role_Slave_RmtBd_Lb->SetEnabled(remote);
-  f.Role_Slave_RmtBd_Ed->SetEnabled(remote);
+  f.Role_Slave_RmtBd_ChkClick(&f);
 }
 
 }  // namespace

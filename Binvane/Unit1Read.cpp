@@ -49,7 +49,10 @@ void TForm1::ListBox2Click(TObject*) {
     SetStatusTip("Please open COM port first!");
     return;
   }
-  if (query.empty()) return;
-  if (SerialPort->Write(query.data(), static_cast<int32_t>(query.size())) == 0)
+  if (!query.empty()) WriteRequest(query);
+}
+
+void TForm1::WriteRequest(const std::string& request) {
+  if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0)
     Application->MessageBox("Failed To Write COM Port!!!", "Error", MB_OK | MB_ICONERROR);
 }

@@ -46,8 +46,7 @@ bool ParseRefusals(const std::string& text, int generation, Quirks& quirks, std:
                                                          {"flow", op::kFlowSet}};
   for (const std::string& item : SplitList(text)) {
     if (generation == 1) {
-      Gen1Settings probe;
-      if (item == "BD" || !probe.Find(item)) {
+      if (!Gen1Settings::Settable(item)) {
         error = "--refuse: '" + item + "' is no settable key (DM DD AC DN PC RB UR US UP)";
         return false;
       }

@@ -129,7 +129,7 @@ std::string Gen1Adapter::Execute(std::string_view command, bool& understood) {
   }
   if (body.size() >= 3 && body[0] == 'S') {
     std::string_view key = body.substr(1, 2);
-    if (key != "BD" && settings_.Find(key)) return Set(key, body.substr(3));
+    if (Gen1Settings::Settable(key)) return Set(key, body.substr(3));
   }
   understood = false;
   return {};

@@ -32,6 +32,8 @@ struct Gen1Settings {
   // The value of a key ("DM"), or null for an unknown key.
   std::string* Find(std::string_view key);
   const std::string* Find(std::string_view key) const;
+  // Every key but the adapter's own address can be set.
+  static bool Settable(std::string_view key) { return key != "BD" && Gen1Settings().Find(key); }
   bool operator==(const Gen1Settings&) const = default;
 };
 
