@@ -8,7 +8,7 @@
 #include "vcl/vcl.h"
 
 // One field per setting key, as the adapter last confirmed them or as SET
-// asks for them. BD is only ever confirmed, never requested.
+// asks for them. BD is only ever confirmed, never sent.
 struct TAdapterSettings {
   std::int32_t DM = 0, DD = 0, AC = 0;
   vcl::String BD, DN, PC, RB;
@@ -90,6 +90,8 @@ class TserialForm : public vcl::TForm {
   static constexpr int kWriteDeadlineMs = 1000;
 
  private:
+  // The settings as the device panel shows them.
+  TAdapterSettings ShownSettings() const;
   // Fixes the window's size to a panel through its size constraints.
   void FixSizeToPanel(const vcl::TControl& panel);
   // A "#" ends a command early, so the user cannot type one into a value.

@@ -124,17 +124,7 @@ bool TserialForm::ReadNextSetting() {
     }
   }
 
-  TAdapterSettings& c = confirmedSettings;
-  c.DM = rbMaster->Checked() ? 0 : 1;
-  c.DD = rbDisE->Checked() ? 1 : 0;
-  c.AC = rbACE->Checked() ? 1 : 0;
-  c.DN = edLocalDN->Text();
-  c.PC = edLocalPC->Text();
-  c.BD = edLocalBD->Text();
-  c.RB = edRemoteBD->Text();
-  c.UR = atrelle::Number(hUR->Text());
-  c.US = atrelle::Number(hUS->Text());
-  c.UP = atrelle::Number(hUP->Text());
+  confirmedSettings = ShownSettings();
 
   SetLamp(*this, clGreen);
   gbPC->Hide();
@@ -163,4 +153,19 @@ void TserialForm::btnDisconnectClick(TObject*) {
   btnConnect->SetEnabled(true);
   SetLamp(*this, clRed);
   btnDisconnect->SetEnabled(false);
+}
+
+TAdapterSettings TserialForm::ShownSettings() const {
+  TAdapterSettings s;
+  s.DM = rbMaster->Checked() ? 0 : 1;
+  s.DD = rbDisE->Checked() ? 1 : 0;
+  s.AC = rbACE->Checked() ? 1 : 0;
+  s.BD = edLocalBD->Text();
+  s.DN = edLocalDN->Text();
+  s.PC = edLocalPC->Text();
+  s.RB = edRemoteBD->Text();
+  s.UR = atrelle::Number(hUR->Text());
+  s.US = atrelle::Number(hUS->Text());
+  s.UP = atrelle::Number(hUP->Text());
+  return s;
 }

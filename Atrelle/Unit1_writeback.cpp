@@ -13,19 +13,10 @@ constexpr std::int32_t kWriteTicks = 30;
 
 void TserialForm::btnSetClick(TObject*) {
   btnClose->SetEnabled(true);
-  TAdapterSettings& r = requestedSettings;
-  r.DM = rbMaster->Checked() ? 0 : 1;
-  r.DD = rbDisD->Checked() ? 0 : 1;
-  r.AC = rbACD->Checked() ? 0 : 1;
+  requestedSettings = ShownSettings();
   rxText.clear();
   tickCount = 0;
   progressForm->pbSet->SetPosition(0);
-  r.DN = edLocalDN->Text();
-  r.PC = edLocalPC->Text();
-  r.RB = edRemoteBD->Text();
-  r.UR = atrelle::Number(hUR->Text());
-  r.US = atrelle::Number(hUS->Text());
-  r.UP = atrelle::Number(hUP->Text());
   SendNextSetting();
   Timer2->SetEnabled(true);
   progressForm->ShowModal();
