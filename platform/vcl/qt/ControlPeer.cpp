@@ -81,11 +81,7 @@ void ControlPeer::PushFont() {
 }
 
 void Deliver(const std::function<void()>& fn) {
-  if (Application) {
-    Application->Deliver(fn);
-  } else {
-    fn();
-  }
+  DeliverOrRun(fn);
   NoteScreenChanged();
 }
 

@@ -63,10 +63,7 @@ void TBitBtn::SetGlyph(const String& g) {
 void TBitBtn::Click() {
   if (kind_ == TBitBtnKind::bkClose) {
     if (TCustomForm* form = ParentForm()) {
-      if (Application)
-        Application->Deliver([form] { form->Close(); });
-      else
-        form->Close();
+      DeliverOrRun([form] { form->Close(); });
       return;
     }
   }

@@ -133,13 +133,9 @@ void TControl::ParentColorChanged() {
 }
 
 void TControl::Click() {
-  auto run = [this] {
+  DeliverOrRun([this] {
     if (OnClick) OnClick(this);
-  };
-  if (Application)
-    Application->Deliver(run);
-  else
-    run();
+  });
 }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}

@@ -11,20 +11,20 @@ namespace vcl {
 
 TApplication* Application = nullptr;
 
-namespace {
-// Every button that can be pressed from the keyboard now.
-bool Pressable(const TButtonControl* b) {
-  if (!b->Showing()) return false;
-  for (const TControl* c = b; c; c = c->Parent())
-    if (!c->Enabled()) return false;
-  return true;
+void DeliverOrRun(const std::function<void()>& fn) {
+  if (Application)
+    Application->Deliver(fn);
+  else
+    fn();
 }
 
+namespace {
+// The first button that `pred` takes and the keyboard could press now.
 template <class Pred>
 TButtonControl* FindButton(const TWinControl* root, Pred pred) {
   for (int i = 0; i < root->ControlCount(); ++i) {
     TControl* c = root->Controls(i);
-    if (auto* b = dynamic_cast<TButtonControl*>(c); b && pred(b) && Pressable(b)) return b;
+    if (auto* b = dynamic_cast<TButtonControl*>(c); b && pred(b) && b->CanFocus()) return b;
     if (auto* w = dynamic_cast<TWinControl*>(c))
       if (TButtonControl* found = FindButton(w, pred)) return found;
   }
@@ -195,7 +195,7 @@ TButtonControl* TCustomForm::CancelButton() const {
 
 bool TCustomForm::KeyReturn() {
   // A focused push button takes Enter itself, as on Windows.
-  if (auto* focused = dynamic_cast<TButton*>(activeControl_); focused && Pressable(focused)) {
+  if (auto* focused = dynamic_cast<TButton*>(activeControl_); focused && focused->CanFocus()) {
     focused->Click();
     return true;
   }

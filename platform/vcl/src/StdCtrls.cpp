@@ -4,15 +4,6 @@
 
 namespace vcl {
 
-namespace {
-void Run(const std::function<void()>& fn) {
-  if (Application)
-    Application->Deliver(fn);
-  else
-    fn();
-}
-}  // namespace
-
 // ---- TLabel ----
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) { SetParentColor(true); }
@@ -58,7 +49,7 @@ void TEdit::UserSetText(const String& s) {
   if (readOnly_ || !Enabled()) return;
   String cut =
       maxLength_ > 0 && static_cast<int>(s.size()) > maxLength_ ? s.substr(0, maxLength_) : s;
-  Run([&] { SetText(cut); });
+  DeliverOrRun([&] { SetText(cut); });
 }
 
 void TEdit::TextChanged() {
@@ -118,7 +109,7 @@ void TComboBox::SetText(const String& s) {
 
 void TComboBox::UserSelect(int i) {
   if (!Enabled() || i < 0 || i >= items_.Count()) return;
-  Run([&] {
+  DeliverOrRun([&] {
     SetItemIndex(i);
     if (OnChange) OnChange(this);
   });
@@ -128,7 +119,7 @@ void TComboBox::UserType(const String& s) {
   if (!Enabled() || style_ == TComboBoxStyle::csDropDownList) return;
   String cut =
       maxLength_ > 0 && static_cast<int>(s.size()) > maxLength_ ? s.substr(0, maxLength_) : s;
-  Run([&] {
+  DeliverOrRun([&] {
     SetText(cut);
     if (OnChange) OnChange(this);
   });
@@ -184,7 +175,7 @@ void TListBox::SetItemHeight(int h) {
 
 void TListBox::UserClick(int i) {
   if (!Enabled() || i < 0 || i >= items_.Count()) return;
-  Run([&] {
+  DeliverOrRun([&] {
     SetItemIndex(i);
     if (OnClick) OnClick(this);
   });
@@ -207,7 +198,7 @@ void TButtonControl::SetCancel(bool v) {
 }
 
 void TButtonControl::Click() {
-  Run([this] {
+  DeliverOrRun([this] {
     if (modalResult_ != 0)
       if (TCustomForm* form = ParentForm(); form && form->Modal())
         form->SetModalResult(modalResult_);
@@ -225,7 +216,7 @@ void TCheckBox::SetChecked(bool v) {
 }
 
 void TCheckBox::Click() {
-  Run([this] { SetChecked(!checked_); });
+  DeliverOrRun([this] { SetChecked(!checked_); });
 }
 
 TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) { SetParentColor(true); }
@@ -248,7 +239,7 @@ void TRadioButton::SetChecked(bool v) {
 }
 
 void TRadioButton::Click() {
-  Run([this] { SetChecked(true); });
+  DeliverOrRun([this] { SetChecked(true); });
 }
 
 TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) { SetParentColor(true); }

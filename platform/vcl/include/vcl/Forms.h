@@ -201,4 +201,8 @@ class TApplication : public TComponent {
 // The one application object; created by the program (or a test fixture).
 extern TApplication* Application;
 
+// Runs a handler as the application delivers one (its exceptions reported
+// there), or directly while there is no application.
+void DeliverOrRun(const std::function<void()>& fn);
+
 }  // namespace vcl
