@@ -44,7 +44,7 @@ class Lexer {
   }
 
  private:
-  [[noreturn]] void Fail(const String& what) { throw SyntaxError{line_, what}; }
+  [[noreturn]] void Fail(const String& what) { throw LineError{line_, what}; }
   bool More() const { return p_ < t_.size(); }
   char Ch() const { return t_[p_]; }
   static bool IdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -179,7 +179,7 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void Fail(int line, const String& what) { throw SyntaxError{line, what}; }
+  [[noreturn]] void Fail(int line, const String& what) { throw LineError{line, what}; }
 
   Token Expect(Token::Kind kind, const char* what) {
     if (lex_.Peek().kind != kind) Fail(lex_.Peek().line, Format("%s expected", what));

@@ -38,8 +38,9 @@ struct Object {
   std::vector<Object> children;
 };
 
-// Throws SyntaxError for text that is not a stored form.
-struct SyntaxError {
+// What is wrong on which line of a stored form: Parse throws it for text
+// that is not one, the loader for what it cannot build.
+struct LineError {
   int line;
   String what;
 };

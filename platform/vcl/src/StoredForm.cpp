@@ -22,12 +22,8 @@ struct NoCase {
   }
 };
 
-// What went wrong where; turned into EFormError with the form's name.
-struct Problem {
-  int line;
-  String what;
-};
-[[noreturn]] void Fail(int line, const String& what) { throw Problem{line, what}; }
+// Turned into EFormError with the form's name.
+[[noreturn]] void Fail(int line, const String& what) { throw formtext::LineError{line, what}; }
 
 // ---- value conversions ----
 
@@ -725,11 +721,7 @@ void LoadStoredForm(TCustomForm& form, std::string_view text,
     Object root = formtext::Parse(text);
     if (!root.name.empty()) formName = root.name;
     Builder(form, fields, methods).Build(root);
-  } catch (const formtext::SyntaxError& e) {
-    form.SetLoading(false);
-    throw EFormError(
-        Format("Error reading form %s, line %d: %s", formName.c_str(), e.line, e.what.c_str()));
-  } catch (const Problem& e) {
+  } catch (const formtext::LineError& e) {
     form.SetLoading(false);
     throw EFormError(
         Format("Error reading form %s, line %d: %s", formName.c_str(), e.line, e.what.c_str()));
