@@ -29,7 +29,7 @@ void TRegistry::CloseKey() {
   writable_ = false;
   path_.clear();
   hivePath_.clear();
-  values_.clear();
+  key_ = {};
 }
 
 String TRegistry::Resolve(const String& key) const {
@@ -44,16 +44,11 @@ bool TRegistry::Open(const String& key, bool canCreate, bool readOnly) {
     lastError_ = EINVAL;
     return false;
   }
-  comm::DeviceRoots roots = registry::CurrentRoots();
   std::string hivePath;
-  registry::Hive hive;
+  registry::Hive hive = ReadRoot(hivePath);
   if (root_ == HKEY_LOCAL_MACHINE) {
-    hive = registry::SerialCommMap(roots);  // nothing there may be written or created
-    readOnly = true;
+    readOnly = true;  // nothing there may be written or created
     canCreate = false;
-  } else {
-    hivePath = registry::UserHivePath(roots);
-    hive = registry::LoadHiveFile(hivePath, RootName(root_)).hive;
   }
 
   if (!hive.KeyExists(path)) {
@@ -73,11 +68,8 @@ bool TRegistry::Open(const String& key, bool canCreate, bool readOnly) {
     }
   }
 
-  values_.clear();
-  if (const registry::Key* k = hive.FindKey(path)) {
-    for (const registry::Value& v : k->values)
-      values_.push_back({v.name, v.type == registry::ValueType::String, v.data});
-  }
+  const registry::Key* k = hive.FindKey(path);
+  key_ = k ? *k : registry::Key{};
   open_ = true;
   writable_ = !readOnly;
   path_ = path;
@@ -89,27 +81,28 @@ bool TRegistry::OpenKey(const String& Key, bool CanCreate) { return Open(Key, Ca
 
 bool TRegistry::OpenKeyReadOnly(const String& Key) { return Open(Key, false, true); }
 
-bool TRegistry::KeyExists(const String& Key) const {
-  String path = Resolve(Key);
+registry::Hive TRegistry::ReadRoot(std::string& hivePath) const {
   comm::DeviceRoots roots = registry::CurrentRoots();
-  if (root_ == HKEY_LOCAL_MACHINE) return registry::SerialCommMap(roots).KeyExists(path);
-  return registry::LoadHiveFile(registry::UserHivePath(roots), RootName(root_))
-      .hive.KeyExists(path);
+  hivePath.clear();
+  if (root_ == HKEY_LOCAL_MACHINE) return registry::SerialCommMap(roots);
+  hivePath = registry::UserHivePath(roots);
+  return registry::LoadHiveFile(hivePath, RootName(root_)).hive;
 }
 
-const TRegistry::StoredValue* TRegistry::Find(const String& name) const {
-  for (const StoredValue& v : values_)
-    if (registry::SameName(v.name, name)) return &v;
-  return nullptr;
+bool TRegistry::KeyExists(const String& Key) const {
+  std::string hivePath;
+  return ReadRoot(hivePath).KeyExists(Resolve(Key));
 }
 
-bool TRegistry::ValueExists(const String& Name) const { return Find(Name) != nullptr; }
+bool TRegistry::ValueExists(const String& Name) const {
+  return registry::FindValue(key_, Name) != nullptr;
+}
 
 String TRegistry::ReadString(const String& Name) const {
   // Data of another type reads as empty rather than failing: a hand-edited
   // file must not stop the programs at start-up.
-  const StoredValue* v = Find(Name);
-  return v && v->isString ? v->data : String();
+  const registry::Value* v = registry::FindValue(key_, Name);
+  return v && v->type == registry::ValueType::String ? v->data : String();
 }
 
 void TRegistry::WriteString(const String& Name, const String& Value) {
@@ -120,27 +113,26 @@ void TRegistry::WriteString(const String& Name, const String& Value) {
   if (!open_ || !writable_) fail(EACCES);
   if (!registry::ValidValueName(Name)) fail(EINVAL);
 
-  std::vector<StoredValue> written;
+  registry::Key written;
   registry::IoResult r =
       registry::UpdateHiveFile(hivePath_, RootName(root_), [&](registry::Hive& h) {
         h.SetString(path_, Name, Value);
-        for (const registry::Value& v : h.FindKey(path_)->values)
-          written.push_back({v.name, v.type == registry::ValueType::String, v.data});
+        written = *h.FindKey(path_);
         return true;
       });
   if (!r.ok()) fail(r.err);
-  values_ = std::move(written);
+  key_ = std::move(written);
 }
 
 std::vector<String> TRegistry::GetValueNames() const {
   std::vector<String> names;
-  for (const StoredValue& v : values_) names.push_back(v.name);
+  for (const registry::Value& v : key_.values) names.push_back(v.name);
   return names;
 }
 
 void TRegistry::GetValueNames(TStrings& Strings) const {
   Strings.Clear();
-  for (const StoredValue& v : values_) Strings.Add(v.name);
+  for (const registry::Value& v : key_.values) Strings.Add(v.name);
 }
 
 }  // namespace vcl

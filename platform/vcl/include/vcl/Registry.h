@@ -4,6 +4,7 @@
 // system's serial port list, synthesized from the COM name map (read only).
 #include <vector>
 
+#include "registry/hive.h"
 #include "vcl/Classes.h"
 #include "vcl/SysUtils.h"
 
@@ -46,21 +47,18 @@ class TRegistry : public TObject {
   int LastError() const { return lastError_; }  // errno of the last failed open or write
 
  private:
-  struct StoredValue {
-    String name;
-    bool isString;
-    String data;
-  };
   String Resolve(const String& key) const;
   bool Open(const String& key, bool canCreate, bool readOnly);
-  const StoredValue* Find(const String& name) const;
+  // The root's hive as it stands now; `hivePath` is where the user's is kept
+  // (empty for the local machine's, which is never written).
+  registry::Hive ReadRoot(std::string& hivePath) const;
 
   HKEY root_ = HKEY_CURRENT_USER;
   bool open_ = false;
   bool writable_ = false;
   String path_;
   String hivePath_;                  // where the open key was read, so writes go there too
-  std::vector<StoredValue> values_;  // the open key's values as last read or written
+  registry::Key key_;                // the open key's values as last read or written
   int lastError_ = 0;
 };
 
