@@ -4,6 +4,13 @@
 
 namespace vcl {
 
+namespace {
+// What a box with this MaxLength (0: none) keeps of typed text.
+String CutToMaxLength(const String& s, int maxLength) {
+  return maxLength > 0 && static_cast<int>(s.size()) > maxLength ? s.substr(0, maxLength) : s;
+}
+}  // namespace
+
 // ---- TLabel ----
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) { SetParentColor(true); }
@@ -47,8 +54,7 @@ void TEdit::SetReadOnly(bool v) {
 
 void TEdit::UserSetText(const String& s) {
   if (readOnly_ || !Enabled()) return;
-  String cut =
-      maxLength_ > 0 && static_cast<int>(s.size()) > maxLength_ ? s.substr(0, maxLength_) : s;
+  String cut = CutToMaxLength(s, maxLength_);
   DeliverOrRun([&] { SetText(cut); });
 }
 
@@ -117,8 +123,7 @@ void TComboBox::UserSelect(int i) {
 
 void TComboBox::UserType(const String& s) {
   if (!Enabled() || style_ == TComboBoxStyle::csDropDownList) return;
-  String cut =
-      maxLength_ > 0 && static_cast<int>(s.size()) > maxLength_ ? s.substr(0, maxLength_) : s;
+  String cut = CutToMaxLength(s, maxLength_);
   DeliverOrRun([&] {
     SetText(cut);
     if (OnChange) OnChange(this);

@@ -76,6 +76,18 @@ E AsEnum(const Property& p, std::initializer_list<std::pair<const char*, E>> nam
   Fail(p.line, Format("'%s' is not a value of %s", p.value.s.c_str(), p.name.c_str()));
 }
 
+// A set such as [fsBold, fsItalic]: its members' bits together.
+template <class E>
+unsigned AsSetBits(const Property& p, std::initializer_list<std::pair<const char*, E>> names) {
+  Want(p, Value::Set);
+  unsigned bits = 0;
+  for (const String& m : p.value.set) {
+    Property one{p.name, Value{Value::Ident, p.line, 0, m, {}, {}, {}}, p.line};
+    bits |= static_cast<unsigned>(AsEnum<E>(one, names));
+  }
+  return bits;
+}
+
 const std::map<String, TColor, NoCase>& ColorNames() {
   static const std::map<String, TColor, NoCase> names = {{"clBlack", clBlack},
                                                          {"clMaroon", clMaroon},
@@ -153,17 +165,10 @@ int AsCharset(const Property& p) {
 }
 
 unsigned AsFontStyle(const Property& p) {
-  Want(p, Value::Set);
-  unsigned bits = 0;
-  for (const String& m : p.value.set) {
-    Property one{p.name, Value{Value::Ident, p.line, 0, m, {}, {}, {}}, p.line};
-    bits |=
-        static_cast<unsigned>(AsEnum<TFontStyle>(one, {{"fsBold", TFontStyle::Bold},
-                                                       {"fsItalic", TFontStyle::Italic},
-                                                       {"fsUnderline", TFontStyle::Underline},
-                                                       {"fsStrikeOut", TFontStyle::StrikeOut}}));
-  }
-  return bits;
+  return AsSetBits<TFontStyle>(p, {{"fsBold", TFontStyle::Bold},
+                                   {"fsItalic", TFontStyle::Italic},
+                                   {"fsUnderline", TFontStyle::Underline},
+                                   {"fsStrikeOut", TFontStyle::StrikeOut}});
 }
 
 int AsModalResult(const Property& p) {
@@ -404,16 +409,10 @@ class Builder {
                                                 {"bsToolWindow", TBorderStyle::bsToolWindow},
                                                 {"bsSizeToolWin", TBorderStyle::bsSizeToolWin}}));
     else if (Named(p, "BorderIcons")) {
-      Want(p, Value::Set);
-      TBorderIcons icons = 0;
-      for (const String& m : p.value.set) {
-        Property one{p.name, Value{Value::Ident, p.line, 0, m, {}, {}, {}}, p.line};
-        icons |= AsEnum<unsigned>(one, {{"biSystemMenu", biSystemMenu},
-                                        {"biMinimize", biMinimize},
-                                        {"biMaximize", biMaximize},
-                                        {"biHelp", biHelp}});
-      }
-      f.SetBorderIcons(icons);
+      f.SetBorderIcons(AsSetBits<unsigned>(p, {{"biSystemMenu", biSystemMenu},
+                                               {"biMinimize", biMinimize},
+                                               {"biMaximize", biMaximize},
+                                               {"biHelp", biHelp}}));
     } else if (Named(p, "Position"))
       f.SetPosition(AsEnum<TPosition>(p, {{"poDesigned", TPosition::poDesigned},
                                           {"poDefault", TPosition::poDefault},
