@@ -1,5 +1,6 @@
 #include "ControlPeer.h"
 
+#include <QGuiApplication>
 #include <QSignalBlocker>
 
 #include "QtText.h"
@@ -83,6 +84,17 @@ void ControlPeer::PushFont() {
 void Deliver(const std::function<void()>& fn) {
   DeliverOrRun(fn);
   NoteScreenChanged();
+}
+
+QWidget* ShownWidget(const TControl* control) {
+  ControlPeer* peer = ControlPeer::Of(control);
+  return peer && peer->widget()->isVisible() ? peer->widget() : nullptr;
+}
+
+void BringToFront(QWidget* window) {
+  // The offscreen platform cannot raise a window.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) window->raise();
+  window->activateWindow();
 }
 
 void SetBackground(QWidget* w, TColor color, QPalette::ColorRole role) {

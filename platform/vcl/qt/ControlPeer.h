@@ -61,6 +61,12 @@ void Deliver(const std::function<void()>& fn);
 // Something on screen may have moved or changed: the geometry file is due.
 void NoteScreenChanged();
 
+// The window of a control that is on screen now, else null.
+QWidget* ShownWidget(const TControl* control);
+
+// A window just shown goes on top and takes the keyboard.
+void BringToFront(QWidget* window);
+
 // Background colour as the model gives it (system colours resolved).
 void SetBackground(QWidget* w, TColor color, QPalette::ColorRole role = QPalette::Window);
 // Text colour for every text role.

@@ -96,9 +96,8 @@ void FormPeer::Place() {
       p == TPosition::poMainFormCenter) {
     QRect area = screen() ? screen()->availableGeometry() : QRect();
     TCustomForm* main = Application ? Application->MainForm() : nullptr;
-    if (p == TPosition::poMainFormCenter && main && main != form() && ControlPeer::Of(main) &&
-        ControlPeer::Of(main)->widget()->isVisible()) {
-      area = ControlPeer::Of(main)->widget()->geometry();
+    if (p == TPosition::poMainFormCenter && main != form()) {
+      if (QWidget* shown = ShownWidget(main)) area = shown->geometry();
     }
     move(area.x() + (area.width() - form()->Width()) / 2,
          area.y() + (area.height() - form()->Height()) / 2);
@@ -118,9 +117,9 @@ void FormPeer::PushVisible() {
       if (Application->MainForm()) candidates.push_back(Application->MainForm());
       for (TCustomForm* f : Application->Forms()) candidates.push_back(f);
       for (TCustomForm* f : candidates) {
-        ControlPeer* peer = ControlPeer::Of(f);
-        if (f != form() && peer && peer->widget()->isVisible()) {
-          peer->widget()->activateWindow();
+        QWidget* shown = f != form() ? ShownWidget(f) : nullptr;
+        if (shown) {
+          shown->activateWindow();
           break;
         }
       }
@@ -135,8 +134,7 @@ void FormPeer::PushVisible() {
     placed_ = true;
   }
   show();
-  if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();  // it cannot
-  activateWindow();
+  BringToFront(this);
 }
 
 void FormPeer::PushColor() { SetBackground(this, form()->Color()); }

@@ -65,11 +65,7 @@ QWidget* OwnerWindow() {
   if (auto* peer = dynamic_cast<FormPeer*>(QApplication::activeWindow()); peer && peer->control()) {
     return peer;
   }
-  if (Application && Application->MainForm()) {
-    ControlPeer* main = ControlPeer::Of(Application->MainForm());
-    if (main && main->widget()->isVisible()) return main->widget();
-  }
-  return nullptr;
+  return Application ? ShownWidget(Application->MainForm()) : nullptr;
 }
 
 }  // namespace
@@ -96,8 +92,7 @@ bool QtWidgetSet::OpenMessageBox(const MessageBoxRequest& request,
   boxes_.emplace_back(box);
   std::erase_if(boxes_, [](const QPointer<QMessageBox>& b) { return b.isNull(); });
   box->show();
-  if (QGuiApplication::platformName() != QLatin1String("offscreen")) box->raise();
-  box->activateWindow();
+  BringToFront(box);
   NoteScreenChanged();
   return true;
 }

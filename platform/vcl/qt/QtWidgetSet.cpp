@@ -22,6 +22,18 @@ class PlainPeer : public QWidget, public ControlPeer {
 
 constexpr int kGeometryThrottleMs = 25;
 
+// The controls of a widget and of everything inside it let go of their peers.
+void ForgetPeers(QWidget* w) {
+  auto forget = [](QWidget* x) {
+    if (auto* peer = dynamic_cast<ControlPeer*>(x); peer && peer->control()) {
+      peer->control()->SetPeer(nullptr);
+      peer->Detach();
+    }
+  };
+  for (QWidget* child : w->findChildren<QWidget*>()) forget(child);
+  forget(w);
+}
+
 }  // namespace
 
 QtWidgetSet* QtWidgetSet::instance_ = nullptr;
@@ -52,18 +64,7 @@ QtWidgetSet::QtWidgetSet(int& argc, char** argv)
 QtWidgetSet::~QtWidgetSet() {
   // Peers still alive belong to forms the program did not free: let the
   // controls forget them before the widgets go with the application.
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    for (QWidget* child : w->findChildren<QWidget*>()) {
-      if (auto* peer = dynamic_cast<ControlPeer*>(child); peer && peer->control()) {
-        peer->control()->SetPeer(nullptr);
-        peer->Detach();
-      }
-    }
-    if (auto* peer = dynamic_cast<ControlPeer*>(w); peer && peer->control()) {
-      peer->control()->SetPeer(nullptr);
-      peer->Detach();
-    }
-  }
+  for (QWidget* w : QApplication::topLevelWidgets()) ForgetPeers(w);
   // Only windows of their own: a combo box's popup is a top-level widget
   // too, but its combo box deletes it.
   std::vector<QPointer<QWidget>> windows;
@@ -120,14 +121,7 @@ void QtWidgetSet::DestroyPeer(TControl* control) {
   // Forget the whole subtree now: the widgets may outlive this call a little
   // (the peer may be inside its own signal), the controls may not.
   QWidget* w = peer->widget();
-  for (QWidget* child : w->findChildren<QWidget*>()) {
-    if (auto* p = dynamic_cast<ControlPeer*>(child); p && p->control()) {
-      p->control()->SetPeer(nullptr);
-      p->Detach();
-    }
-  }
-  control->SetPeer(nullptr);
-  peer->Detach();
+  ForgetPeers(w);
   w->hide();
   w->deleteLater();
   NoteScreenChanged();

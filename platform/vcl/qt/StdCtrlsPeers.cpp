@@ -151,7 +151,7 @@ void ComboBoxPeer::PushProp(Prop what) {
       PushSelection();
       break;
     case Prop::MaxLength:
-      if (lineEdit()) lineEdit()->setMaxLength(LengthLimit(combo()->MaxLength(), combo()->Text()));
+      PushMaxLength();
       break;
     default:
       ControlPeer::PushProp(what);
@@ -170,7 +170,7 @@ void ComboBoxPeer::PushStyle() {
       connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { UserTyped(t); });
     }
   }
-  if (lineEdit()) lineEdit()->setMaxLength(LengthLimit(combo()->MaxLength(), combo()->Text()));
+  PushMaxLength();
   PushSelection();
 }
 
@@ -189,11 +189,15 @@ void ComboBoxPeer::PushSelection() {
   if (isEditable()) {
     const QString want = ToQString(combo()->Text());
     if (lineEdit()->text() != want) {
-      lineEdit()->setMaxLength(LengthLimit(combo()->MaxLength(), combo()->Text()));
+      PushMaxLength();
       lineEdit()->setText(want);
     }
     lineEdit()->setCursorPosition(std::min(cursor, static_cast<int>(want.size())));
   }
+}
+
+void ComboBoxPeer::PushMaxLength() {
+  if (lineEdit()) lineEdit()->setMaxLength(LengthLimit(combo()->MaxLength(), combo()->Text()));
 }
 
 void ComboBoxPeer::PushColor() { SetBackground(this, combo()->Color(), QPalette::Base); }

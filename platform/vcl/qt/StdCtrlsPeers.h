@@ -65,6 +65,7 @@ class ComboBoxPeer : public QComboBox, public ControlPeer {
   void PushStyle();
   void PushItems();
   void PushSelection();  // item index, then the edit's text
+  void PushMaxLength();  // to the edit field, when the box has one
   void UserPicked(int index);
   void UserTyped(const QString& text);
 };
