@@ -183,9 +183,9 @@ std::vector<SerialDevice> SystemSerialDevices(const DeviceRoots& roots) {
 
 // The automatic map: COM number → device node, numbers from the sysfs list.
 // A device whose node is missing or no terminal keeps its number (so the
-// other ports do not move) but resolves to nothing.
-std::vector<ComPort> AutomaticMap(const DeviceRoots& roots) {
-  std::set<int> claimed = ClaimedNumbers(roots);
+// other ports do not move) but resolves to nothing. `claimed`: the numbers
+// the ports folder holds.
+std::vector<ComPort> AutomaticMap(const DeviceRoots& roots, const std::set<int>& claimed) {
   std::vector<ComPort> map;
   int next = 1;
   for (const SerialDevice& dev : SystemSerialDevices(roots)) {
@@ -228,11 +228,12 @@ std::optional<int> ParseComName(const std::string& name) {
 
 std::vector<ComPort> ListComPorts(const DeviceRoots& roots) {
   std::vector<ComPort> ports;
-  for (int n : ClaimedNumbers(roots)) {
+  const std::set<int> claimed = ClaimedNumbers(roots);
+  for (int n : claimed) {
     PortsEntry entry = LookUpPortsFolder(roots, n);
     if (entry.device) ports.push_back({n, *entry.device, entry.link});
   }
-  for (ComPort& port : AutomaticMap(roots))
+  for (ComPort& port : AutomaticMap(roots, claimed))
     if (IsTerminalDevice(port.device, roots)) ports.push_back(std::move(port));
   std::sort(ports.begin(), ports.end(),
             [](const ComPort& a, const ComPort& b) { return a.number < b.number; });
@@ -243,7 +244,7 @@ std::optional<std::string> ResolvePortName(const std::string& name, const Device
   if (auto n = ParseComName(name)) {
     PortsEntry entry = LookUpPortsFolder(roots, *n);
     if (entry.present) return entry.device;
-    for (const ComPort& port : AutomaticMap(roots))
+    for (const ComPort& port : AutomaticMap(roots, ClaimedNumbers(roots)))
       if (port.number == *n)
         return IsTerminalDevice(port.device, roots) ? std::optional(port.device) : std::nullopt;
     return std::nullopt;

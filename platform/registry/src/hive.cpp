@@ -38,8 +38,8 @@ std::string NormalizeKeyPath(std::string_view path) {
   return out;
 }
 
-bool ValidValueName(std::string_view name) {
-  return name.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+bool Quotable(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
 bool ValidKeyPath(std::string_view path) {

@@ -81,10 +81,9 @@ IoResult SyncDir(FileOps& ops, const std::string& dir) {
   return rc == 0 ? IoResult{} : Fail("sync folder");
 }
 
+// Into a folder that exists.
 IoResult SaveBytes(const std::string& path, std::string_view bytes, FileOps& ops) {
-  std::string dir = DirOf(path);
-  if (IoResult r = MakeDirs(dir, ops); !r.ok()) return r;
-
+  const std::string dir = DirOf(path);
   std::string temp;
   int fd = OpenTemp(ops, path, temp);
   if (fd < 0) return Fail("create temporary file");
@@ -215,6 +214,7 @@ LoadedHive LoadHiveFile(const std::string& path, std::string_view rootName) {
 
 IoResult SaveHiveFile(const std::string& path, const Hive& hive, std::string_view rootName,
                       FileOps& ops) {
+  if (IoResult r = MakeDirs(DirOf(path), ops); !r.ok()) return r;
   return SaveBytes(path, FormatRegText(hive, rootName), ops);
 }
 
@@ -233,7 +233,7 @@ IoResult UpdateHiveFile(const std::string& path, std::string_view rootName,
     // What did not parse is dropped by the rewrite; keep it for the user.
     if (IoResult r = SaveBytes(path + ".damaged", text, ops); !r.ok()) return r;
   }
-  return SaveHiveFile(path, loaded.hive, rootName, ops);
+  return SaveBytes(path, FormatRegText(loaded.hive, rootName), ops);
 }
 
 }  // namespace registry

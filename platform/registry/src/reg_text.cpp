@@ -9,10 +9,6 @@ namespace {
 constexpr std::string_view kNewline = "\r\n";
 constexpr std::string_view kHexString = "hex(1):";
 
-bool NeedsHex(std::string_view data) {
-  return data.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
 std::string Quote(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
@@ -185,7 +181,7 @@ std::string FormatRegText(const Hive& hive, std::string_view rootName) {
       if (v.type == ValueType::Other) {
         out += v.data;
       } else {
-        out += NeedsHex(v.data) ? HexString(v.data) : Quote(v.data);
+        out += Quotable(v.data) ? Quote(v.data) : HexString(v.data);
       }
       out += kNewline;
     }

@@ -31,9 +31,11 @@ bool SameName(std::string_view a, std::string_view b);
 // "\Software\\Vantrel\" → "Software\Vantrel": no leading, trailing or doubled '\'.
 std::string NormalizeKeyPath(std::string_view path);
 
-// Names that the file format can hold: no line breaks or NULs; key path
-// components are also non-empty.
-bool ValidValueName(std::string_view name);
+// Text the file format can hold between quotes: no line breaks or NULs.
+bool Quotable(std::string_view text);
+// Names that the file format can hold: quotable; key path components are
+// also non-empty.
+inline bool ValidValueName(std::string_view name) { return Quotable(name); }
 bool ValidKeyPath(std::string_view normalizedPath);
 
 const Value* FindValue(const Key& key, std::string_view name);
