@@ -1,6 +1,5 @@
 // The port link on a pseudo-terminal: the line settings as the device has
 // them after CONNECT, the receive pump, sending and closing.
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "../comm/pty_fixture.h"
 #include "atrelle_fixture.h"
 #include "pty_line.h"
 
@@ -22,31 +22,23 @@ class PtyLink : public AtrelleWindow {
  public:
   void SetUp() override {
     AtrelleWindow::SetUp();
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-      GTEST_SKIP() << "no pseudo-terminal: " << strerror(errno);
-    char name[128];
-    ASSERT_EQ(ptsname_r(master_, name, sizeof name), 0);
+    if (!pty_.ok()) GTEST_SKIP() << "no pseudo-terminal: " << strerror(errno);
     const char* config = getenv("XDG_CONFIG_HOME");
     ASSERT_NE(config, nullptr);
     const std::string link = std::string(config) + "/vantrel/ports/COM9";
-    ASSERT_EQ(symlink(name, link.c_str()), 0) << strerror(errno);
+    ASSERT_EQ(symlink(pty_.slavePath().c_str(), link.c_str()), 0) << strerror(errno);
     form->edPort->SetText("9");
-  }
-  void TearDown() override {
-    AtrelleWindow::TearDown();
-    if (master_ >= 0) close(master_);
   }
 
   // The slave's line as the kernel holds it (a master's ioctls reach its slave).
   PtyLine SlaveLine() const {
     PtyLine line;
-    EXPECT_TRUE(ReadPtyLine(master_, line)) << strerror(errno);
+    EXPECT_TRUE(ReadPtyLine(pty_.master(), line)) << strerror(errno);
     return line;
   }
 
   void SendFromDevice(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(write(pty_.master(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     // The pty hands bytes over asynchronously: wait (bounded) until all are there.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     size_t waiting = 0;
@@ -61,16 +53,16 @@ class PtyLink : public AtrelleWindow {
   std::string ReceivedByDevice() {
     std::string got;
     char buffer[256];
-    pollfd p{master_, POLLIN, 0};
+    pollfd p{pty_.master(), POLLIN, 0};
     while (poll(&p, 1, 200) > 0) {
-      ssize_t n = read(master_, buffer, sizeof buffer);
+      ssize_t n = read(pty_.master(), buffer, sizeof buffer);
       if (n <= 0) break;
       got.append(buffer, static_cast<size_t>(n));
     }
     return got;
   }
 
-  int master_ = -1;
+  comm::testing::Pty pty_;
 };
 
 struct LineCase {
@@ -156,7 +148,7 @@ TEST_F(PtyLink, PumpCutsAReadAtItsFirstZeroByte) {
 }
 
 TEST_F(PtyLink, OpenDiscardsWhatArrivedBefore) {
-  ASSERT_EQ(write(master_, "stale", 5), 5);
+  ASSERT_EQ(write(pty_.master(), "stale", 5), 5);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(form->OpenPort(115200));
   form->Timer1Timer(form->Timer1);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "../bytes.h"
 #include "SerialCom.h"
 #include "Unit1.h"
 #include "emulator/gen2_adapter.h"
@@ -22,12 +23,6 @@
 #include "registry/locations.h"
 
 namespace binvane_test {
-
-inline std::string Bytes(std::initializer_list<int> v) {
-  std::string s;
-  for (int b : v) s += static_cast<char>(b);
-  return s;
-}
 
 class BinvaneWindow : public ::testing::Test {
  protected:

@@ -14,7 +14,6 @@
 namespace {
 
 using binvane_test::BinvaneWindow;
-using binvane_test::Bytes;
 using namespace std::chrono_literals;
 
 using Connecting = BinvaneWindow;

@@ -8,7 +8,6 @@
 namespace {
 
 using binvane_test::BinvaneWindow;
-using binvane_test::Bytes;
 
 using Dispatcher = BinvaneWindow;
 

@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "../bytes.h"
+
 namespace {
 
 using namespace binvane;
 
-std::string Bytes(std::initializer_list<int> v) {
-  std::string s;
-  for (int b : v) s += static_cast<char>(b);
-  return s;
-}
 std::string Zeros(int n) { return std::string(n, '\0'); }
 
 struct RequestCase {

@@ -9,7 +9,6 @@
 namespace {
 
 using binvane_test::BinvaneWindow;
-using binvane_test::Bytes;
 
 class Connected : public BinvaneWindow {
  protected:

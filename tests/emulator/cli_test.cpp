@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../bytes.h"
 #include "comm/port.h"
 #include "emulator_process.h"
 #include "temp_dir.h"
@@ -16,12 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::EmulatorProcess;
 using testing::PtyHost;
-
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s += static_cast<char>(b);
-  return s;
-}
 
 class Cli : public ::testing::Test {
  protected:

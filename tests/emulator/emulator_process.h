@@ -175,18 +175,8 @@ class PtyHost {
   }
   // Reads until `size` bytes have come or `ms` have passed.
   std::string Read(size_t size, int ms = 3000) {
-    std::string got;
-    const int64_t end = MonotonicMs() + ms;
-    while (got.size() < size) {
-      const int64_t left = end - MonotonicMs();
-      if (left <= 0) break;
-      pollfd p = {fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char buffer[512];
-      const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, size - got.size()));
-      if (n > 0) got.append(buffer, n);
-    }
-    return got;
+    int reads = 0;
+    return ReadCounting(size, reads, ms);
   }
   // Like Read, but counts the read() calls that brought bytes: each takes
   // all that is waiting then.

@@ -4,14 +4,11 @@
 
 #include <random>
 
+#include "../bytes.h"
+
 namespace emulator {
 namespace {
 
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s += static_cast<char>(b);
-  return s;
-}
 std::string Zeros(size_t n) { return std::string(n, '\0'); }
 
 struct Exchange {
