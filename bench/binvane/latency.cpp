@@ -20,7 +20,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,11 +60,9 @@ double Median(std::vector<double> v) {
 
 // Runs the far end on its own thread: one reply per sample, waiting for the
 // receiver to stamp it. `handled` is set by the receiver with its time.
-std::vector<double> FarEnd(
-    int master, std::atomic<int64_t>& handled,
-    const std::function<bool()>& keepGoing = [] { return true; }) {
+std::vector<double> FarEnd(int master, std::atomic<int64_t>& handled) {
   std::vector<double> ms;
-  for (int i = 0; i < kSamples && keepGoing(); ++i) {
+  for (int i = 0; i < kSamples; ++i) {
     std::this_thread::sleep_for(kGap);
     handled.store(0);
     std::string r = Reply(i);

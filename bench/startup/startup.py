@@ -46,9 +46,8 @@ class MapWatcher:
         x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
         x.XOpenDisplay.restype = ctypes.c_void_p
         x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        for name in ("XDefaultRootWindow",):
-            getattr(x, name).restype = ctypes.c_ulong
-            getattr(x, name).argtypes = [ctypes.c_void_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XPending.argtypes = [ctypes.c_void_p]
@@ -157,6 +156,8 @@ def main():
         met = t <= 0.5 and m <= 0.5
         print(f"{ours}/{peer}: time {t:.2f}, memory {m:.2f} (goal: both at most 0.50: "
               f"{'met' if met else 'missed'})")
+        if not met:
+            status = 1
     return status
 
 
