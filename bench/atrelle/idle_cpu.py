@@ -10,7 +10,6 @@ Usage: idle_cpu.py [build-dir] [seconds]
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -21,19 +20,12 @@ from atrelle_e2e import TITLE, Emulator  # noqa: E402
 GOAL_PERCENT = 1.0
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    # fields[0] is field 3 (state): utime and stime are fields 14 and 15.
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else None
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
     harness.require_tools()
     with harness.XSession("atrelle_bench", build_dir=build) as x:
-        config_home = tempfile.mkdtemp(prefix="atrelle-bench-")
+        config_home = x.new_dir("config")
         emu = Emulator(x, config_home, com=1)
         emu2 = Emulator(x, config_home, com=2)
         try:
@@ -47,9 +39,9 @@ def main():
                                     stderr=subprocess.DEVNULL, start_new_session=True)
             time.sleep(1.0)  # let start-up work settle
             pids = (app.proc.pid, peer.pid)
-            c0, t0 = [cpu_seconds(p) for p in pids], time.monotonic()
+            c0, t0 = [harness.cpu_seconds(p) for p in pids], time.monotonic()
             time.sleep(seconds)
-            c1, t1 = [cpu_seconds(p) for p in pids], time.monotonic()
+            c1, t1 = [harness.cpu_seconds(p) for p in pids], time.monotonic()
             percent, theirs = (100.0 * (b - a) / (t1 - t0) for a, b in zip(c0, c1))
             peer.terminate()
             peer.wait(5)

@@ -4,8 +4,6 @@ program has gone."""
 
 import os
 import select
-import signal
-import subprocess
 import sys
 import termios
 import time
@@ -18,17 +16,8 @@ TITLE = "Atrelle Config Tool (V1.0) "
 
 
 def texts(app):
-    """`text Form.control value` lines of the geometry file, by name."""
-    out = {}
-    try:
-        with open(app.geometry_file, "rb") as f:
-            for line in f.read().decode("latin-1").split("\n"):
-                if line.startswith("text "):
-                    parts = line.split(" ", 2)
-                    out[parts[1]] = parts[2] if len(parts) > 2 else ""
-    except FileNotFoundError:
-        pass
-    return out
+    """What each control shows, by `Form.control` name."""
+    return app.geometry().texts
 
 
 def wait_text(app, name, value, timeout=harness.DEFAULT_TIMEOUT):
@@ -36,26 +25,8 @@ def wait_text(app, name, value, timeout=harness.DEFAULT_TIMEOUT):
                               f"{name} to read {value!r} (now {texts(app).get(name)!r})")
 
 
-class Emulator:
-    """adapter-emulator on COM<com> in `config_home`, killed on the way out."""
-
-    def __init__(self, session, config_home, com=1, generation=1, extra=()):
-        env = session.env()
-        env["XDG_CONFIG_HOME"] = config_home
-        self.link = None
-        self.proc = subprocess.Popen(
-            [session.bin("adapter-emulator"), "--generation", str(generation), "--com", str(com),
-             *extra], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-            start_new_session=True)
-        ready, _, _ = select.select([self.proc.stdout], [], [], harness.DEFAULT_TIMEOUT)
-        if not ready:
-            self.stop()
-            raise TimeoutError("adapter-emulator printed no link")
-        line = self.proc.stdout.readline().decode().strip()
-        if not line:
-            self.stop()
-            raise RuntimeError("adapter-emulator exited at start")
-        self.link = line.split()[0]
+class Emulator(harness.Emulator):
+    """A first-generation emulated adapter that a test can also ask itself."""
 
     def query(self, command, key, timeout=3.0):
         """Opens the emulator's port as a host would and returns the value of
@@ -84,12 +55,3 @@ class Emulator:
             raise TimeoutError(f"no {key}: answer to {command!r}; got {got!r}")
         finally:
             os.close(fd)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            os.killpg(self.proc.pid, signal.SIGTERM)
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-                self.proc.wait(5)

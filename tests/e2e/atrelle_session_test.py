@@ -5,7 +5,6 @@ values, asked on its port after the program has ended."""
 
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -16,7 +15,7 @@ from atrelle_e2e import TITLE, Emulator, texts, wait_text  # noqa: E402
 def main():
     harness.require_tools()
     with harness.XSession("atrelle") as x:
-        config_home = tempfile.mkdtemp(prefix="atrelle-e2e-")
+        config_home = x.new_dir("config")
         emu = Emulator(x, config_home, com=1)
         try:
             run(x, emu, config_home)

@@ -7,11 +7,7 @@ then a second start that finds the port and baud rate again. A screenshot of
 each step lands in <build>/screenshots/binvane/.
 """
 
-import os
-import signal
-import subprocess
 import sys
-import tempfile
 
 import harness
 
@@ -21,20 +17,9 @@ BAUD = "115200"
 
 
 def texts(app):
-    """`text Form.control ...` and `state Form.control N` lines of the geometry file."""
-    shown, states = {}, {}
-    try:
-        with open(app.geometry_file, "rb") as f:
-            lines = f.read().decode("latin-1").split("\n")
-    except FileNotFoundError:
-        return shown, states
-    for line in lines:
-        parts = line.split(" ", 2)
-        if len(parts) >= 2 and parts[0] == "text":
-            shown[parts[1]] = parts[2] if len(parts) > 2 else ""
-        elif len(parts) == 3 and parts[0] == "state":
-            states[parts[1]] = int(parts[2])
-    return shown, states
+    """What each control shows and its state number, by `Form.control` name."""
+    g = app.geometry()
+    return g.texts, g.states
 
 
 def text_of(app, name):
@@ -104,22 +89,13 @@ def save(app, x, step, result):
 
 def main():
     harness.require_tools()
-    config = tempfile.mkdtemp(prefix="binvane-e2e-")
     with harness.XSession("binvane") as x:
-        env = dict(os.environ, XDG_CONFIG_HOME=config)
-        emulator = subprocess.Popen(
-            [x.bin("adapter-emulator"), "--generation", "2", "--com", str(COM)],
-            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+        config = x.new_dir("config")
+        emulator = harness.Emulator(x, config, com=COM, generation=2)
         try:
-            link = os.path.join(config, "vantrel", "ports", f"COM{COM}")
-            harness.wait_until(lambda: os.path.islink(link), 10, "the emulator's port link")
             run(x, config)
         finally:
-            emulator.send_signal(signal.SIGTERM)
-            try:
-                emulator.wait(5)
-            except subprocess.TimeoutExpired:
-                emulator.kill()
+            emulator.stop()
     print("binvane end to end: 1 passed, 0 failed")
 
 

@@ -42,6 +42,7 @@ import ctypes
 import ctypes.util
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -128,6 +129,8 @@ class Geometry:
             self.controls[f[0]] = (x, y, w, h, f[5] == "1", f[6] == "1")
         self.controls = {n: Control(n, *v, text=texts.get(n, ""), state=states.get(n, -1))
                          for n, v in self.controls.items()}
+        self.texts = texts  # by name, also of controls the file gives no place for
+        self.states = states
 
     def find(self, name):
         """Exact `Form.control`/`Form`, else a bare control name unique across forms."""
@@ -269,6 +272,12 @@ class XSession:
 
     def bin(self, name):
         return os.path.join(self.build_dir, "bin", name)
+
+    def new_dir(self, name):
+        """A folder of this session's own, removed with it."""
+        path = os.path.join(self._tmp, name)
+        os.makedirs(path, exist_ok=True)
+        return path
 
     def start(self, argv, env=None, config_home=None):
         """Starts a program on this display with a geometry file of its own."""
@@ -415,3 +424,37 @@ class App:
     def kill(self):
         _kill_group(self.proc)
         self._out.close()
+
+
+class Emulator:
+    """adapter-emulator on COM<com> in `config_home`, stopped on the way out.
+    `link` is the port's name in the ports folder, as the emulator prints it."""
+
+    def __init__(self, session, config_home, com=1, generation=1, extra=()):
+        env = session.env()
+        env["XDG_CONFIG_HOME"] = config_home
+        self.link = None
+        self.proc = subprocess.Popen(
+            [session.bin("adapter-emulator"), "--generation", str(generation), "--com", str(com),
+             *extra], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            start_new_session=True)
+        ready, _, _ = select.select([self.proc.stdout], [], [], DEFAULT_TIMEOUT)
+        if not ready:
+            self.stop()
+            raise TimeoutError("adapter-emulator printed no link")
+        line = self.proc.stdout.readline().decode().strip()
+        if not line:
+            self.stop()
+            raise RuntimeError("adapter-emulator exited at start")
+        self.link = line.split()[0]
+
+    def stop(self):
+        _kill_group(self.proc, grace=5)
+
+
+def cpu_seconds(pid):
+    """utime + stime of a process so far, from /proc/PID/stat."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # fields[0] is field 3 (state): utime and stime are fields 14 and 15.
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
