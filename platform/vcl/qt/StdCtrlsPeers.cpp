@@ -328,8 +328,10 @@ void ButtonPeer::PushGlyph() {
 template <class Button, class Model>
 CheckablePeer<Button, Model>::CheckablePeer(Model* model, QWidget* parent)
     : Button(parent), ControlPeer(model, this) {
-  this->setBackgroundRole(QPalette::Window);  // buttons fill with Button, not the parent's colour
-  this->setAutoExclusive(false);  // the model unchecks a radio button's siblings
+  // Buttons fill with Button, not the parent's colour; the model unchecks a
+  // radio button's siblings.
+  this->setBackgroundRole(QPalette::Window);
+  this->setAutoExclusive(false);
   QObject::connect(this, &Button::clicked, this, [this] {
     Model* m = this->model();
     if (!m) return;

@@ -57,8 +57,8 @@ class TRegistry : public TObject {
   bool open_ = false;
   bool writable_ = false;
   String path_;
-  String hivePath_;                  // where the open key was read, so writes go there too
-  registry::Key key_;                // the open key's values as last read or written
+  String hivePath_;    // where the open key was read, so writes go there too
+  registry::Key key_;  // the open key's values as last read or written
   int lastError_ = 0;
 };
 
