@@ -38,14 +38,10 @@ def main():
                                     env=x.env(), stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL, start_new_session=True)
             time.sleep(1.0)  # let start-up work settle
-            pids = (app.proc.pid, peer.pid)
-            c0, t0 = [harness.cpu_seconds(p) for p in pids], time.monotonic()
-            time.sleep(seconds)
-            c1, t1 = [harness.cpu_seconds(p) for p in pids], time.monotonic()
-            percent, theirs = (100.0 * (b - a) / (t1 - t0) for a, b in zip(c0, c1))
+            (percent, theirs), span = harness.cpu_percent((app.proc.pid, peer.pid), seconds)
             peer.terminate()
             peer.wait(5)
-            print(f"atrelle connected and idle: {percent:.2f} % of one core over {t1 - t0:.1f} s "
+            print(f"atrelle connected and idle: {percent:.2f} % of one core over {span:.1f} s "
                   f"(goal: under {GOAL_PERCENT:.0f} %); idle QSerialPort peer {theirs:.2f} %")
             app.close_window()
             app.wait_exit()

@@ -32,11 +32,7 @@ def main():
                                     env=x.env(), stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL, start_new_session=True)
             time.sleep(2.0)  # both settle after start-up and the first reply
-            pids = (app.proc.pid, peer.pid)
-            c0, t0 = [harness.cpu_seconds(p) for p in pids], time.monotonic()
-            time.sleep(SPAN)
-            c1, t1 = [harness.cpu_seconds(p) for p in pids], time.monotonic()
-            ours, theirs = (100.0 * (b - a) / (t1 - t0) for a, b in zip(c0, c1))
+            (ours, theirs), _ = harness.cpu_percent((app.proc.pid, peer.pid), SPAN)
             peer.terminate()
             peer.wait(5)
             print(f"idle CPU over {SPAN:.0f} s, connected: binvane {ours:.2f} % of a core, "
