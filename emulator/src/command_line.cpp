@@ -107,6 +107,8 @@ ATINI#.
   --pin PIN               start with this PIN code (gen 2: 1-12 characters)
   --address ADDR          start with this own address (12 characters)
   --verbose               log every request to stderr
+  --wire-log FILE         append every byte the host writes, as received, to
+                          FILE (for tests that check what went over the wire)
   --help                  show this text
 )";
 }
@@ -198,6 +200,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
       o.address = text;
     } else if (arg == "--verbose") {
       o.verbose = true;
+    } else if (arg == "--wire-log") {
+      if (!value(o.wireLog)) return std::nullopt;
     } else {
       error = "unknown option '" + arg + "'";
       return std::nullopt;

@@ -1,4 +1,5 @@
 // adapter-emulator: an emulated Bluetooth serial adapter on a pseudo-terminal.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -38,6 +39,19 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  PtyServer::Wire wire;
+  if (!options->wireLog.empty()) {
+    // Unbuffered appends, so a reader sees each chunk as soon as it came.
+    const int fd = ::open(options->wireLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      std::perror(("adapter-emulator: " + options->wireLog).c_str());
+      return 1;
+    }
+    wire = [fd](std::string_view bytes) {
+      if (::write(fd, bytes.data(), bytes.size()) < 0) std::perror("adapter-emulator: wire log");
+    };
+  }
+
   PtyServer pty;
   if (!pty.Open(error)) {
     std::cerr << "adapter-emulator: " << error << "\n";
@@ -53,7 +67,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Adapter> adapter = MakeAdapter(*options);
   PtyServer::Log log;
   if (options->verbose) log = [](const std::string& line) { std::cerr << line << std::endl; };
-  const int served = pty.Serve(*adapter, signalFd, log);
+  const int served = pty.Serve(*adapter, signalFd, log, wire);
   if (served != 0) std::perror("adapter-emulator: serving");
   link.Remove();
   return served == 0 ? 0 : 1;

@@ -82,7 +82,7 @@ bool PtyServer::Open(std::string& error) {
   return true;
 }
 
-int PtyServer::Serve(Adapter& adapter, int signalFd, const Log& log) {
+int PtyServer::Serve(Adapter& adapter, int signalFd, const Log& log, const Wire& received) {
   ReplyQueue out;
   bool hostPresent = false, idle = false;
   auto say = [&](const std::string& line) {
@@ -126,6 +126,7 @@ int PtyServer::Serve(Adapter& adapter, int signalFd, const Log& log) {
       if (n > 0) {
         hostPresent = true;
         const std::string_view bytes(buffer, n);
+        if (received) received(bytes);
         if (!adapter.quirks().silent) say("< " + Printable(bytes, adapter.Generation()));
         adapter.FeedInto(out, bytes, NowMs());
       } else if (n < 0 && errno != EAGAIN && errno != EINTR) {

@@ -428,16 +428,25 @@ class App:
 
 class Emulator:
     """adapter-emulator on COM<com> in `config_home`, stopped on the way out.
-    `link` is the port's name in the ports folder, as the emulator prints it."""
+    `link` is the port's name in the ports folder, as the emulator prints it.
+    Every byte the program writes to it lands in a wire log:
+
+        mark = emu.mark()
+        app.click("btnConnect")
+        emu.wait_wire(mark, lambda b: b == b"\xff\x00", "FF 00")
+        assert emu.received(mark) == b"\xff\x00"
+    """
 
     def __init__(self, session, config_home, com=1, generation=1, extra=()):
         env = session.env()
         env["XDG_CONFIG_HOME"] = config_home
         self.link = None
+        fd, self.wire_log = tempfile.mkstemp(prefix=f"wire-COM{com}-", dir=config_home)
+        os.close(fd)
         self.proc = subprocess.Popen(
             [session.bin("adapter-emulator"), "--generation", str(generation), "--com", str(com),
-             *extra], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-            start_new_session=True)
+             "--wire-log", self.wire_log, *extra], env=env, stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT, start_new_session=True)
         ready, _, _ = select.select([self.proc.stdout], [], [], DEFAULT_TIMEOUT)
         if not ready:
             self.stop()
@@ -447,6 +456,21 @@ class Emulator:
             self.stop()
             raise RuntimeError("adapter-emulator exited at start")
         self.link = line.split()[0]
+
+    def mark(self):
+        """Where the wire log ends now: pass it to received() or wait_wire()."""
+        return os.path.getsize(self.wire_log)
+
+    def received(self, mark=0):
+        """Every byte the program wrote to the adapter since `mark`."""
+        with open(self.wire_log, "rb") as f:
+            f.seek(mark)
+            return f.read()
+
+    def wait_wire(self, mark, predicate, what, timeout=DEFAULT_TIMEOUT):
+        """Waits until the bytes since `mark` satisfy `predicate`; returns them."""
+        wait_until(lambda: predicate(self.received(mark)), timeout, what)
+        return self.received(mark)
 
     def stop(self):
         _kill_group(self.proc, grace=5)

@@ -144,13 +144,26 @@ TEST_F(Cli, EndsOnSigintAndSigtermAndRemovesItsLink) {
   }
 }
 
-TEST_F(Cli, ASilentAdapterAnswersNothing) {
+TEST_F(Cli, ASilentAdapterAnswersNothingButLogsWhatItHeard) {
+  const std::string wire = dir_.path() + "/wire";
   EmulatorProcess emulator;
-  ASSERT_TRUE(
-      emulator.Start({"--generation", "1", "--com", "2", "--silent"}, dir_.path(), errFile()));
-  PtyHost host(emulator.link);
-  ASSERT_TRUE(host.Write("ATGDM#"));
-  EXPECT_EQ(host.Read(1, 200), "");
+  ASSERT_TRUE(emulator.Start({"--generation", "1", "--com", "2", "--silent", "--wire-log", wire},
+                             dir_.path(), errFile()));
+  {
+    PtyHost host(emulator.link);
+    ASSERT_TRUE(host.Write("ATGDM#"));
+    EXPECT_EQ(host.Read(1, 200), "");
+  }
+  PtyHost again(emulator.link);
+  const std::string binary("\xff\x00junk\x00", 7);
+  ASSERT_TRUE(again.Write(binary));
+  std::string logged;
+  for (int i = 0; i < 100 && logged.size() < 13; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream f(wire, std::ios::binary);
+    logged.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(logged, "ATGDM#" + binary);
 }
 
 TEST_F(Cli, SplitRepliesComeInPieces) {

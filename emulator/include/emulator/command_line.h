@@ -16,6 +16,7 @@ struct CliOptions {
   // Settings the adapter starts with instead of its defaults.
   std::optional<std::string> name, pin, address;
   bool verbose = false;  // log every request to stderr
+  std::string wireLog;   // append every byte the host writes to this file
   bool help = false;
 };
 

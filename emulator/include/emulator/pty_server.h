@@ -21,10 +21,12 @@ class PtyServer {
   const std::string& device() const { return device_; }
 
   using Log = std::function<void(const std::string&)>;
+  using Wire = std::function<void(std::string_view)>;
   // Serves until SIGINT or SIGTERM is read from `signalFd` (a signalfd that
-  // also carries SIGUSR1, which restarts the adapter). Returns 0, or -1 with
-  // errno when the pseudo-terminal fails.
-  int Serve(Adapter& adapter, int signalFd, const Log& log = {});
+  // also carries SIGUSR1, which restarts the adapter). `received` sees every
+  // byte the host writes, silent or not. Returns 0, or -1 with errno when the
+  // pseudo-terminal fails.
+  int Serve(Adapter& adapter, int signalFd, const Log& log = {}, const Wire& received = {});
 
   // While no host holds the slave, the master reports a hang-up at every
   // poll; the server then looks again this often instead of spinning.
