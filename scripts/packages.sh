@@ -2,9 +2,10 @@
 VANTREL_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins qt6-serialport-dev libqt6serialport6-dev
+  qt6-base-dev qt6-qpa-plugins qt6-serialport-dev
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core
   python3 python3-serial cutecom
+  openbox clang libclang-rt-14-dev llvm desktop-file-utils appstream libudev-dev dpkg-dev file
 )
 
 # Installs whatever of VANTREL_PACKAGES is missing (apt-get; sudo when not root).
