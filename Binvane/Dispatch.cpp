@@ -14,18 +14,18 @@ void Result(uint8_t result, const char* group) {
 }
 
 void ShowRole(TForm1& f, const uint8_t* p) {
-  String address = FieldText(p + 1, kAddressLength);
-  if (p[0] & 0x01) {
+  const RoleRecord role = DecodeRole(p);
+  if (role.master) {
     f.Role_Master_Rd->SetChecked(true);
     f.Role_Slave_Rd->SetChecked(false);
-    f.Role_Master_RmtBd_Ed->SetText(address);
+    f.Role_Master_RmtBd_Ed->SetText(role.address);
   } else {
     // Selecting "Slave" clears the two options, so they are set after it.
     f.Role_Slave_Rd->SetChecked(true);
     f.Role_Master_Rd->SetChecked(false);
-    f.Role_Slave_Dis_Chk->SetChecked((p[0] & 0x02) != 0);
-    f.Role_Slave_RmtBd_Chk->SetChecked((p[0] & 0x04) != 0);
-    f.Role_Slave_RmtBd_Ed->SetText(address);
+    f.Role_Slave_Dis_Chk->SetChecked(role.discoverable);
+    f.Role_Slave_RmtBd_Chk->SetChecked(role.remoteAddressSet);
+    f.Role_Slave_RmtBd_Ed->SetText(role.address);
   }
 }
 

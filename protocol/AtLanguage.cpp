@@ -1,8 +1,7 @@
 #include "AtLanguage.h"
 
+#include <algorithm>
 #include <cstdint>
-
-#include "vcl/SysUtils.h"
 
 namespace atrelle {
 
@@ -37,10 +36,16 @@ std::string CutText(std::string_view text, std::int32_t p) {
 }
 
 std::int32_t Number(std::string_view text) {
-  const long v = vcl::Atol(text);
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<std::int32_t>(v);
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Saturating, so a long run of digits cannot overflow.
+  std::int64_t v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    v = std::min<std::int64_t>(v * 10 + (text[i] - '0'), std::int64_t{INT32_MAX} + 1);
+  if (negative) return static_cast<std::int32_t>(-v);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(v, INT32_MAX));
 }
 
 std::string QueryCommand(std::string_view key) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace binvane {
 
@@ -135,6 +136,38 @@ DeviceInfo DecodeDeviceInfo(const uint8_t* p, int n) {
 std::string SecurityPin(const uint8_t* p, int n) {
   int shown = std::min({static_cast<int>(p[1]), kPinLength, n - 2});
   return shown > 0 ? FieldText(p + 2, shown) : std::string();
+}
+
+RoleRecord DecodeRole(const uint8_t* p) {
+  RoleRecord r;
+  r.master = (p[0] & 0x01) != 0;
+  r.discoverable = !r.master && (p[0] & 0x02) != 0;
+  r.remoteAddressSet = !r.master && (p[0] & 0x04) != 0;
+  r.address = FieldText(p + 1, kAddressLength);
+  return r;
+}
+
+bool SettingStored(uint8_t opcode, uint8_t n, const uint8_t* p) {
+  if (opcode == op::kFlowResult) return n == 1 && p[0] == 0;
+  return n >= 1 && p[0] == 0;
+}
+
+namespace {
+// Index = baud code.
+constexpr int kRates[] = {0,      9600,   19200,  38400, 57600, 115200, 230400,
+                          460800, 921600, 1382400, 1200, 2400,  4800};
+}  // namespace
+
+int BaudRateOfCode(int code) {
+  if (code < 0 || code >= static_cast<int>(std::size(kRates))) return 0;
+  return kRates[code];
+}
+
+int BaudCodeOfRate(int rate, bool legacyBaudList) {
+  const int codes = legacyBaudList ? 10 : static_cast<int>(std::size(kRates));
+  for (int code = 1; code < codes; ++code)
+    if (kRates[code] == rate) return code;
+  return -1;
 }
 
 }  // namespace binvane

@@ -61,4 +61,23 @@ DeviceInfo DecodeDeviceInfo(const uint8_t* p, int n);
 // ending early at a zero byte.
 std::string SecurityPin(const uint8_t* p, int n);
 
+// Reply records, decoded from a payload at least ReplyLayoutLength long.
+struct RoleRecord {
+  bool master = false;
+  bool discoverable = false;      // slave only
+  bool remoteAddressSet = false;  // slave only
+  std::string address;
+};
+RoleRecord DecodeRole(const uint8_t* p);
+
+// Whether a setting's result reply says the setting was stored: result byte
+// 0, and for flow control exactly one byte. A reply without its result byte
+// counts as not stored.
+bool SettingStored(uint8_t opcode, uint8_t n, const uint8_t* p);
+
+// Baud rate of a baud code (0 for "not set" and codes outside the table),
+// and the code of a rate (-1 when the firmware's table has none).
+int BaudRateOfCode(int code);
+int BaudCodeOfRate(int rate, bool legacyBaudList);
+
 }  // namespace binvane

@@ -1,0 +1,91 @@
+// Decoding the tool shares with the programs: first-generation answers read
+// whole from a receive text, second-generation reply records, baud codes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../bytes.h"
+#include "AtLanguage.h"
+#include "AtReplies.h"
+#include "Frames.h"
+
+namespace {
+
+struct AnswerCase {
+  const char* name;
+  std::string rx;
+  char kind;
+  const char* key;
+  std::optional<std::string> expected;
+};
+
+class WholeAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(WholeAnswers, AreCutOnlyOnceComplete) {
+  const AnswerCase& c = GetParam();
+  EXPECT_EQ(atrelle::WholeAnswer(c.rx, c.kind, c.key), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gen1, WholeAnswers,
+    ::testing::Values(
+        AnswerCase{"flag", "ATGDM#\r\nGDM:1\r\n", 'G', "DM", "1"},
+        AnswerCase{"flag_missing_its_character", "ATGDM#\r\nGDM:", 'G', "DM", std::nullopt},
+        AnswerCase{"text", "ATGDN#\r\nGDN:My Port\r\n", 'G', "DN", "My Port"},
+        AnswerCase{"text_without_terminator_yet", "\r\nGDN:My Port\r", 'G', "DN", std::nullopt},
+        AnswerCase{"empty_text", "\r\nGRB:\r\n", 'G', "RB", ""},
+        AnswerCase{"confirmation", "ATSUR9600#\r\nSUR:9600\r\n", 'S', "UR", "9600"},
+        // A query answer is no confirmation, and the first occurrence counts.
+        AnswerCase{"query_is_no_confirmation", "\r\nGUR:9600\r\n", 'S', "UR", std::nullopt},
+        AnswerCase{"first_occurrence", "\r\nSDN:one\r\n\r\nSDN:two\r\n", 'S', "DN", "one"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Number, SaturatesInsteadOfOverflowing) {
+  EXPECT_EQ(atrelle::Number(" +42abc"), 42);
+  EXPECT_EQ(atrelle::Number("-2147483648"), INT32_MIN);
+  EXPECT_EQ(atrelle::Number("-99999999999999999999"), INT32_MIN);
+  EXPECT_EQ(atrelle::Number("99999999999999999999"), INT32_MAX);
+  EXPECT_EQ(atrelle::Number("-"), 0);
+}
+
+TEST(DecodeRole, SlaveOptionsOnlyForASlave) {
+  const std::string slave = Bytes({0x06}) + "AABBCCDDEEFF";
+  binvane::RoleRecord r = binvane::DecodeRole(reinterpret_cast<const uint8_t*>(slave.data()));
+  EXPECT_FALSE(r.master);
+  EXPECT_TRUE(r.discoverable);
+  EXPECT_TRUE(r.remoteAddressSet);
+  EXPECT_EQ(r.address, "AABBCCDDEEFF");
+
+  const std::string master = Bytes({0x07, 'A', 'B', 0, 'C'}) + std::string(8, 'x');
+  r = binvane::DecodeRole(reinterpret_cast<const uint8_t*>(master.data()));
+  EXPECT_TRUE(r.master);
+  EXPECT_FALSE(r.discoverable);
+  EXPECT_FALSE(r.remoteAddressSet);
+  EXPECT_EQ(r.address, "AB");  // ends at the zero byte
+}
+
+TEST(SettingStored, ResultByteAndFlowLength) {
+  const uint8_t ok[] = {0, 0}, refused[] = {1};
+  EXPECT_TRUE(binvane::SettingStored(binvane::op::kRoleResult, 1, ok));
+  EXPECT_FALSE(binvane::SettingStored(binvane::op::kRoleResult, 1, refused));
+  EXPECT_FALSE(binvane::SettingStored(binvane::op::kNameResult, 0, ok));
+  EXPECT_TRUE(binvane::SettingStored(binvane::op::kFlowResult, 1, ok));
+  EXPECT_FALSE(binvane::SettingStored(binvane::op::kFlowResult, 2, ok));
+}
+
+TEST(BaudCodes, RatesAndTheFirmwaresList) {
+  EXPECT_EQ(binvane::BaudRateOfCode(5), 115200);
+  EXPECT_EQ(binvane::BaudRateOfCode(10), 1200);
+  EXPECT_EQ(binvane::BaudRateOfCode(0), 0);
+  EXPECT_EQ(binvane::BaudRateOfCode(13), 0);
+  EXPECT_EQ(binvane::BaudCodeOfRate(1382400, true), 9);
+  EXPECT_EQ(binvane::BaudCodeOfRate(4800, false), 12);
+  EXPECT_EQ(binvane::BaudCodeOfRate(4800, true), -1);  // the legacy list has no 4800
+  EXPECT_EQ(binvane::BaudCodeOfRate(0, false), -1);
+  EXPECT_EQ(binvane::BaudCodeOfRate(14400, false), -1);
+  // Every code of the long list maps back to itself.
+  for (int code = 1; code <= 12; ++code)
+    EXPECT_EQ(binvane::BaudCodeOfRate(binvane::BaudRateOfCode(code), false), code);
+}
+
+}  // namespace
