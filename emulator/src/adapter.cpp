@@ -9,6 +9,7 @@ Adapter::Adapter(Quirks quirks) : quirks_(std::move(quirks)), random_(quirks_.no
 Chunks Adapter::Feed(std::string_view bytes, int64_t nowMs) {
   if (quirks_.silent) return {};
   if (quirks_.strictLine && !(hostLine_ == LineInForce())) return {};
+  if (quirks_.onlyBaud > 0 && hostLine_.baudRate != quirks_.onlyBaud) return {};
   Chunks out;
   int64_t at = quirks_.slowMs > 0 ? quirks_.slowMs : 0;
   const int64_t gap = quirks_.splitGapMs > 0 ? quirks_.splitGapMs : 0;

@@ -97,6 +97,8 @@ ATINI#.
                           such as DN,PC (confirmed with the old value); gen 2
                           opcodes such as 0x07 or groups role, security, uart,
                           name, flow (result byte 1)
+  --only-baud RATE        answer only a host whose line runs at RATE bit/s
+                          (an adapter whose rate the host must find)
   --no-echo               gen 1: do not echo commands (then no probe answer
                           holds "ATG")
   --firmware-type T       gen 2: firmware type 0-15 (default 0)
@@ -170,6 +172,9 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     } else if (arg == "--refuse") {
       if (!value(text)) return std::nullopt;
       refusals.push_back(text);
+    } else if (arg == "--only-baud") {
+      if (!number(1, 100000000, n)) return std::nullopt;
+      o.quirks.onlyBaud = static_cast<int>(n);
     } else if (arg == "--no-echo") {
       o.quirks.echo = false;
     } else if (arg == "--firmware-type") {

@@ -14,6 +14,8 @@
 #include <ctime>
 #include <deque>
 
+#include "host_baud.h"
+
 namespace emulator {
 namespace {
 
@@ -127,6 +129,7 @@ int PtyServer::Serve(Adapter& adapter, int signalFd, const Log& log, const Wire&
         hostPresent = true;
         const std::string_view bytes(buffer, n);
         if (received) received(bytes);
+        if (adapter.quirks().onlyBaud > 0) adapter.SetHostBaudRate(HostBaudRate(master_));
         if (!adapter.quirks().silent) say("< " + Printable(bytes, adapter.Generation()));
         adapter.FeedInto(out, bytes, NowMs());
       } else if (n < 0 && errno != EAGAIN && errno != EINTR) {

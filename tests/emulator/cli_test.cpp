@@ -132,6 +132,36 @@ TEST_F(Cli, SecondGenerationThroughThePortLayerWithRestartBySignal) {
   EXPECT_FALSE(fs::is_symlink(ports() + "/COM8"));
 }
 
+// The rate comes from the host's own setting of the pseudo-terminal.
+TEST_F(Cli, OnlyBaudAnswersOnlyAHostAtThatRate) {
+  EmulatorProcess emulator;
+  ASSERT_TRUE(emulator.Start({"--generation", "1", "--com", "4", "--only-baud", "19200"},
+                             dir_.path(), errFile()))
+      << Stderr();
+  ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+  comm::Port port;
+  ASSERT_TRUE(port.Open("COM4"));
+  auto answer = [&port](int baud) {
+    EXPECT_TRUE(port.Configure({baud, 8}));
+    size_t written = 0;
+    EXPECT_TRUE(port.Write("ATGDM#", 6, 500, written));
+    std::string got;
+    for (const int64_t end = testing::MonotonicMs() + 300; testing::MonotonicMs() < end;) {
+      char buffer[64];
+      size_t n = 0;
+      if (!port.Read(buffer, sizeof buffer, n)) break;
+      got.append(buffer, n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return got;
+  };
+  EXPECT_EQ(answer(115200), "");
+  EXPECT_EQ(answer(19200), "ATGDM#\r\nGDM:1\r\n");
+  EXPECT_EQ(answer(9600), "");
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(emulator.Stop(SIGINT), 0);
+}
+
 TEST_F(Cli, EndsOnSigintAndSigtermAndRemovesItsLink) {
   for (int signal : {SIGINT, SIGTERM}) {
     EmulatorProcess emulator;

@@ -27,6 +27,7 @@ TEST(CommandLine, EveryOptionParsesAndIsDocumented) {
                                                          {"--name", "N"},
                                                          {"--pin", "1"},
                                                          {"--address", "001122334455"},
+                                                         {"--only-baud", "38400"},
                                                          {"--verbose"}};
   const std::string usage = Usage();
   for (const auto& option : options) {
@@ -99,6 +100,7 @@ TEST(CommandLine, RefusesBadArguments) {
       {{"--generation", "1", "--com"}, "needs a value"},
       {{"--generation", "1", "--com", "1", "--slow", "-5"}, "--slow"},
       {{"--generation", "1", "--com", "1", "--short-names", "0"}, "--short-names"},
+      {{"--generation", "1", "--com", "1", "--only-baud", "0"}, "--only-baud"},
       {{"--generation", "1", "--com", "1", "--refuse", "BD"}, "settable key"},
       {{"--generation", "1", "--com", "1", "--refuse", "dn"}, "settable key"},
       {{"--generation", "2", "--com", "1", "--refuse", "0x02"}, "setting opcode"},

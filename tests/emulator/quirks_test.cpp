@@ -8,6 +8,8 @@
 namespace emulator {
 namespace {
 
+std::string Bytes(const char* text) { return std::string(text, 2); }
+
 const std::string kQuery1 = "ATGDN#";
 const std::string kReply1 = "ATGDN#\r\nGDN:Atrelle-BT\r\n";
 
@@ -144,6 +146,19 @@ TEST(Quirks, StrictLineTakesTheParityCodeAsEvenThenOdd) {
   EXPECT_EQ(adapter.Answer("ATGUP#"), "");
   adapter.SetHostLine({115200, 2, 0});  // even
   EXPECT_EQ(adapter.Answer("ATGUP#"), "ATGUP#\r\nGUP:1\r\n");
+}
+
+TEST(Quirks, OnlyBaudHearsOnlyAHostAtThatRate) {
+  Quirks q;
+  q.onlyBaud = 38400;
+  Gen2Adapter adapter(q);
+  const std::string info(Bytes("\xFF\x00"));
+  adapter.SetHostLine({115200, 0, 0});  // the adapter's own UART rate does not count
+  EXPECT_EQ(adapter.Answer(info), "");
+  adapter.SetHostBaudRate(38400);
+  EXPECT_EQ(adapter.Answer(info).substr(0, 2), "\xFF\x0E");
+  adapter.SetHostBaudRate(38401);
+  EXPECT_EQ(adapter.Answer(info), "");
 }
 
 }  // namespace

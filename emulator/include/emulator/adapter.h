@@ -64,6 +64,8 @@ class Adapter {
   // With the strict-line quirk the adapter hears nothing unless the host's
   // line matches LineInForce(), as a real UART would hear only garbage.
   void SetHostLine(const LineSetting& line) { hostLine_ = line; }
+  // What a pseudo-terminal tells of the host's line: its rate only.
+  void SetHostBaudRate(int rate) { hostLine_.baudRate = rate; }
 
   const Quirks& quirks() const { return quirks_; }
   Quirks& quirks() { return quirks_; }

@@ -15,6 +15,10 @@ struct Quirks {
   uint32_t noiseSeed = 1;
   int shortNames = 0;       // > 0: a name that is set is cut to this many characters
   bool strictLine = false;  // hears only a host whose line matches its UART
+  // > 0: hears only a host whose baud rate is this one, as a UART at a fixed
+  // rate hears only garbage otherwise (the host's other line settings and the
+  // adapter's own UART setting do not matter).
+  int onlyBaud = 0;
   // Settings that are refused: first generation by key ("DN"), second by
   // setting opcode (0x07).
   std::set<std::string> refuseKeys;
