@@ -1,0 +1,56 @@
+#include "Detect.h"
+
+#include "AtLanguage.h"
+#include "Frames.h"
+#include "Gen1Talk.h"
+#include "Gen2Talk.h"
+#include "Timing.h"
+
+namespace vantrel {
+
+namespace {
+
+std::optional<Found> ProbeGen1(Link& link, int baud) {
+  if (!link.SetLine(baud, false)) return std::nullopt;
+  // Any answer of the probe: with or without the echo the first program
+  // takes it by, but only a whole "GDM:" answer, not noise at a wrong rate.
+  if (!Gen1Ask(link, atrelle::QueryCommand("DM"), 'G', "DM", 1, {kProbeLatencyMs, 1}))
+    return std::nullopt;
+  Found found = FoundAt(1, baud);
+  if (auto bd = Gen1Ask(link, atrelle::QueryCommand("BD"), 'G', "BD", 12,
+                        {kSessionLatencyMs, kSessionTries}))
+    found.address = *bd;
+  return found;
+}
+
+std::optional<Found> ProbeGen2(Link& link, int baud) {
+  // RTS/CTS, as the second program opens its port.
+  if (!link.SetLine(baud, true)) return std::nullopt;
+  return AskDeviceInfo(link, kProbeLatencyMs, 1);
+}
+
+}  // namespace
+
+std::optional<Found> AskDeviceInfo(Link& link, int latencyMs, int tries) {
+  std::optional<Reply> info =
+      Gen2Ask(link, binvane::DeviceInfoRequest(), binvane::op::kDeviceInfo, {latencyMs, tries});
+  if (!info) return std::nullopt;
+  const binvane::DeviceInfo decoded = binvane::DecodeDeviceInfo(info->bytes(), info->n());
+  Found found = FoundAt(2, link.baud());
+  found.address = binvane::FieldText(info->bytes() + 2, binvane::kAddressLength);
+  found.firmware = decoded.firmwareText;
+  found.legacyBaudList = decoded.legacyBaudList;
+  return found;
+}
+
+std::optional<Found> Detect(Link& link, int generation, const std::vector<int>& rates) {
+  for (int baud : rates) {
+    if (generation != 2 && FirstGenerationRate(baud))
+      if (auto found = ProbeGen1(link, baud)) return found;
+    if (generation != 1 && SecondGenerationRate(baud))
+      if (auto found = ProbeGen2(link, baud)) return found;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vantrel

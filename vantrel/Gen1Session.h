@@ -1,0 +1,19 @@
+#pragma once
+// Reading and writing a first-generation adapter that has been found.
+#include <vector>
+
+#include "Link.h"
+#include "Results.h"
+#include "SettingValues.h"
+
+namespace vantrel {
+
+// Every setting, one query each, in the first program's order.
+void Gen1Read(Link& link, PortReport& report);
+
+// Each assignment in the first program's order, confirmed by its "S" key ":"
+// answer; then ATINI# when all were confirmed and `restart` is asked.
+void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool restart,
+               PortReport& report);
+
+}  // namespace vantrel

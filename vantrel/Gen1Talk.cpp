@@ -1,0 +1,50 @@
+#include "Gen1Talk.h"
+
+#include "AtLanguage.h"
+#include "AtReplies.h"
+#include "Timing.h"
+
+namespace vantrel {
+
+namespace {
+// The echo, "\r\n", the key text, the value, "\r\n".
+int AnswerBytes(const std::string& command, int valueBytes) {
+  return static_cast<int>(command.size()) + 8 + valueBytes;
+}
+}  // namespace
+
+std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char kind,
+                                   std::string_view key, int valueBytes, Patience patience) {
+  const int waitMs = AnswerWaitMs(link.baud(), static_cast<int>(command.size()),
+                                  AnswerBytes(command, valueBytes), patience.latencyMs);
+  for (int attempt = 0; attempt < patience.tries; ++attempt) {
+    if (!link.Send(command, waitMs)) continue;
+    std::string rx;
+    std::optional<std::string> value;
+    if (link.ReceiveUntil(rx, [waitMs](const std::string&) { return waitMs; },
+                          [&](const std::string& text) {
+          value = atrelle::WholeAnswer(text, kind, key);
+          return value.has_value();
+        }))
+      return value;
+  }
+  return std::nullopt;
+}
+
+bool Gen1Restart(Link& link, Patience patience) {
+  const std::string command(atrelle::kRestartCommand);
+  const int waitMs = AnswerWaitMs(link.baud(), static_cast<int>(command.size()),
+                                  AnswerBytes(command, 5), patience.latencyMs);
+  for (int attempt = 0; attempt < patience.tries; ++attempt) {
+    if (!link.Send(command, waitMs)) continue;
+    std::string rx;
+    if (link.ReceiveUntil(rx, [waitMs](const std::string&) { return waitMs; },
+                          [](const std::string& text) {
+          return atrelle::FindKey(text, "ATINI", 5) > 0;
+        }))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace vantrel

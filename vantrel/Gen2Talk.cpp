@@ -1,0 +1,55 @@
+#include "Gen2Talk.h"
+
+#include <algorithm>
+
+#include "Frames.h"
+#include "ReplyAssembler.h"
+#include "Timing.h"
+
+namespace vantrel {
+
+namespace {
+// Bytes of the reply to expect before its length byte tells.
+int ExpectedBytes(uint8_t opcode) {
+  return 2 + std::max(binvane::ReplyLayoutLength(opcode), opcode == binvane::op::kSecurityQuery
+                                                              ? 2 + binvane::kPinLength
+                                                              : 1);
+}
+}  // namespace
+
+std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opcode,
+                             Patience patience) {
+  const int requestBytes = static_cast<int>(request.size());
+  // As long as the reply takes, once its length byte is in: a long
+  // firmware text at a low rate needs its time.
+  const auto waitMs = [&](const std::string& rx) {
+    int expected = ExpectedBytes(opcode);
+    if (rx.size() >= 2 && static_cast<uint8_t>(rx[0]) == opcode)
+      expected = std::max(expected, 2 + static_cast<uint8_t>(rx[1]));
+    return AnswerWaitMs(link.baud(), requestBytes, expected, patience.latencyMs);
+  };
+  for (int attempt = 0; attempt < patience.tries; ++attempt) {
+    if (!link.Send(request, waitMs({}))) continue;
+    std::optional<Reply> found;
+    // A fresh assembler for every try: a frame cut short by the last one
+    // must not swallow the start of this one. Its time-out is ours.
+    binvane::ReplyAssembler assembler(
+        [&](uint8_t op, uint8_t n, const uint8_t* p) {
+          if (found || op != opcode || n < binvane::ReplyLayoutLength(op)) return;
+          found = Reply{op, std::string(reinterpret_cast<const char*>(p), n)};
+        },
+        [](bool) {});
+    std::string rx;
+    size_t fed = 0;
+    if (link.ReceiveUntil(rx, waitMs, [&](const std::string& text) {
+          assembler.Feed(reinterpret_cast<const uint8_t*>(text.data()) + fed,
+                         static_cast<uint32_t>(text.size() - fed));
+          fed = text.size();
+          return found.has_value();
+        }))
+      return found;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,25 @@
+#pragma once
+// Exchanges with a second-generation adapter: one request, resent until a
+// whole reply under the expected opcode has been reassembled.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Gen1Talk.h"  // Patience
+#include "Link.h"
+
+namespace vantrel {
+
+struct Reply {
+  uint8_t opcode = 0;
+  std::string payload;
+  const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(payload.data()); }
+  uint8_t n() const { return static_cast<uint8_t>(payload.size()); }
+};
+
+// The first reply under `opcode` whose payload holds its whole layout;
+// replies under other opcodes (filler, late answers) are passed over.
+std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opcode,
+                             Patience patience);
+
+}  // namespace vantrel

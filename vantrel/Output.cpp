@@ -1,0 +1,240 @@
+#include "Output.h"
+
+#include <algorithm>
+
+#include "AtReplies.h"
+#include "Json.h"
+#include "SettingValues.h"
+
+namespace vantrel {
+
+namespace {
+
+using json::Member;
+
+// Rows of cells as columns two blanks apart.
+std::string Columns(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<size_t> width;
+  for (const auto& row : rows)
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (width.size() <= i) width.push_back(0);
+      width[i] = std::max(width[i], row[i].size());
+    }
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      if (i + 1 < row.size()) line += std::string(width[i] - row[i].size() + 2, ' ');
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> Where(const PortReport& r) {
+  return {Member("port", json::Text(r.port)), Member("device", json::Text(r.device))};
+}
+
+std::vector<std::string> FoundMembers(const PortReport& r) {
+  std::vector<std::string> m = Where(r);
+  m.push_back(Member("generation", json::Number(r.found->generation)));
+  m.push_back(Member("baud", json::Number(r.found->baud)));
+  return m;
+}
+
+std::string Heading(const PortReport& r) {
+  std::string text = r.port;
+  if (!r.device.empty() && r.device != r.port) text += " (" + r.device + ")";
+  if (!r.found) return text + "\n";
+  text += ": generation " + std::to_string(r.found->generation) + " at " +
+          std::to_string(r.found->baud) + " baud";
+  if (!r.found->address.empty()) text += ", address " + r.found->address;
+  if (!r.found->firmware.empty()) text += ", " + r.found->firmware;
+  return text + "\n";
+}
+
+std::string UartBaud(const Gen2Settings& s) {
+  const int rate = binvane::BaudRateOfCode(s.baudCode);
+  return rate ? json::Number(rate) : json::Null();
+}
+
+std::string StopBits(const Gen2Settings& s) {
+  return s.stopBitsCode <= 1 ? json::Number(s.stopBitsCode + 1) : json::Null();
+}
+
+std::string Parity(const Gen2Settings& s) {
+  const char* name = ParityName(s.parityCode);
+  return name ? json::Text(name) : json::Null();
+}
+
+// The second generation's settings as name and JSON value, in output order.
+std::vector<std::pair<std::string, std::string>> Gen2Values(const Gen2Settings& s) {
+  return {{"role", json::Text(s.role.master ? "master" : "slave")},
+          {"discoverable", json::Bool(s.role.discoverable)},
+          {"remote_set", json::Bool(s.role.remoteAddressSet)},
+          {"remote", json::Text(s.role.address)},
+          {"secure", json::Bool(s.secure)},
+          {"pin", json::Text(s.pin)},
+          {"uart_baud", UartBaud(s)},
+          {"uart_stop_bits", StopBits(s)},
+          {"uart_parity", Parity(s)},
+          {"name", json::Text(s.name)},
+          {"flow", json::Bool(s.flow)},
+          {"flow_in_force", json::Bool(s.flowInForce)}};
+}
+
+const char* Gen1Meaning(std::string_view key) {
+  if (key == "UR") return "UART baud rate";
+  if (key == "DM") return "device mode (0 master, 1 slave)";
+  if (key == "US") return "UART stop bits (0 one, 1 two)";
+  if (key == "DD") return "discoverable (0 no, 1 yes)";
+  if (key == "UP") return "UART parity (0 none, 1 even, 2 odd)";
+  if (key == "AC") return "auto reconnect (0 no, 1 yes)";
+  if (key == "BD") return "own Bluetooth address";
+  if (key == "DN") return "device name";
+  if (key == "PC") return "PIN code";
+  return "remote address";  // RB
+}
+
+std::string ResultText(const WriteResult& w) {
+  std::string text = WriteStateName(w.state);
+  if (!w.note.empty()) text += ": " + w.note;
+  return text;
+}
+
+std::string Summary(const PortReport& r) {
+  switch (r.outcome) {
+    case Outcome::Done: return "done";
+    case Outcome::NotDone: return "failed: " + r.error;
+    case Outcome::BadValue: return "refused: " + r.error;
+    case Outcome::OpenFailed: return "not opened: " + r.error;
+  }
+  return r.error;
+}
+
+}  // namespace
+
+const char* WriteStateName(WriteState state) {
+  switch (state) {
+    case WriteState::Confirmed: return "confirmed";
+    case WriteState::Refused: return "refused";
+    case WriteState::Unconfirmed: return "unconfirmed";
+    case WriteState::NotSent: return "not sent";
+  }
+  return "not sent";
+}
+
+std::string DetectText(const std::vector<PortReport>& reports) {
+  if (reports.empty()) return "No COM ports found.\n";
+  std::vector<std::vector<std::string>> rows;
+  for (const PortReport& r : reports) {
+    std::string what;
+    if (r.found) {
+      what = "generation " + std::to_string(r.found->generation) + " at " +
+             std::to_string(r.found->baud) + " baud";
+      if (!r.found->address.empty()) what += ", address " + r.found->address;
+    } else {
+      what = r.outcome == Outcome::OpenFailed ? "not opened: " + r.error : "no adapter answered";
+    }
+    rows.push_back({r.port, r.device.empty() ? "-" : r.device, what});
+  }
+  return Columns(rows);
+}
+
+std::string DetectJson(const std::vector<PortReport>& reports) {
+  std::vector<std::string> list;
+  for (const PortReport& r : reports) {
+    if (!r.found) continue;
+    std::vector<std::string> m = FoundMembers(r);
+    m.push_back(Member("address", json::Text(r.found->address)));
+    list.push_back(json::Object(m));
+  }
+  return json::List(list) + "\n";
+}
+
+std::string ReadText(const PortReport& r) {
+  std::string text = Heading(r);
+  std::vector<std::vector<std::string>> rows;
+  if (r.gen1) {
+    for (size_t i = 0; i < atrelle::kSettingKeys.size(); ++i)
+      rows.push_back({"  " + std::string(atrelle::kSettingKeys[i]), (*r.gen1)[i],
+                      Gen1Meaning(atrelle::kSettingKeys[i])});
+  } else if (r.gen2) {
+    for (auto& [name, value] : Gen2Values(*r.gen2)) {
+      // Texts without their quotes, for people.
+      const bool quoted = value.size() >= 2 && value.front() == '"';
+      rows.push_back({"  " + name, quoted ? value.substr(1, value.size() - 2) : value});
+    }
+  }
+  return text + Columns(rows);
+}
+
+std::string ReadJson(const PortReport& r) {
+  if (!r.found || (!r.gen1 && !r.gen2)) return {};
+  std::vector<std::string> m = FoundMembers(r);
+  std::vector<std::string> settings;
+  if (r.gen1) {
+    for (size_t i = 0; i < atrelle::kSettingKeys.size(); ++i)
+      settings.push_back(Member(atrelle::kSettingKeys[i], json::Text((*r.gen1)[i])));
+  } else {
+    m.push_back(Member("address", json::Text(r.found->address)));
+    m.push_back(Member("firmware", json::Text(r.found->firmware)));
+    for (auto& [name, value] : Gen2Values(*r.gen2)) settings.push_back(Member(name, value));
+  }
+  m.push_back(Member("settings", json::Object(settings)));
+  return json::Object(m);
+}
+
+std::string WriteText(const PortReport& r) {
+  std::string text = Heading(r);
+  std::vector<std::vector<std::string>> rows;
+  for (const WriteResult& w : r.writes) rows.push_back({"  " + w.key + "=" + w.value, ResultText(w)});
+  switch (r.restart) {
+    case RestartState::NotAsked: break;
+    case RestartState::Confirmed: rows.push_back({"  restart (ATINI#)", "confirmed"}); break;
+    case RestartState::Unconfirmed: rows.push_back({"  restart (ATINI#)", "unconfirmed"}); break;
+    case RestartState::Skipped:
+      rows.push_back({"  restart (ATINI#)", "not sent: a setting was not confirmed"});
+      break;
+  }
+  return text + Columns(rows);
+}
+
+std::string WriteJson(const PortReport& r) {
+  if (!r.found) return {};
+  std::vector<std::string> m = FoundMembers(r);
+  std::vector<std::string> written;
+  for (const WriteResult& w : r.writes)
+    written.push_back(json::Object({Member("key", json::Text(w.key)),
+                                    Member("value", json::Text(w.value)),
+                                    Member("result", json::Text(WriteStateName(w.state)))}));
+  std::string list = "[";
+  for (size_t i = 0; i < written.size(); ++i) list += (i ? ", " : "") + written[i];
+  m.push_back(Member("written", list + "]"));
+  std::string restarted = json::Null();
+  if (r.restart == RestartState::Confirmed) restarted = json::Bool(true);
+  if (r.restart == RestartState::Unconfirmed || r.restart == RestartState::Skipped)
+    restarted = json::Bool(false);
+  m.push_back(Member("restarted", restarted));
+  return json::Object(m);
+}
+
+std::string SummaryTable(const std::vector<PortReport>& reports) {
+  std::vector<std::vector<std::string>> rows = {{"PORT", "DEVICE", "GEN", "BAUD", "RESULT"}};
+  for (const PortReport& r : reports)
+    rows.push_back({r.port, r.device.empty() ? "-" : r.device,
+                    r.found ? std::to_string(r.found->generation) : "-",
+                    r.found ? std::to_string(r.found->baud) : "-", Summary(r)});
+  return Columns(rows);
+}
+
+std::string Problems(const std::vector<PortReport>& reports) {
+  std::string text;
+  for (const PortReport& r : reports)
+    if (r.outcome != Outcome::Done && !r.error.empty())
+      text += "vantrel: " + r.port + ": " + r.error + "\n";
+  return text;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,150 @@
+#include "SettingValues.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+#include "AtReplies.h"
+#include "Timing.h"
+
+namespace vantrel {
+
+namespace {
+
+bool OneOf(const std::string& value, std::initializer_list<const char*> allowed) {
+  for (const char* a : allowed)
+    if (value == a) return true;
+  return false;
+}
+
+// Plain decimal without sign or leading zeros, as the adapters take numbers.
+bool PlainNumber(const std::string& text, int& value) {
+  if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string Length(const std::string& key, size_t low, size_t high, const std::string& value) {
+  if (value.size() >= low && value.size() <= high) return {};
+  const std::string range = low == high ? "exactly " + std::to_string(low)
+                                        : std::to_string(low) + " to " + std::to_string(high);
+  return key + ": " + range + " characters, not " + std::to_string(value.size());
+}
+
+// A first-generation value travels inside "ATS" key value "#" and comes back
+// in a confirmation that ends at the first character below 13 or above 125.
+std::string Gen1Text(const std::string& key, const std::string& value) {
+  if (value.find('#') != std::string::npos)
+    return key + ": a value may not hold '#' (it would end the command)";
+  for (unsigned char c : value)
+    if (c < 0x20 || c > 125)
+      return key + ": the adapter cannot confirm a value holding character code " +
+             std::to_string(c);
+  return {};
+}
+
+std::string CheckGen1(const std::string& key, const std::string& value) {
+  if (key == "BD") return "BD: the adapter's own address is read only";
+  if (key == "DM" || key == "DD" || key == "AC" || key == "US")
+    return OneOf(value, {"0", "1"}) ? "" : key + ": 0 or 1, not '" + value + "'";
+  if (key == "UP") return OneOf(value, {"0", "1", "2"}) ? "" : "UP: 0, 1 or 2, not '" + value + "'";
+  if (key == "UR") {
+    int rate = 0;
+    if (PlainNumber(value, rate) && FirstGenerationRate(rate)) return {};
+    return "UR: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400 460800, not '" + value +
+           "'";
+  }
+  if (std::string bad = Gen1Text(key, value); !bad.empty()) return bad;
+  if (key == "RB") return Length(key, 12, 12, value);
+  if (key == "PC") return Length(key, 1, 12, value);
+  return Length(key, 1, 31, value);  // DN
+}
+
+const std::set<std::string>& Gen2Keys() {
+  static const std::set<std::string> keys = {
+      "role",      "discoverable",   "remote_set",  "remote", "secure", "pin",
+      "uart_baud", "uart_stop_bits", "uart_parity", "name",   "flow",   "flow_in_force"};
+  return keys;
+}
+
+std::string CheckGen2(const std::string& key, const std::string& value) {
+  if (key == "flow_in_force") return "flow_in_force: read only (it follows flow at a restart)";
+  if (key == "role")
+    return OneOf(value, {"master", "slave"}) ? "" : "role: master or slave, not '" + value + "'";
+  if (key == "discoverable" || key == "remote_set" || key == "secure" || key == "flow")
+    return OneOf(value, {"true", "false"}) ? "" : key + ": true or false, not '" + value + "'";
+  if (key == "remote") return Length(key, 0, 12, value);
+  if (key == "pin") return Length(key, 1, 12, value);
+  if (key == "name") return Length(key, 1, 31, value);
+  if (key == "uart_stop_bits")
+    return OneOf(value, {"1", "2"}) ? "" : "uart_stop_bits: 1 or 2, not '" + value + "'";
+  if (key == "uart_parity")
+    return OneOf(value, {"none", "odd", "even"}) ? ""
+                                                 : "uart_parity: none, odd or even, not '" + value +
+                                                       "'";
+  int rate = 0;  // uart_baud
+  if (PlainNumber(value, rate) && SecondGenerationRate(rate)) return {};
+  return "uart_baud: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400 460800 921600 "
+         "1382400, not '" +
+         value + "'";
+}
+
+}  // namespace
+
+const std::vector<std::string>& Gen1WriteOrder() {
+  static const std::vector<std::string> order = {"DM", "DD", "AC", "DN", "PC",
+                                                 "RB", "UR", "US", "UP"};
+  return order;
+}
+
+int CheckAssignments(const std::vector<std::string>& words, int generation,
+                     std::vector<Assignment>& out, std::string& error) {
+  out.clear();
+  int found = 0;
+  std::set<std::string> seen;
+  for (const std::string& word : words) {
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      error = "'" + word + "' is not KEY=VALUE";
+      return 0;
+    }
+    Assignment a{word.substr(0, eq), word.substr(eq + 1)};
+    const int of = atrelle::IsSettingKey(a.key) ? 1 : Gen2Keys().count(a.key) ? 2 : 0;
+    if (of == 0) {
+      error = "unknown key '" + a.key +
+              "' (first generation: DM DD AC DN PC RB UR US UP; second: role discoverable "
+              "remote_set remote secure pin uart_baud uart_stop_bits uart_parity name flow)";
+      return 0;
+    }
+    if ((generation != 0 && of != generation) || (found != 0 && of != found)) {
+      error = "'" + a.key + "' is a " + (of == 1 ? "first" : "second") +
+              "-generation key; the keys of one write are all of one generation" +
+              (generation != 0 ? " (--generation " + std::to_string(generation) + ")" : "");
+      return 0;
+    }
+    found = of;
+    if (!seen.insert(a.key).second) {
+      error = a.key + " is given twice";
+      return 0;
+    }
+    error = of == 1 ? CheckGen1(a.key, a.value) : CheckGen2(a.key, a.value);
+    if (!error.empty()) return 0;
+    out.push_back(std::move(a));
+  }
+  if (out.empty()) {
+    error = "no KEY=VALUE to write";
+    return 0;
+  }
+  return found;
+}
+
+bool BoolValue(const std::string& text) { return text == "true"; }
+int StopBitsCodeOf(const std::string& text) { return text == "2" ? 1 : 0; }
+int ParityCodeOf(const std::string& text) { return text == "odd" ? 1 : text == "even" ? 2 : 0; }
+
+const char* ParityName(int code) {
+  static const char* names[] = {"none", "odd", "even"};
+  return code >= 0 && code <= 2 ? names[code] : nullptr;
+}
+
+}  // namespace vantrel

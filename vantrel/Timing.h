@@ -1,0 +1,27 @@
+#pragma once
+// How long to wait for an adapter's answer, from what travels on the line.
+#include <vector>
+
+namespace vantrel {
+
+// Milliseconds that `bytes` take on a line at `baud` (start, 8 data and a
+// stop bit each), rounded up.
+int TransferMs(int baud, int bytes);
+
+// The request out and the answer back at `baud`, half as long again for a
+// driver that is slow to hand bytes on, plus `latencyMs` for the adapter.
+int AnswerWaitMs(int baud, int requestBytes, int answerBytes, int latencyMs);
+
+// Detect waits only for an adapter that is there and quick; a read or write
+// gives a found adapter time and a few tries, as the programs resend.
+inline constexpr int kProbeLatencyMs = 60;
+inline constexpr int kSessionLatencyMs = 400;
+inline constexpr int kSessionTries = 3;
+
+// The rates the two programs offer, most common first: the first generation
+// is tried at the first program's rates only.
+const std::vector<int>& DetectRates();
+bool FirstGenerationRate(int baud);
+bool SecondGenerationRate(int baud);
+
+}  // namespace vantrel
