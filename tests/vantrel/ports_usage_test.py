@@ -1,0 +1,139 @@
+"""vantrel ports, ports that cannot be opened, and the command line itself."""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vantrel_env import Bench, binary  # noqa: E402
+
+
+class Ports(unittest.TestCase):
+    def test_lists_the_ports_folder_with_devices_and_access(self):
+        with Bench() as b:
+            e1, e2 = b.emulator(1, 3), b.emulator(2, 5)
+            rc, ports, _ = b.run_json("ports")
+            self.assertEqual(rc, 0)
+            mine = {p["port"]: p for p in ports if p["source"] == "ports folder"}
+            self.assertEqual(sorted(mine), ["COM3", "COM5"])
+            for e, name in ((e1, "COM3"), (e2, "COM5")):
+                p = mine[name]
+                self.assertEqual(p["device"], e.device)
+                self.assertIsNone(p["usb"], "a pseudo-terminal is not on USB")
+                self.assertTrue(p["description"].startswith(f"{name}: {e.device}"))
+                self.assertIs(p["may_open"], True)
+            rc, out, _ = b.run("ports")
+            self.assertRegex(out, rf"(?m)^COM3  {e1.device}  ports folder  -  may open$")
+
+
+class PortNotOpened(unittest.TestCase):
+    def test_a_missing_port_exits_3_with_the_reason(self):
+        with Bench() as b:
+            e = b.emulator(1, 1)
+            for args in (["read", "COM9"], ["write", "COM9", "DN=x"], ["detect", "COM9"],
+                         ["read", "/dev/no-such-tty"], ["read", "COM1", "COM9"]):
+                with self.subTest(args=args):
+                    rc, out, err = b.run(*args)
+                    self.assertEqual(rc, 3)
+                    self.assertRegex(err, r"vantrel: (COM9|/dev/no-such-tty): cannot open: "
+                                          r"not found: No such file or directory")
+            # The port that opened was still read.
+            rc, data, _ = b.run_json("read", "COM1", "COM9")
+            self.assertEqual((rc, [d["port"] for d in data]), (3, ["COM1"]))
+            self.assertNotIn(b"ATS", e.received())
+
+    def test_a_port_in_use_exits_3(self):
+        with Bench() as b:
+            b.emulator(1, 1, ["--slow", "1500"])
+            # The first holds the port while it waits for the slow answers.
+            env = dict(os.environ, XDG_CONFIG_HOME=b.config_home)
+            first = subprocess.Popen([binary("vantrel"), "read", "COM1", "--generation", "1",
+                                      "--baud", "115200"], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            try:
+                time.sleep(0.5)
+                rc, _, err = b.run("read", "COM1")
+                self.assertEqual(rc, 3)
+                self.assertIn("cannot open: in use", err)
+            finally:
+                first.kill()
+                first.wait()
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
+                         "needs root to run vantrel as another user")
+    def test_a_port_this_user_may_not_open_exits_3(self):
+        with Bench() as b:
+            e = b.emulator(1, 1)
+            rc, out, err = b.run("read", e.device, prefix=[
+                "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"])
+            self.assertEqual(rc, 3, out + err)
+            self.assertIn("cannot open: permission: Permission denied", err)
+            self.assertEqual(e.received(), b"")
+
+
+class CommandLine(unittest.TestCase):
+    def test_help_and_version_on_the_tool_and_each_command(self):
+        with Bench() as b:
+            rc, out, _ = b.run("--version")
+            self.assertEqual(rc, 0)
+            self.assertRegex(out, r"^vantrel \d")
+            rc, out, _ = b.run("--help")
+            self.assertEqual(rc, 0)
+            for command in ("ports", "detect", "read", "write"):
+                self.assertIn(command, out)
+                rc, text, _ = b.run(command, "--help")
+                self.assertEqual(rc, 0)
+                self.assertTrue(text.startswith(f"Usage: vantrel {command}"), text)
+                self.assertIn("Exit status", text)
+                rc, text, _ = b.run(command, "--version")
+                self.assertEqual((rc, text.split()[0]), (0, "vantrel"))
+            _, text, _ = b.run("write", "--help")
+            for option in ("--generation", "--baud", "--no-restart", "--json", "uart_baud",
+                           "UR", "ATINI#"):
+                self.assertIn(option, text)
+
+    def test_bad_usage_exits_2(self):
+        cases = [
+            ([], "no command"),
+            (["frobnicate"], "unknown command"),
+            (["read"], "needs a PORT"),
+            (["write", "COM1"], "KEY=VALUE"),
+            (["read", "COM1", "--generation", "3"], "--generation: 1 or 2"),
+            (["read", "COM1", "--baud", "14400"], "--baud: one of"),
+            (["read", "COM1", "--baud"], "needs a value"),
+            (["read", "COM1", "--generation", "1", "--baud", "921600"], "first generation"),
+            (["detect", "--baud", "9600"], "unknown option"),
+            (["ports", "COM1"], "unexpected argument"),
+            (["read", "COM1", "--no-restart"], "unknown option"),
+            (["read", "COM1", "COM1"], "given twice"),
+            (["read", "COM1", "--json=yes"], "takes no value"),
+        ]
+        with Bench() as b:
+            e = b.emulator(1, 1)
+            for args, reason in cases:
+                with self.subTest(args=args):
+                    rc, out, err = b.run(*args)
+                    self.assertEqual(rc, 2)
+                    self.assertIn(reason, err)
+                    self.assertEqual(out, "")
+            self.assertEqual(e.received(), b"")
+
+    def test_man_page_is_troff_and_names_every_command(self):
+        page = os.path.join(os.path.dirname(__file__), "..", "..", "vantrel", "vantrel.1")
+        with open(page) as f:
+            text = f.read()
+        self.assertTrue(text.startswith(".TH VANTREL 1"))
+        for word in ("ports", "detect", "read", "write", "EXIT STATUS", "\\-\\-json",
+                     "\\-\\-no\\-restart"):
+            self.assertIn(word, text)
+        if shutil.which("man"):
+            p = subprocess.run(["man", "-l", "-P", "cat", page], capture_output=True, timeout=30,
+                               env=dict(os.environ, MANWIDTH="80"))
+            self.assertEqual(p.returncode, 0, p.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,191 @@
+"""vantrel write against emulated adapters: what goes over the wire, what the
+adapter holds afterwards, and how a refusal shows."""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vantrel_env import Bench, settings_of  # noqa: E402
+
+# Second-generation setting requests by their first two bytes (opcode, n).
+SETTING_HEADS = [b"\x01\x0d", b"\x04\x0e", b"\x0a\x03", b"\x07\x1f", b"\x14\x01"]
+
+
+def gen1_settings_sent(wire):
+    return re.findall(rb"ATS[A-Z]{2}[^#]*#", wire)
+
+
+class FirstGeneration(unittest.TestCase):
+    def test_changes_exactly_the_given_settings_in_order_then_restarts(self):
+        with Bench() as b:
+            e = b.emulator(1, 1, ["--only-baud", "38400"])
+            before = settings_of(b, "COM1")
+            e.clear()
+            rc, data, err = b.run_json("write", "COM1", "PC=9876", "DN=Line 4", "DM=0")
+            self.assertEqual(rc, 0, err)
+            self.assertEqual(data["written"], [
+                {"key": "DM", "value": "0", "result": "confirmed"},
+                {"key": "DN", "value": "Line 4", "result": "confirmed"},
+                {"key": "PC", "value": "9876", "result": "confirmed"}])
+            self.assertIs(data["restarted"], True)
+            wire = e.received()
+            self.assertEqual(gen1_settings_sent(wire), [b"ATSDM0#", b"ATSDNLine 4#", b"ATSPC9876#"])
+            self.assertTrue(wire.endswith(b"ATINI#"))
+            self.assertEqual(settings_of(b, "COM1"), dict(before, DM="0", DN="Line 4", PC="9876"))
+
+    def test_no_restart_sends_no_atini(self):
+        with Bench() as b:
+            e = b.emulator(1, 1)
+            rc, data, _ = b.run_json("write", "COM1", "DD=0", "--no-restart")
+            self.assertEqual((rc, data["restarted"]), (0, None))
+            self.assertNotIn(b"ATINI#", e.received())
+            self.assertEqual(settings_of(b, "COM1")["DD"], "0")
+
+    def test_refused_or_unconfirmed_exits_1_without_restart(self):
+        cases = [
+            ("refused key", ["--refuse", "PC"], ["PC=1111"], "refused"),
+            ("name cut short", ["--short-names", "3"], ["DN=Longer"], "refused"),
+            ("no answer", ["--silent"], ["DN=x1", "--generation", "1", "--baud", "115200"],
+             "unconfirmed"),
+        ]
+        for name, quirks, words, result in cases:
+            with self.subTest(name), Bench() as b:
+                e = b.emulator(1, 1, quirks)
+                rc, data, err = b.run_json("write", "COM1", "UR=9600", *words)
+                self.assertEqual(rc, 1, err)
+                results = {w["key"]: w["result"] for w in data["written"]}
+                self.assertEqual(results[words[0].split("=")[0]], result)
+                self.assertEqual(results["UR"], "unconfirmed" if result == "unconfirmed" else
+                                 "confirmed")
+                self.assertIs(data["restarted"], False)
+                self.assertNotIn(b"ATINI#", e.received(), "half-taken settings are not restarted")
+                self.assertIn("not confirmed", err)
+
+    def test_several_ports_get_the_same_settings(self):
+        with Bench() as b:
+            e1, e2 = b.emulator(1, 1), b.emulator(1, 2, ["--only-baud", "57600"])
+            rc, out, err = b.run("write", "COM1", "COM2", "AC=1")
+            self.assertEqual(rc, 0, err)
+            for e, port in ((e1, "COM1"), (e2, "COM2")):
+                self.assertEqual(gen1_settings_sent(e.received()), [b"ATSAC1#"])
+                self.assertEqual(settings_of(b, port)["AC"], "1")
+            self.assertRegex(out, r"\nCOM1 .* done\nCOM2 .* 57600 +done\n$")
+
+
+class SecondGeneration(unittest.TestCase):
+    def test_changes_exactly_the_given_settings_by_group(self):
+        with Bench() as b:
+            e = b.emulator(2, 2, ["--only-baud", "19200"])
+            before = settings_of(b, "COM2")
+            e.clear()
+            rc, data, err = b.run_json("write", "COM2", "name=Robot-3", "uart_baud=57600",
+                                       "uart_parity=even", "secure=false")
+            self.assertEqual(rc, 0, err)
+            self.assertEqual({w["key"]: w["result"] for w in data["written"]},
+                             dict.fromkeys(["secure", "uart_baud", "uart_parity", "name"],
+                                           "confirmed"))
+            self.assertIsNone(data["restarted"])
+            wire = e.received()
+            # Each group read first, then sent with the keys not given as they were.
+            self.assertIn(b"\x05\x00", wire)
+            self.assertIn(b"\x04\x0e\x00\x04" + b"1234" + bytes(8), wire)
+            self.assertIn(b"\x0b\x00", wire)
+            self.assertIn(b"\x0a\x03\x04\x00\x02", wire)
+            self.assertIn(b"\x07\x1f" + b"Robot-3" + bytes(24), wire)
+            self.assertNotIn(b"\x01\x0d", wire)
+            self.assertNotIn(b"\x14\x01", wire)
+            self.assertEqual(settings_of(b, "COM2"),
+                             dict(before, name="Robot-3", uart_baud=57600, uart_parity="even",
+                                  secure=False))
+
+    def test_role_and_flow(self):
+        with Bench() as b:
+            b.emulator(2, 1)
+            rc, _, err = b.run_json("write", "COM1", "role=master", "remote=AABBCCDDEEFF",
+                                    "flow=true")
+            self.assertEqual(rc, 0, err)
+            s = settings_of(b, "COM1")
+            self.assertEqual((s["role"], s["remote"], s["discoverable"]),
+                             ("master", "AABBCCDDEEFF", False))
+            # Stored, in force only after a power cycle.
+            self.assertEqual((s["flow"], s["flow_in_force"]), (True, False))
+
+    def test_a_refused_group_exits_1_and_the_others_are_stored(self):
+        with Bench() as b:
+            b.emulator(2, 1, ["--refuse", "name"])
+            rc, data, err = b.run_json("write", "COM1", "name=Other", "pin=55")
+            self.assertEqual(rc, 1)
+            self.assertEqual({w["key"]: w["result"] for w in data["written"]},
+                             {"pin": "confirmed", "name": "refused"})
+            self.assertIn("name setting was not stored", err)
+            s = settings_of(b, "COM1")
+            self.assertEqual((s["name"], s["pin"]), ("Binvane-BT", "55"))
+
+
+class BadValues(unittest.TestCase):
+    def test_refused_with_reason_before_anything_is_sent(self):
+        cases = [
+            ("COM1", ["DN=a#b"], "'#'"),
+            ("COM1", ["DN=tab\there"], "character code 9"),
+            ("COM1", ["DN="], "DN: 1 to 31"),
+            ("COM1", ["PC=1234567890123"], "PC: 1 to 12"),
+            ("COM1", ["RB=12345"], "RB: exactly 12"),
+            ("COM1", ["UR=14400"], "UR: one of"),
+            ("COM1", ["UR=921600"], "UR: one of"),
+            ("COM1", ["DM=2"], "DM: 0 or 1"),
+            ("COM1", ["UP=3"], "UP: 0, 1 or 2"),
+            ("COM1", ["BD=001122334455"], "read only"),
+            ("COM2", ["name="], "name: 1 to 31"),
+            ("COM2", ["name=" + "x" * 32], "name: 1 to 31"),
+            ("COM2", ["pin="], "pin: 1 to 12"),
+            ("COM2", ["pin=1234567890123"], "pin: 1 to 12"),
+            ("COM2", ["remote=0123456789ABC"], "remote: 0 to 12"),
+            ("COM2", ["uart_baud=300"], "uart_baud: one of"),
+            ("COM2", ["uart_parity=mark"], "none, odd or even"),
+            ("COM2", ["uart_stop_bits=0"], "1 or 2"),
+            ("COM2", ["role=boss"], "master or slave"),
+            ("COM2", ["flow=yes"], "true or false"),
+            ("COM2", ["flow_in_force=true"], "read only"),
+            ("COM2", ["colour=red"], "unknown key"),
+            ("COM2", ["name=x", "DN=y"], "one generation"),
+            ("COM1", ["DN=x", "DN=y"], "twice"),
+            ("COM1", ["DN=x", "--generation", "2"], "--generation 2"),
+        ]
+        with Bench() as b:
+            emus = [b.emulator(1, 1), b.emulator(2, 2)]
+            for port, words, reason in cases:
+                with self.subTest(words=words):
+                    rc, out, err = b.run("write", port, *words)
+                    self.assertEqual(rc, 2)
+                    self.assertIn(reason, err)
+                    self.assertIn("nothing was written", err)
+                    self.assertEqual(out, "")
+            for e in emus:
+                self.assertEqual(e.received(), b"", f"COM{e.com} heard something")
+
+    def test_group_checks_read_the_group_and_write_nothing(self):
+        cases = [
+            ([], ["role=master"], "a master needs a remote address"),
+            ([], ["remote_set=true"], "remote_set needs a remote address"),
+            ([], ["role=master", "remote=AABBCCDDEEFF", "discoverable=true"], "slave only"),
+            (["--firmware-version", "100"], ["uart_baud=2400"], "9600 to 1382400"),
+        ]
+        for quirks, words, reason in cases:
+            with self.subTest(words=words), Bench() as b:
+                e = b.emulator(2, 1, quirks)
+                before = settings_of(b, "COM1")
+                e.clear()
+                rc, _, err = b.run("write", "COM1", *words)
+                self.assertEqual(rc, 2)
+                self.assertIn(reason, err)
+                wire = e.received()
+                self.assertTrue(wire, "the group is read from the adapter")
+                for head in SETTING_HEADS:
+                    self.assertNotIn(head, wire)
+                self.assertEqual(settings_of(b, "COM1"), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
