@@ -44,11 +44,15 @@ std::optional<Found> AskDeviceInfo(Link& link, int latencyMs, int tries) {
 }
 
 std::optional<Found> Detect(Link& link, int generation, const std::vector<int>& rates) {
+  // At each rate the binary request goes first: a first-generation adapter
+  // looks for "AT" and passes over FF 00, while a second-generation one may
+  // take the letters of the probe for the start of a frame and miss the
+  // request that follows.
   for (int baud : rates) {
-    if (generation != 2 && FirstGenerationRate(baud))
-      if (auto found = ProbeGen1(link, baud)) return found;
     if (generation != 1 && SecondGenerationRate(baud))
       if (auto found = ProbeGen2(link, baud)) return found;
+    if (generation != 2 && FirstGenerationRate(baud))
+      if (auto found = ProbeGen1(link, baud)) return found;
   }
   return std::nullopt;
 }

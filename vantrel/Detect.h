@@ -24,10 +24,10 @@ inline Found FoundAt(int generation, int baud) {
   return f;
 }
 
-// Tries each rate in turn (at each, the first generation's probe, then the
-// second's device-information request), waiting at each only as long as an
-// answer needs at that rate. `generation` 0 tries both. The link stays set
-// to the line of the adapter found.
+// Tries each rate in turn (at each, the second generation's
+// device-information request, then the first generation's probe), waiting
+// at each only as long as an answer needs at that rate. `generation` 0 tries
+// both. The link stays set to the line of the adapter found.
 std::optional<Found> Detect(Link& link, int generation, const std::vector<int>& rates);
 
 // The device information of a second-generation adapter at the link's rate.
