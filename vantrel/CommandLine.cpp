@@ -125,8 +125,10 @@ std::optional<Invocation> ParseCommandLine(const std::vector<std::string>& args,
     } else if (arg == "--baud" && allowed->baud) {
       if (!value(text)) return std::nullopt;
       if (!Decimal(text, in.baud) || !SecondGenerationRate(in.baud)) {
-        error = "--baud: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400 460800 "
-                "921600 1382400, not '" + text + "'";
+        error =
+            "--baud: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400 460800 "
+            "921600 1382400, not '" +
+            text + "'";
         return std::nullopt;
       }
     } else {

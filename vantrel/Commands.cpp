@@ -75,12 +75,11 @@ int RunPorts(const Invocation& in) {
                               json::Member("serial", json::Text(usb.serial)),
                               json::Member("vendor_id", json::Text(usb.vendorId)),
                               json::Member("product_id", json::Text(usb.productId))});
-    objects.push_back(json::Object({json::Member("port", json::Text(name)),
-                                    json::Member("device", json::Text(p.device)),
-                                    json::Member("source", json::Text(source)),
-                                    json::Member("usb", usbJson),
-                                    json::Member("description", json::Text(comm::DescribePort(p))),
-                                    json::Member("may_open", json::Bool(mayOpen))}));
+    objects.push_back(json::Object(
+        {json::Member("port", json::Text(name)), json::Member("device", json::Text(p.device)),
+         json::Member("source", json::Text(source)), json::Member("usb", usbJson),
+         json::Member("description", json::Text(comm::DescribePort(p))),
+         json::Member("may_open", json::Bool(mayOpen))}));
     rows.push_back({name, p.device, source, usb.present() ? UsbText(usb) : "-",
                     mayOpen ? "may open" : "no access"});
   }
@@ -110,7 +109,8 @@ int RunDetect(const Invocation& in) {
     std::cout << DetectText(reports);
     std::cout.flush();
     for (const PortReport& r : reports)
-      if (r.outcome == Outcome::OpenFailed) std::cerr << "vantrel: " << r.port << ": " << r.error << "\n";
+      if (r.outcome == Outcome::OpenFailed)
+        std::cerr << "vantrel: " << r.port << ": " << r.error << "\n";
   }
   // Nothing to try is nothing found.
   return reports.empty() ? 1 : ExitStatus(reports);
@@ -139,16 +139,15 @@ int RunWrite(const Invocation& in) {
     std::cerr << "vantrel write: " << error << "; nothing was written\n";
     return static_cast<int>(Outcome::BadValue);
   }
-  const std::vector<PortReport> reports =
-      RunOnPorts(in.ports, [&](Link& link, PortReport& r) {
-        // The keys tell the generation; detection needs to look for that one only.
-        FindAdapter(link, keysGeneration, in.baud, r);
-        if (!r.found) return;
-        if (r.found->generation == 1)
-          Gen1Write(link, assignments, !in.noRestart, r);
-        else
-          Gen2Write(link, assignments, r);
-      });
+  const std::vector<PortReport> reports = RunOnPorts(in.ports, [&](Link& link, PortReport& r) {
+    // The keys tell the generation; detection needs to look for that one only.
+    FindAdapter(link, keysGeneration, in.baud, r);
+    if (!r.found) return;
+    if (r.found->generation == 1)
+      Gen1Write(link, assignments, !in.noRestart, r);
+    else
+      Gen2Write(link, assignments, r);
+  });
   return Report(in, reports, WriteText, WriteJson);
 }
 

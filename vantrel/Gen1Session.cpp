@@ -40,9 +40,8 @@ void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool rest
   bool allConfirmed = true;
   for (const Assignment& a : ordered) {
     WriteResult result{a.key, a.value, WriteState::NotSent, {}};
-    std::optional<std::string> answer =
-        Gen1Ask(link, atrelle::SettingCommand(a.key, a.value), 'S', a.key,
-                static_cast<int>(a.value.size()), kPatience);
+    std::optional<std::string> answer = Gen1Ask(link, atrelle::SettingCommand(a.key, a.value), 'S',
+                                                a.key, static_cast<int>(a.value.size()), kPatience);
     if (!answer) {
       result.state = WriteState::Unconfirmed;
     } else if (IsNumberKey(a.key) ? atrelle::Number(*answer) == atrelle::Number(a.value)
@@ -63,7 +62,8 @@ void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool rest
     report.restart = RestartState::Skipped;
     return;
   }
-  report.restart = Gen1Restart(link, kPatience) ? RestartState::Confirmed : RestartState::Unconfirmed;
+  report.restart =
+      Gen1Restart(link, kPatience) ? RestartState::Confirmed : RestartState::Unconfirmed;
   if (report.restart == RestartState::Unconfirmed)
     report.Fail(Outcome::NotDone, "the restart (ATINI#) was not confirmed");
 }

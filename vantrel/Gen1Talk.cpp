@@ -21,11 +21,12 @@ std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char 
     if (!link.Send(command, waitMs)) continue;
     std::string rx;
     std::optional<std::string> value;
-    if (link.ReceiveUntil(rx, [waitMs](const std::string&) { return waitMs; },
-                          [&](const std::string& text) {
-          value = atrelle::WholeAnswer(text, kind, key);
-          return value.has_value();
-        }))
+    if (link.ReceiveUntil(
+            rx, [waitMs](const std::string&) { return waitMs; },
+            [&](const std::string& text) {
+              value = atrelle::WholeAnswer(text, kind, key);
+              return value.has_value();
+            }))
       return value;
   }
   return std::nullopt;
@@ -38,10 +39,9 @@ bool Gen1Restart(Link& link, Patience patience) {
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
     if (!link.Send(command, waitMs)) continue;
     std::string rx;
-    if (link.ReceiveUntil(rx, [waitMs](const std::string&) { return waitMs; },
-                          [](const std::string& text) {
-          return atrelle::FindKey(text, "ATINI", 5) > 0;
-        }))
+    if (link.ReceiveUntil(
+            rx, [waitMs](const std::string&) { return waitMs; },
+            [](const std::string& text) { return atrelle::FindKey(text, "ATINI", 5) > 0; }))
       return true;
   }
   return false;

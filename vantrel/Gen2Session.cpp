@@ -24,11 +24,16 @@ struct GroupInfo {
 GroupInfo Info(Group g) {
   using namespace binvane::op;
   switch (g) {
-    case Group::Role: return {"role", kRoleQuery, kRoleSet};
-    case Group::Security: return {"security", kSecurityQuery, kSecuritySet};
-    case Group::Uart: return {"UART", kUartQuery, kUartSet};
-    case Group::Name: return {"name", kNameQuery, kNameSet};
-    case Group::Flow: return {"flow control", kFlowQuery, kFlowSet};
+    case Group::Role:
+      return {"role", kRoleQuery, kRoleSet};
+    case Group::Security:
+      return {"security", kSecurityQuery, kSecuritySet};
+    case Group::Uart:
+      return {"UART", kUartQuery, kUartSet};
+    case Group::Name:
+      return {"name", kNameQuery, kNameSet};
+    case Group::Flow:
+      return {"flow control", kFlowQuery, kFlowSet};
   }
   return {"?", 0, 0};
 }
@@ -45,7 +50,9 @@ Group GroupOf(const std::string& key) {
 void Decode(Group g, const Reply& r, Gen2Settings& s) {
   const uint8_t* p = r.bytes();
   switch (g) {
-    case Group::Role: s.role = binvane::DecodeRole(p); break;
+    case Group::Role:
+      s.role = binvane::DecodeRole(p);
+      break;
     case Group::Security:
       s.secure = p[0] != 0;
       s.pin = binvane::SecurityPin(p, r.n());
@@ -55,7 +62,9 @@ void Decode(Group g, const Reply& r, Gen2Settings& s) {
       s.stopBitsCode = p[1];
       s.parityCode = p[2];
       break;
-    case Group::Name: s.name = binvane::FieldText(p, binvane::kNameLength); break;
+    case Group::Name:
+      s.name = binvane::FieldText(p, binvane::kNameLength);
+      break;
     case Group::Flow:
       s.flow = p[0] != 0;
       s.flowInForce = p[1] != 0;
@@ -142,7 +151,8 @@ std::string CheckGroup(Group g, const Gen2Settings& s, const std::vector<Assignm
       if (s.name.empty() || s.name.size() > binvane::kNameLength)
         return "name: 1 to 31 characters (Local Device Name Format Wrong)";
       return {};
-    case Group::Flow: return {};
+    case Group::Flow:
+      return {};
   }
   return {};
 }
@@ -152,10 +162,14 @@ std::string Request(Group g, const Gen2Settings& s) {
     case Group::Role:
       return binvane::RoleSetting(s.role.master, s.role.discoverable, s.role.remoteAddressSet,
                                   s.role.address);
-    case Group::Security: return binvane::SecuritySetting(s.secure, s.pin);
-    case Group::Uart: return binvane::UartSetting(s.baudCode, s.stopBitsCode, s.parityCode);
-    case Group::Name: return binvane::NameSetting(s.name);
-    case Group::Flow: return binvane::FlowSetting(s.flow);
+    case Group::Security:
+      return binvane::SecuritySetting(s.secure, s.pin);
+    case Group::Uart:
+      return binvane::UartSetting(s.baudCode, s.stopBitsCode, s.parityCode);
+    case Group::Name:
+      return binvane::NameSetting(s.name);
+    case Group::Flow:
+      return binvane::FlowSetting(s.flow);
   }
   return {};
 }
@@ -202,7 +216,7 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
     std::string note;
     if (r) {
       state = binvane::SettingStored(resultOpcode, r->n(), r->bytes()) ? WriteState::Confirmed
-                                                                        : WriteState::Refused;
+                                                                       : WriteState::Refused;
       if (state == WriteState::Refused)
         note = "result byte " + std::to_string(r->n() ? r->bytes()[0] : -1);
     }

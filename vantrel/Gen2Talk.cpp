@@ -11,9 +11,8 @@ namespace vantrel {
 namespace {
 // Bytes of the reply to expect before its length byte tells.
 int ExpectedBytes(uint8_t opcode) {
-  return 2 + std::max(binvane::ReplyLayoutLength(opcode), opcode == binvane::op::kSecurityQuery
-                                                              ? 2 + binvane::kPinLength
-                                                              : 1);
+  return 2 + std::max(binvane::ReplyLayoutLength(opcode),
+                      opcode == binvane::op::kSecurityQuery ? 2 + binvane::kPinLength : 1);
 }
 }  // namespace
 

@@ -38,8 +38,8 @@ Commands:
   vantrel --version            the tool's version
 
 Every command takes --json for output that scripts read.
-)") + kPort + kExitStatus +
-         "\nSee vantrel(1) for the keys, the JSON shapes and examples.\n";
+)") + kPort +
+         kExitStatus + "\nSee vantrel(1) for the keys, the JSON shapes and examples.\n";
 }
 
 std::string CommandHelp(const std::string& command) {
@@ -64,7 +64,8 @@ nobody answers is reported as such (exit status 1).
 
   --json      a list of {"port", "device", "generation", "baud", "address"},
               one per port where an adapter answered
-)") + kPort + kExitStatus;
+)") + kPort +
+           kExitStatus;
   if (command == "read")
     return std::string(R"(Usage: vantrel read PORT... [--generation 1|2] [--baud N] [--json]
 
@@ -83,7 +84,8 @@ read in parallel, with a summary table at the end.
                        "discoverable", "remote_set", "remote", "secure", "pin",
                        "uart_baud", "uart_stop_bits", "uart_parity", "name",
                        "flow", "flow_in_force"}}
-)") + kPort + kExitStatus;
+)") + kPort +
+           kExitStatus;
   if (command == "write")
     return std::string(R"(Usage: vantrel write PORT... KEY=VALUE... [--generation 1|2] [--baud N]
                      [--no-restart] [--json]
@@ -118,7 +120,8 @@ the second program checks it, and sent.
                      "device", "generation", "baud", "written": [{"key",
                      "value", "result"}], "restarted"}; result is confirmed,
                      refused, unconfirmed or not sent
-)") + kPort + kExitStatus;
+)") + kPort +
+           kExitStatus;
   return ToolHelp();
 }
 

@@ -27,8 +27,7 @@ bool Link::Send(const std::string& bytes, int waitMs) {
   return port_.Write(bytes.data(), bytes.size(), waitMs, written) && written == bytes.size();
 }
 
-bool Link::ReceiveUntil(std::string& received,
-                        const std::function<int(const std::string&)>& waitMs,
+bool Link::ReceiveUntil(std::string& received, const std::function<int(const std::string&)>& waitMs,
                         const std::function<bool(const std::string&)>& whole) {
   const Clock::time_point start = Clock::now();
   Clock::time_point end = start + std::chrono::milliseconds(waitMs(received));

@@ -10,6 +10,8 @@ enum class Outcome {
   OpenFailed = 3,  // the port could not be opened
 };
 
-inline Outcome Worse(Outcome a, Outcome b) { return static_cast<int>(a) > static_cast<int>(b) ? a : b; }
+inline Outcome Worse(Outcome a, Outcome b) {
+  return static_cast<int>(a) > static_cast<int>(b) ? a : b;
+}
 
 }  // namespace vantrel

@@ -105,10 +105,14 @@ std::string ResultText(const WriteResult& w) {
 
 std::string Summary(const PortReport& r) {
   switch (r.outcome) {
-    case Outcome::Done: return "done";
-    case Outcome::NotDone: return "failed: " + r.error;
-    case Outcome::BadValue: return "refused: " + r.error;
-    case Outcome::OpenFailed: return "not opened: " + r.error;
+    case Outcome::Done:
+      return "done";
+    case Outcome::NotDone:
+      return "failed: " + r.error;
+    case Outcome::BadValue:
+      return "refused: " + r.error;
+    case Outcome::OpenFailed:
+      return "not opened: " + r.error;
   }
   return r.error;
 }
@@ -117,10 +121,14 @@ std::string Summary(const PortReport& r) {
 
 const char* WriteStateName(WriteState state) {
   switch (state) {
-    case WriteState::Confirmed: return "confirmed";
-    case WriteState::Refused: return "refused";
-    case WriteState::Unconfirmed: return "unconfirmed";
-    case WriteState::NotSent: return "not sent";
+    case WriteState::Confirmed:
+      return "confirmed";
+    case WriteState::Refused:
+      return "refused";
+    case WriteState::Unconfirmed:
+      return "unconfirmed";
+    case WriteState::NotSent:
+      return "not sent";
   }
   return "not sent";
 }
@@ -189,11 +197,17 @@ std::string ReadJson(const PortReport& r) {
 std::string WriteText(const PortReport& r) {
   std::string text = Heading(r);
   std::vector<std::vector<std::string>> rows;
-  for (const WriteResult& w : r.writes) rows.push_back({"  " + w.key + "=" + w.value, ResultText(w)});
+  for (const WriteResult& w : r.writes)
+    rows.push_back({"  " + w.key + "=" + w.value, ResultText(w)});
   switch (r.restart) {
-    case RestartState::NotAsked: break;
-    case RestartState::Confirmed: rows.push_back({"  restart (ATINI#)", "confirmed"}); break;
-    case RestartState::Unconfirmed: rows.push_back({"  restart (ATINI#)", "unconfirmed"}); break;
+    case RestartState::NotAsked:
+      break;
+    case RestartState::Confirmed:
+      rows.push_back({"  restart (ATINI#)", "confirmed"});
+      break;
+    case RestartState::Unconfirmed:
+      rows.push_back({"  restart (ATINI#)", "unconfirmed"});
+      break;
     case RestartState::Skipped:
       rows.push_back({"  restart (ATINI#)", "not sent: a setting was not confirmed"});
       break;
@@ -206,9 +220,9 @@ std::string WriteJson(const PortReport& r) {
   std::vector<std::string> m = FoundMembers(r);
   std::vector<std::string> written;
   for (const WriteResult& w : r.writes)
-    written.push_back(json::Object({Member("key", json::Text(w.key)),
-                                    Member("value", json::Text(w.value)),
-                                    Member("result", json::Text(WriteStateName(w.state)))}));
+    written.push_back(
+        json::Object({Member("key", json::Text(w.key)), Member("value", json::Text(w.value)),
+                      Member("result", json::Text(WriteStateName(w.state)))}));
   std::string list = "[";
   for (size_t i = 0; i < written.size(); ++i) list += (i ? ", " : "") + written[i];
   m.push_back(Member("written", list + "]"));

@@ -79,9 +79,9 @@ std::string CheckGen2(const std::string& key, const std::string& value) {
   if (key == "uart_stop_bits")
     return OneOf(value, {"1", "2"}) ? "" : "uart_stop_bits: 1 or 2, not '" + value + "'";
   if (key == "uart_parity")
-    return OneOf(value, {"none", "odd", "even"}) ? ""
-                                                 : "uart_parity: none, odd or even, not '" + value +
-                                                       "'";
+    return OneOf(value, {"none", "odd", "even"})
+               ? ""
+               : "uart_parity: none, odd or even, not '" + value + "'";
   int rate = 0;  // uart_baud
   if (PlainNumber(value, rate) && SecondGenerationRate(rate)) return {};
   return "uart_baud: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400 460800 921600 "
