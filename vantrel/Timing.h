@@ -14,7 +14,7 @@ int AnswerWaitMs(int baud, int requestBytes, int answerBytes, int latencyMs);
 
 // Detect waits only for an adapter that is there and quick; a read or write
 // gives a found adapter time and a few tries, as the programs resend.
-inline constexpr int kProbeLatencyMs = 60;
+inline constexpr int kProbeLatencyMs = 80;
 inline constexpr int kSessionLatencyMs = 400;
 inline constexpr int kSessionTries = 3;
 

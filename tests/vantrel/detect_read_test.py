@@ -63,6 +63,14 @@ class Detect(unittest.TestCase):
             rc, found, _ = b.run_json("detect", "COM1")
             self.assertEqual((rc, found[0]["generation"], found[0]["baud"]), (0, 1, 19200))
 
+    def test_an_adapter_a_little_slow_to_answer_is_still_found(self):
+        with Bench() as b:
+            b.emulator(2, 1, ["--slow", "40", "--only-baud", "38400"])
+            b.emulator(1, 2, ["--slow", "30", "--split", "--only-baud", "19200"])
+            rc, found, err = b.run_json("detect", "COM1", "COM2")
+            self.assertEqual(rc, 0, err)
+            self.assertEqual([(d["generation"], d["baud"]) for d in found], [(2, 38400), (1, 19200)])
+
 
 class Read(unittest.TestCase):
     def test_first_generation_gives_all_ten_settings(self):
