@@ -24,7 +24,8 @@ std::string Text(std::string_view bytes) {
         out += "\\t";
         break;
       default:
-        if (c < 0x20 || c == 0x7F) {
+        // C1 controls escaped too, so no terminal that shows the JSON acts on them.
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
           char hex[8];
           std::snprintf(hex, sizeof hex, "\\u%04x", c);
           out += hex;

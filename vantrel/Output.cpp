@@ -12,6 +12,27 @@ namespace {
 
 using json::Member;
 
+// An adapter's text for a terminal: control characters (C0, DEL and C1)
+// shown as \xNN, so a name cannot drive the terminal; other bytes from 128
+// up as Latin-1 in UTF-8, as in the JSON.
+std::string Shown(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      static const char hex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 0x0F];
+    } else if (c >= 0xA0) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 // Rows of cells as columns two blanks apart.
 std::string Columns(const std::vector<std::vector<std::string>>& rows) {
   std::vector<size_t> width;
@@ -49,8 +70,8 @@ std::string Heading(const PortReport& r) {
   if (!r.found) return text + "\n";
   text += ": generation " + std::to_string(r.found->generation) + " at " +
           std::to_string(r.found->baud) + " baud";
-  if (!r.found->address.empty()) text += ", address " + r.found->address;
-  if (!r.found->firmware.empty()) text += ", " + r.found->firmware;
+  if (!r.found->address.empty()) text += ", address " + Shown(r.found->address);
+  if (!r.found->firmware.empty()) text += ", " + Shown(r.found->firmware);
   return text + "\n";
 }
 
@@ -141,7 +162,7 @@ std::string DetectText(const std::vector<PortReport>& reports) {
     if (r.found) {
       what = "generation " + std::to_string(r.found->generation) + " at " +
              std::to_string(r.found->baud) + " baud";
-      if (!r.found->address.empty()) what += ", address " + r.found->address;
+      if (!r.found->address.empty()) what += ", address " + Shown(r.found->address);
     } else {
       what = r.outcome == Outcome::OpenFailed ? "not opened: " + r.error : "no adapter answered";
     }
@@ -166,13 +187,20 @@ std::string ReadText(const PortReport& r) {
   std::vector<std::vector<std::string>> rows;
   if (r.gen1) {
     for (size_t i = 0; i < atrelle::kSettingKeys.size(); ++i)
-      rows.push_back({"  " + std::string(atrelle::kSettingKeys[i]), (*r.gen1)[i],
+      rows.push_back({"  " + std::string(atrelle::kSettingKeys[i]), Shown((*r.gen1)[i]),
                       Gen1Meaning(atrelle::kSettingKeys[i])});
   } else if (r.gen2) {
-    for (auto& [name, value] : Gen2Values(*r.gen2)) {
-      // Texts without their quotes, for people.
+    const Gen2Settings& g = *r.gen2;
+    for (auto& [name, value] : Gen2Values(g)) {
+      // Texts as the adapter gave them, the rest as in the JSON.
+      const std::string* text = name == "remote" ? &g.role.address
+                                : name == "pin"  ? &g.pin
+                                : name == "name" ? &g.name
+                                                 : nullptr;
       const bool quoted = value.size() >= 2 && value.front() == '"';
-      rows.push_back({"  " + name, quoted ? value.substr(1, value.size() - 2) : value});
+      rows.push_back({"  " + name, text     ? Shown(*text)
+                                   : quoted ? value.substr(1, value.size() - 2)
+                                            : value});
     }
   }
   return text + Columns(rows);
@@ -198,7 +226,7 @@ std::string WriteText(const PortReport& r) {
   std::string text = Heading(r);
   std::vector<std::vector<std::string>> rows;
   for (const WriteResult& w : r.writes)
-    rows.push_back({"  " + w.key + "=" + w.value, ResultText(w)});
+    rows.push_back({"  " + w.key + "=" + Shown(w.value), Shown(ResultText(w))});
   switch (r.restart) {
     case RestartState::NotAsked:
       break;

@@ -133,10 +133,20 @@ class Read(unittest.TestCase):
 
     def test_bytes_beyond_ascii_come_out_as_valid_json(self):
         with Bench() as b:
-            b.emulator(2, 1, ["--name", "Caf\xe9".encode("latin-1").decode("utf-8", "surrogateescape")])
+            b.emulator(2, 1, ["--name", os.fsdecode(b"Caf\xe9")])
             rc, data, _ = b.run_json("read", "COM1")
             self.assertEqual(rc, 0)
             self.assertEqual(data["settings"]["name"], "Caf\xe9")
+
+    def test_control_characters_of_an_adapter_never_reach_the_terminal(self):
+        with Bench() as b:
+            b.emulator(2, 1, ["--name", os.fsdecode(b"A\x1b[2J\x9bB")])
+            rc, out, _ = b.run("read", "COM1")
+            self.assertEqual(rc, 0)
+            self.assertNotIn("\x1b", out)
+            self.assertRegex(out, r"(?m)^  name +A\\x1B\[2J\\x9BB$")
+            rc, data, _ = b.run_json("read", "COM1")
+            self.assertEqual(data["settings"]["name"], "A\x1b[2J\x9bB")
 
 
 if __name__ == "__main__":
