@@ -47,14 +47,17 @@ class PortNotOpened(unittest.TestCase):
 
     def test_a_port_in_use_exits_3(self):
         with Bench() as b:
-            b.emulator(1, 1, ["--slow", "1500"])
+            e = b.emulator(1, 1, ["--slow", "1500"])
             # The first holds the port while it waits for the slow answers.
             env = dict(os.environ, XDG_CONFIG_HOME=b.config_home)
             first = subprocess.Popen([binary("vantrel"), "read", "COM1", "--generation", "1",
                                       "--baud", "115200"], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
             try:
-                time.sleep(0.5)
+                # Holding it once it has written its first query.
+                deadline = time.monotonic() + 10
+                while not e.received() and time.monotonic() < deadline:
+                    time.sleep(0.02)
                 rc, _, err = b.run("read", "COM1")
                 self.assertEqual(rc, 3)
                 self.assertIn("cannot open: in use", err)
