@@ -1,5 +1,6 @@
 """vantrel ports, ports that cannot be opened, and the command line itself."""
 
+import json
 import os
 import shutil
 import subprocess
@@ -75,6 +76,24 @@ class PortNotOpened(unittest.TestCase):
             self.assertEqual(rc, 3, out + err)
             self.assertIn("cannot open: permission: Permission denied", err)
             self.assertEqual(e.received(), b"")
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
+                         "needs root to run vantrel as another user")
+    def test_ports_tells_whether_this_user_may_open_a_port(self):
+        with Bench() as b:
+            e = b.emulator(1, 2)
+            # The folder readable, the device (root's pseudo-terminal) not.
+            for d in (b.config_home, os.path.join(b.config_home, "vantrel"),
+                      os.path.dirname(e.link)):
+                os.chmod(d, 0o755)
+            nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+            rc, out, err = b.run("ports", "--json", prefix=nobody)
+            self.assertEqual(rc, 0, err)
+            com2 = [p for p in json.loads(out) if p["port"] == "COM2"]
+            self.assertEqual([(p["device"], p["may_open"]) for p in com2], [(e.device, False)])
+            rc, _, err = b.run("read", "COM2", prefix=nobody)
+            self.assertEqual(rc, 3)
+            self.assertIn("Permission denied", err)
 
 
 class CommandLine(unittest.TestCase):
