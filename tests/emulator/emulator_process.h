@@ -51,7 +51,8 @@ class EmulatorProcess {
     for (char** e = environ; *e; ++e)
       if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(*e);
     env.push_back("XDG_CONFIG_HOME=" + xdgConfigHome);
-    std::vector<std::string> argv = {ADAPTER_EMULATOR};
+    std::vector<std::string> argv = prefix;
+    argv.push_back(program);
     argv.insert(argv.end(), args.begin(), args.end());
 
     int pipeFds[2];
@@ -111,6 +112,7 @@ class EmulatorProcess {
 
   // Waits at most `ms` for the child to end by itself.
   int Wait(int ms) {
+    if (pid_ <= 0) return -1;  // waitpid and kill would take -1 as "every process"
     const int64_t end = MonotonicMs() + ms;
     int status = 0;
     while (::waitpid(pid_, &status, WNOHANG) == 0) {
@@ -142,6 +144,8 @@ class EmulatorProcess {
 
   pid_t pid() const { return pid_; }
   std::string link, device;
+  std::string program = ADAPTER_EMULATOR;
+  std::vector<std::string> prefix;  // a command that runs it, e.g. setpriv ...
 
  private:
   static std::vector<char*> Pointers(std::vector<std::string>& strings) {
