@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Debian packages the build, the tests and the benchmarks need; sourced.
 # What ./run needs: build the programs and the emulator, and draw them.
 VANTREL_RUN_PACKAGES=(

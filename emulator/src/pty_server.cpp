@@ -127,7 +127,8 @@ bool PtyServer::HostsLeft() {
   }
   if (!left && exclusive) ::ioctl(keeper_, TIOCEXCL);
   if (left) ::tcflush(keeper_, TCIFLUSH);  // replies nobody read
-  DrainEvents();  // our own close and open
+  // Our own close and open are no news.
+  DrainEvents();
   return left;
 }
 

@@ -24,13 +24,14 @@ class PtyServer {
   using Wire = std::function<void(std::string_view)>;
   // Serves until SIGINT, SIGTERM or SIGHUP is read from `signalFd` (a
   // signalfd that also carries SIGUSR1, which restarts the adapter). When the
-  // last host closes the slave, its exclusive flag is cleared. `received` sees every
-  // byte the host writes, silent or not. Returns 0, or -1 with errno when the
-  // pseudo-terminal fails.
+  // last host closes the slave, even killed, its exclusive flag is cleared.
+  // `received` sees every byte the host writes, silent or not. Returns 0, or
+  // -1 with errno when the pseudo-terminal fails.
   int Serve(Adapter& adapter, int signalFd, const Log& log = {}, const Wire& received = {});
 
-  // While no host holds the slave, the master reports a hang-up at every
-  // poll; the server then looks again this often instead of spinning.
+  // Without inotify, while no host holds the slave, the master reports a
+  // hang-up at every poll; the server then looks again this often instead of
+  // spinning.
   static constexpr int kIdleLookMs = 50;
 
  private:
