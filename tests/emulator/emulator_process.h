@@ -57,6 +57,7 @@ class EmulatorProcess {
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    if (out_ >= 0) ::close(out_);  // spawned again: the last child's stdout
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
