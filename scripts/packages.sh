@@ -1,23 +1,54 @@
+# shellcheck shell=bash
 # Debian packages the build, the tests and the benchmarks need; sourced.
+# What ./run needs: build the programs and the emulator, and draw them.
+VANTREL_RUN_PACKAGES=(
+  g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libudev-dev
+)
+# Everything: ./test also builds and runs the tests and the benchmarks.
 VANTREL_PACKAGES=(
-  g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins qt6-serialport-dev
-  xvfb xdotool x11-utils imagemagick fonts-dejavu-core
+  "${VANTREL_RUN_PACKAGES[@]}"
+  libgtest-dev libgmock-dev libbenchmark-dev qt6-serialport-dev
+  xvfb xdotool x11-utils imagemagick
   python3 python3-serial cutecom
-  openbox clang libclang-rt-14-dev llvm desktop-file-utils appstream libudev-dev dpkg-dev file
+  openbox clang libclang-rt-14-dev llvm desktop-file-utils appstream dpkg-dev file
 )
 
-# Installs whatever of VANTREL_PACKAGES is missing (apt-get; sudo when not root).
-install_missing_packages() {
-  local missing=() pkg
-  for pkg in "${VANTREL_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+# Prints, one a line, those of the named packages that are not installed.
+# Only asks dpkg's database: no package tool runs when nothing is missing.
+missing_packages() {
+  local installed
+  installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null || true)
+  local pkg
+  for pkg in "$@"; do
+    [[ $'\n'$installed$'\n' == *$'\n'"$pkg installed"$'\n'* ]] || echo "$pkg"
   done
+}
+
+# Installs whatever of the named packages (default: all of VANTREL_PACKAGES)
+# is missing, with apt-get as root or through sudo. When that cannot be done,
+# says what to install and returns 1.
+install_missing_packages() {
+  (($# > 0)) || set -- "${VANTREL_PACKAGES[@]}"
+  local missing=()
+  if ! command -v dpkg-query >/dev/null; then
+    echo "dpkg-query is not on the PATH: this needs a Debian system with the packages: $*" >&2
+    return 1
+  fi
+  mapfile -t missing < <(missing_packages "$@")
   ((${#missing[@]} == 0)) && return 0
-  echo "Installing: ${missing[*]}"
+  echo "Missing packages: ${missing[*]}" >&2
   local sudo=()
   [[ $(id -u) == 0 ]] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  if ! command -v apt-get >/dev/null || { ((${#sudo[@]})) && ! command -v sudo >/dev/null; }; then
+    echo "Cannot install them here (no apt-get, or not root and no sudo). Install them with:" >&2
+  elif "${sudo[@]}" apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
+      "${missing[@]}" &&
+    [[ -z $(missing_packages "${missing[@]}") ]]; then
+    return 0
+  else
+    echo "Installing them failed. Install them with:" >&2
+  fi
+  echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+  return 1
 }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
@@ -49,6 +51,8 @@ std::string Printable(std::string_view bytes, int generation) {
 }
 
 PtyServer::~PtyServer() {
+  if (watch_ >= 0) ::close(watch_);
+  if (keeper_ >= 0) ::close(keeper_);
   if (master_ >= 0) ::close(master_);
 }
 
@@ -78,10 +82,56 @@ bool PtyServer::Open(std::string& error) {
   }
   ::cfmakeraw(&tio);
   cfsetspeed(&tio, B115200);
-  const int set = ::tcsetattr(slave, TCSANOW, &tio);
-  ::close(slave);
-  if (set != 0) return fail("tcsetattr");
+  if (::tcsetattr(slave, TCSANOW, &tio) != 0) {
+    ::close(slave);
+    return fail("tcsetattr");
+  }
+  // A host that dies holding the port leaves the slave exclusive (TIOCEXCL),
+  // and only root could open it again. Keeping a slave descriptor of our own
+  // lets us clear the flag; since the master then sees no hang-up, inotify
+  // tells when a host closes it. Without inotify, the hang-up alone.
+  watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_ >= 0 && ::inotify_add_watch(watch_, name, IN_CLOSE) >= 0) {
+    keeper_ = slave;
+  } else {
+    if (watch_ >= 0) ::close(watch_);
+    watch_ = -1;
+    ::close(slave);
+  }
   return true;
+}
+
+void PtyServer::DrainEvents() {
+  alignas(inotify_event) char buffer[4096];
+  while (::read(watch_, buffer, sizeof buffer) > 0) {
+  }
+}
+
+bool PtyServer::HostsLeft() {
+  // inotify merges repeated opens, so counting its events would lie. Ask the
+  // kernel instead: with our descriptor closed, the master sees a hang-up
+  // exactly when nobody else holds the slave.
+  DrainEvents();
+  int exclusive = 0;
+  ::ioctl(keeper_, TIOCGEXCL, &exclusive);
+  ::ioctl(keeper_, TIOCNXCL);  // or we could not open it again
+  ::close(keeper_);
+  pollfd master = {master_, 0, 0};
+  ::poll(&master, 1, 0);
+  const bool left = master.revents & POLLHUP;
+  keeper_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (keeper_ < 0) {
+    // A host got in between and holds it exclusively: from now on the
+    // master's hang-up tells when hosts leave.
+    ::close(watch_);
+    watch_ = -1;
+    return false;
+  }
+  if (!left && exclusive) ::ioctl(keeper_, TIOCEXCL);
+  if (left) ::tcflush(keeper_, TCIFLUSH);  // replies nobody read
+  // Our own close and open are no news.
+  DrainEvents();
+  return left;
 }
 
 int PtyServer::Serve(Adapter& adapter, int signalFd, const Log& log, const Wire& received) {
@@ -92,7 +142,7 @@ int PtyServer::Serve(Adapter& adapter, int signalFd, const Log& log, const Wire&
   };
   for (;;) {
     const int64_t now = NowMs();
-    pollfd fds[2] = {{signalFd, POLLIN, 0}, {master_, POLLIN, 0}};
+    pollfd fds[3] = {{signalFd, POLLIN, 0}, {master_, POLLIN, 0}, {watch_, POLLIN, 0}};
     int timeout = -1;
     if (!out.empty()) {
       if (out.front().dueMs > now)
@@ -101,7 +151,7 @@ int PtyServer::Serve(Adapter& adapter, int signalFd, const Log& log, const Wire&
         fds[1].events |= POLLOUT;
     }
     if (idle) timeout = kIdleLookMs;
-    if (::poll(fds, idle ? 1 : 2, timeout) < 0) {
+    if (::poll(fds, idle ? 1 : 3, timeout) < 0) {
       if (errno == EINTR) continue;
       return -1;
     }
@@ -117,6 +167,14 @@ int PtyServer::Serve(Adapter& adapter, int signalFd, const Log& log, const Wire&
       idle = false;  // look at the master again
       continue;
     }
+    auto endSession = [&] {
+      if (!hostPresent) return;
+      // A new opener starts afresh; the settings stay.
+      hostPresent = false;
+      out.clear();
+      adapter.EndSession();
+      say("host closed the port");
+    };
     const short events = fds[1].revents;
     if (events & POLLNVAL) {
       errno = EBADF;
@@ -138,13 +196,9 @@ int PtyServer::Serve(Adapter& adapter, int signalFd, const Log& log, const Wire&
     } else if (events & (POLLHUP | POLLERR)) {
       idle = true;
     }
-    if (idle && hostPresent) {
-      // A new opener starts afresh; the settings stay.
-      hostPresent = false;
-      out.clear();
-      adapter.EndSession();
-      say("host closed the port");
-    }
+    // After the master's bytes, so a leaving host's last request is its own.
+    if ((fds[2].revents & POLLIN) && HostsLeft()) endSession();
+    if (idle) endSession();
     const int64_t sendTime = NowMs();
     while (!out.empty() && out.front().dueMs <= sendTime) {
       std::string& bytes = out.front().bytes;

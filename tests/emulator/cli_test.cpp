@@ -162,8 +162,8 @@ TEST_F(Cli, OnlyBaudAnswersOnlyAHostAtThatRate) {
   EXPECT_EQ(emulator.Stop(SIGINT), 0);
 }
 
-TEST_F(Cli, EndsOnSigintAndSigtermAndRemovesItsLink) {
-  for (int signal : {SIGINT, SIGTERM}) {
+TEST_F(Cli, EndsOnSigintSigtermAndSighupAndRemovesItsLink) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     EmulatorProcess emulator;
     ASSERT_TRUE(
         emulator.Start({"--generation", "1", "--com", "2", "--silent"}, dir_.path(), errFile()))
@@ -172,6 +172,59 @@ TEST_F(Cli, EndsOnSigintAndSigtermAndRemovesItsLink) {
     EXPECT_EQ(emulator.Stop(signal), 0) << strsignal(signal);
     EXPECT_FALSE(fs::is_symlink(ports() + "/COM2")) << strsignal(signal);
   }
+}
+
+// Only root may open a terminal that is exclusive (TIOCEXCL), so a program
+// killed while it held the port must not leave it so for the next user.
+TEST_F(Cli, TheNextUserOpensThePortAfterAHolderWasKilled) {
+  std::vector<std::string> unprivileged;
+  if (::geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root, and no setpriv to drop it";
+    unprivileged = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  EmulatorProcess emulator;
+  emulator.prefix = unprivileged;
+  ASSERT_TRUE(emulator.Start({"--generation", "1", "--com", "4"}, dir_.path(), errFile()))
+      << Stderr();
+  auto client = [&](EmulatorProcess& p, const std::vector<std::string>& args) {
+    p.program = PORT_CLIENT;
+    p.prefix = unprivileged;
+    return p.Spawn(args, dir_.path(), dir_.path() + "/client-stderr");
+  };
+  // The emulator hears of a hang-up a moment after it: the next user may
+  // find the port busy for that moment, never longer. Returns the first
+  // answer that is not "in use" (or the last one).
+  auto openWhenFree = [&](EmulatorProcess& p, const std::vector<std::string>& args) {
+    std::string said;
+    for (int i = 0; i < 100; ++i) {
+      if (!client(p, args)) return std::string("(no start)");
+      said.clear();
+      p.ReadOutput(said, 5000);
+      if (said.find("in use") == std::string::npos) return said;
+      p.Wait(5000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return said;
+  };
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    EmulatorProcess holder;
+    ASSERT_EQ(openWhenFree(holder, {"COM4", "hold"}), "opened COM4\n");
+    {
+      EmulatorProcess second;
+      ASSERT_TRUE(client(second, {"COM4"}));
+      const std::string said = second.ReadAll(5000);
+      EXPECT_EQ(second.Wait(5000), 1) << "a second opener got in while the port was held";
+      EXPECT_NE(said.find("in use"), std::string::npos) << said;
+    }
+    holder.Stop(SIGKILL);
+    EmulatorProcess next;
+    EXPECT_EQ(openWhenFree(next, {"COM4"}), "opened COM4\n");
+    EXPECT_EQ(next.Wait(5000), 0);
+  }
+  PtyHost host(emulator.link);
+  EXPECT_EQ(host.Ask("ATGDM#", "ATGDM#\r\nGDM:1\r\n"), "ATGDM#\r\nGDM:1\r\n");
 }
 
 TEST_F(Cli, ASilentAdapterAnswersNothingButLogsWhatItHeard) {

@@ -51,11 +51,13 @@ class EmulatorProcess {
     for (char** e = environ; *e; ++e)
       if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(*e);
     env.push_back("XDG_CONFIG_HOME=" + xdgConfigHome);
-    std::vector<std::string> argv = {ADAPTER_EMULATOR};
+    std::vector<std::string> argv = prefix;
+    argv.push_back(program);
     argv.insert(argv.end(), args.begin(), args.end());
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    if (out_ >= 0) ::close(out_);  // spawned again: the last child's stdout
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
@@ -111,6 +113,7 @@ class EmulatorProcess {
 
   // Waits at most `ms` for the child to end by itself.
   int Wait(int ms) {
+    if (pid_ <= 0) return -1;  // waitpid and kill would take -1 as "every process"
     const int64_t end = MonotonicMs() + ms;
     int status = 0;
     while (::waitpid(pid_, &status, WNOHANG) == 0) {
@@ -142,6 +145,8 @@ class EmulatorProcess {
 
   pid_t pid() const { return pid_; }
   std::string link, device;
+  std::string program = ADAPTER_EMULATOR;
+  std::vector<std::string> prefix;  // a command that runs it, e.g. setpriv ...
 
  private:
   static std::vector<char*> Pointers(std::vector<std::string>& strings) {

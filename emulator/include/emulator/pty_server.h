@@ -22,18 +22,27 @@ class PtyServer {
 
   using Log = std::function<void(const std::string&)>;
   using Wire = std::function<void(std::string_view)>;
-  // Serves until SIGINT or SIGTERM is read from `signalFd` (a signalfd that
-  // also carries SIGUSR1, which restarts the adapter). `received` sees every
-  // byte the host writes, silent or not. Returns 0, or -1 with errno when the
-  // pseudo-terminal fails.
+  // Serves until SIGINT, SIGTERM or SIGHUP is read from `signalFd` (a
+  // signalfd that also carries SIGUSR1, which restarts the adapter). When the
+  // last host closes the slave, even killed, its exclusive flag is cleared.
+  // `received` sees every byte the host writes, silent or not. Returns 0, or
+  // -1 with errno when the pseudo-terminal fails.
   int Serve(Adapter& adapter, int signalFd, const Log& log = {}, const Wire& received = {});
 
-  // While no host holds the slave, the master reports a hang-up at every
-  // poll; the server then looks again this often instead of spinning.
+  // Without inotify, while no host holds the slave, the master reports a
+  // hang-up at every poll; the server then looks again this often instead of
+  // spinning.
   static constexpr int kIdleLookMs = 50;
 
  private:
+  // Called when something closed the slave: true when no host holds it any
+  // more, which clears its exclusive flag and drops replies nobody read.
+  bool HostsLeft();
+  void DrainEvents();
+
   int master_ = -1;
+  int keeper_ = -1;  // our own slave descriptor, -1 without inotify
+  int watch_ = -1;   // inotify on the slave device
   std::string device_;
 };
 

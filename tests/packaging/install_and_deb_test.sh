@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# install_and_deb_test.sh BUILD_DIR CMAKE CPACK
+# Installs the build into a temporary DESTDIR and checks the tree: every
+# program in bin/ with its man page, a desktop entry, icons at every size and
+# AppStream metadata for each desktop program, all of them validated. Then
+# builds the .deb with cpack and checks its control data and that it holds
+# exactly the install tree. Exit 77 (skipped) when a tool is missing.
+set -euo pipefail
+build=$1 cmake=$2 cpack=$3
+
+for tool in desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed" >&2
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+dest=$work/dest
+DESTDIR=$dest "$cmake" --install "$build" --prefix /usr >"$work/install.log"
+usr=$dest/usr
+
+# Programs and their man pages.
+programs=(atrelle binvane adapter-emulator)
+[[ -x $build/bin/vantrel ]] && programs+=(vantrel)
+for program in "${programs[@]}"; do
+  [[ -x $usr/bin/$program ]] || fail "bin/$program is not installed"
+  page=$usr/share/man/man1/$program.1
+  if [[ ! -f $page ]]; then
+    fail "no man page share/man/man1/$program.1"
+  elif command -v groff >/dev/null; then
+    warnings=$(groff -man -ww -z "$page" 2>&1)
+    [[ -z $warnings ]] || fail "$program.1: $warnings"
+    grep -q "^$program \\\\- " <(sed -n '/^\.SH NAME/{n;p}' "$page") ||
+      fail "$program.1: its NAME line does not name $program"
+  fi
+done
+for installed in "$usr"/bin/*; do
+  [[ -f $usr/share/man/man1/$(basename "$installed").1 ]] ||
+    fail "bin/$(basename "$installed") has no man page"
+done
+
+# PNG width and height from the IHDR chunk.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3*256+$4 "x" $7*256+$8}'; }
+
+# The desktop programs: entry, icons, metainfo.
+desktops=("$usr"/share/applications/*.desktop)
+((${#desktops[@]} == 2)) || fail "expected 2 desktop entries, found: ${desktops[*]}"
+for desktop in "${desktops[@]}"; do
+  id=$(basename "$desktop" .desktop)
+  # It exits 0 on hints too: any output is a finding.
+  if ! out=$(desktop-file-validate "$desktop" 2>&1) || [[ -n $out ]]; then fail "$id.desktop: $out"; fi
+  exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+  [[ -x $usr/bin/$exec_name ]] || fail "$id.desktop runs $exec_name, which is not in bin/"
+  icon=$(sed -n 's/^Icon=//p' "$desktop")
+  [[ -f $usr/share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "no scalable icon $icon.svg"
+  for size in 16 22 24 32 48 64 128 256; do
+    png=$usr/share/icons/hicolor/${size}x$size/apps/$icon.png
+    if [[ ! -f $png ]]; then
+      fail "no ${size}x$size icon $icon.png"
+    elif [[ $(png_size "$png") != "${size}x$size" ]]; then
+      fail "${size}x$size/$icon.png is $(png_size "$png")"
+    fi
+  done
+  metainfo=$usr/share/metainfo/$id.metainfo.xml
+  if [[ ! -f $metainfo ]]; then
+    fail "no metainfo for $id"
+  else
+    out=$(appstreamcli validate --no-net --strict "$metainfo" 2>&1) || fail "$id.metainfo.xml: $out"
+    grep -q "<id>$id</id>" "$metainfo" || fail "$id.metainfo.xml has another id"
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+      fail "$id.metainfo.xml does not launch $id.desktop"
+    grep -q "<binary>$exec_name</binary>" "$metainfo" || fail "$id.metainfo.xml does not provide $exec_name"
+  fi
+done
+out=$(appstreamcli validate-tree --no-net "$usr" 2>&1) || fail "the tree: $out"
+
+# The Debian package.
+"$cpack" -G DEB -B "$work/deb" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
+debs=("$work"/deb/*.deb)
+if [[ ! -f ${debs[0]} ]]; then
+  fail "cpack made no .deb"
+else
+  deb=${debs[0]}
+  field() { dpkg-deb -f "$deb" "$1"; }
+  [[ $(field Package) == vantrel ]] || fail "package name $(field Package)"
+  [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "architecture $(field Architecture)"
+  [[ -n $(field Maintainer) && -n $(field Version) && -n $(field Description) ]] ||
+    fail "control data incomplete: $(dpkg-deb -I "$deb")"
+  depends=$(field Depends)
+  # From dpkg-shlibdeps: the libraries the programs link; and the platform
+  # plugin that Qt loads at run time.
+  for needed in libc6 libstdc++6 libqt6core6 libqt6widgets6 qt6-qpa-plugins; do
+    [[ ", $depends," == *", $needed "* || ", $depends," == *", $needed,"* ]] ||
+      fail "Depends lacks $needed: $depends"
+  done
+  # Exactly the install tree, as root-owned files under /usr.
+  diff <(cd "$dest" && find . -type f | sort) \
+    <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort) >"$work/diff" ||
+    fail "the package differs from the install tree: $(cat "$work/diff")"
+  dpkg-deb -c "$deb" | awk '$2 != "root/root"' | grep -q . && fail "files not owned by root"
+  dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '^\./usr/' | grep -q . &&
+    fail "files outside /usr: $(dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '^\./usr/')"
+  # The programs in the package run: stripped, but whole.
+  dpkg-deb -x "$deb" "$work/unpacked"
+  "$work/unpacked/usr/bin/adapter-emulator" --help | grep -q -- '--generation 1|2' ||
+    fail "the packaged adapter-emulator does not run"
+fi
+
+((failures == 0)) || exit 1
+echo "install tree and package checked: ${programs[*]}, ${#desktops[@]} desktop entries"
