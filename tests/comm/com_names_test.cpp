@@ -187,22 +187,24 @@ TEST_F(FakeSystem, EnumeratesSerialFamiliesInOrderWithoutPhantoms) {
   EXPECT_EQ(ResolvePortName("COM9", roots_), std::nullopt);
 }
 
-TEST_F(FakeSystem, PortsFolderClaimsNumbersEvenWhenItsLinkIsDangling) {
+TEST_F(FakeSystem, PortsFolderClaimsNumbersUnlessItsLinkDangles) {
   AddDevice("ttyUSB0");
   AddDevice("ttyUSB1");
   AddDevice("ttyACM0");
   Link("COM1", tty_);
-  Link("COM3", root_ + "/gone");
+  Link("COM3", root_ + "/gone");  // its emulator was killed: the number is free again
+  std::ofstream(roots_.config + "/ports/COM4") << "not a link\n";  // claims, resolves to nothing
   Link("com2", tty_);  // not the name the folder is looked up by
 
   std::vector<ComPort> expected = {
       {1, tty_, PortsEntry("COM1")},
       {2, Dev("ttyUSB0"), {}},
-      {4, Dev("ttyUSB1"), {}},
+      {3, Dev("ttyUSB1"), {}},
       {5, Dev("ttyACM0"), {}},
   };
   EXPECT_EQ(ListComPorts(roots_), expected);
-  EXPECT_EQ(ResolvePortName("COM3", roots_), std::nullopt);
+  EXPECT_EQ(ResolvePortName("COM3", roots_), Dev("ttyUSB1"));
+  EXPECT_EQ(ResolvePortName("COM4", roots_), std::nullopt);
 }
 
 TEST_F(FakeSystem, DeviceThatVanishesBetweenListingAndUse) {

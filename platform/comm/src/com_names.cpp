@@ -20,6 +20,7 @@
 #include <set>
 #include <string_view>
 
+#include "list_dir.h"
 #include "quirks.h"
 
 namespace comm {
@@ -52,9 +53,12 @@ std::string PortsLink(const DeviceRoots& roots, int n) {
   return roots.config + "/ports/COM" + std::to_string(n);
 }
 
-bool PathExists(const std::string& path) {
+// A ports folder entry claims its number unless it is a link whose target
+// is gone (its emulator was killed before it could clean up).
+bool ClaimsNumber(const std::string& path) {
   struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  return !S_ISLNK(st.st_mode) || stat(path.c_str(), &st) == 0;
 }
 
 // Majors that are terminals on every Linux: pty slaves (devpts never shows
@@ -106,27 +110,19 @@ struct PortsEntry {
 PortsEntry LookUpPortsFolder(const DeviceRoots& roots, int n) {
   if (roots.config.empty()) return {};  // no folder, not "/ports"
   std::string link = PortsLink(roots, n);
-  if (!PathExists(link)) return {};
+  if (!ClaimsNumber(link)) return {};
   if (!IsTerminalDevice(link, roots)) return {true, std::nullopt, {}};
   return {true, Canonical(link), link};
-}
-
-std::vector<std::string> ListDir(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(path.c_str());
-  if (!dir) return names;
-  while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
-  closedir(dir);
-  return names;
 }
 
 std::set<int> ClaimedNumbers(const DeviceRoots& roots) {
   std::set<int> claimed;
   if (roots.config.empty()) return claimed;
-  for (const std::string& name : ListDir(roots.config + "/ports")) {
+  for (const std::string& name : detail::ListDir(roots.config + "/ports")) {
     // Only the exact name that LookUpPortsFolder would find.
     if (name.size() > 3 && name.compare(0, 3, "COM") == 0)
-      if (auto n = ParsePositive(std::string_view(name).substr(3))) claimed.insert(*n);
+      if (auto n = ParsePositive(std::string_view(name).substr(3)))
+        if (ClaimsNumber(PortsLink(roots, *n))) claimed.insert(*n);
   }
   return claimed;
 }
@@ -169,7 +165,7 @@ bool IsPhantomSerialPort(const DeviceRoots& roots, const std::string& name) {
 
 std::vector<SerialDevice> SystemSerialDevices(const DeviceRoots& roots) {
   std::vector<SerialDevice> devices;
-  for (const std::string& name : ListDir(roots.sysfs + "/class/tty")) {
+  for (const std::string& name : detail::ListDir(roots.sysfs + "/class/tty")) {
     auto dev = ParseTtyName(name);
     if (!dev) continue;
     if (dev->family == 0 && IsPhantomSerialPort(roots, name)) continue;
@@ -196,6 +192,15 @@ std::vector<ComPort> AutomaticMap(const DeviceRoots& roots, const std::set<int>&
 }
 
 }  // namespace
+
+std::vector<std::string> detail::ListDir(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return names;
+  while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
+  closedir(dir);
+  return names;
+}
 
 std::string ConfigDir() {
   // Relative values are ignored, as the XDG base directory rules ask.
