@@ -178,6 +178,27 @@ void ComboBoxPeer::PushItems() {
   clear();
   for (const String& s : combo()->Items().Items()) addItem(ToQString(s));
   PushSelection();
+  PushHint();
+}
+
+void ComboBoxPeer::PushHint() {
+  ControlPeer::PushHint();
+  const std::vector<String>& hints = combo()->ItemHints();
+  for (int i = 0; i < count(); ++i) {
+    const size_t at = static_cast<size_t>(i);
+    setItemData(i, at < hints.size() ? PlainRichText(hints[at]) : QVariant(), Qt::ToolTipRole);
+  }
+}
+
+void ComboBoxPeer::showPopup() {
+  // The model may refill the list first; the pushes that follow keep the
+  // edit's text as the model has it.
+  if (TComboBox* c = combo()) {
+    QPointer<ComboBoxPeer> self(this);
+    Deliver([c] { c->UserDropDown(); });
+    if (!self || !self->control()) return;
+  }
+  QComboBox::showPopup();
 }
 
 void ComboBoxPeer::PushSelection() {

@@ -59,6 +59,8 @@ class ComboBoxPeer : public QComboBox, public ControlPeer {
   void PushProp(Prop what) override;
   void PushColor() override;
   std::vector<Prop> OwnProps() const override { return {Prop::Style, Prop::Items}; }
+  void PushHint() override;  // the box's own and each item's
+  void showPopup() override;
 
  private:
   TComboBox* combo() const { return static_cast<TComboBox*>(control()); }
