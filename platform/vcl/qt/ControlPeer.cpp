@@ -88,10 +88,10 @@ void ControlPeer::PushFont() {
 
 void ControlPeer::PushHint() { widget_->setToolTip(PlainRichText(control_->Hint())); }
 
-QString PlainRichText(const String& text) {
+QString PlainRichText(const String& text, bool wrap) {
   if (text.empty()) return {};
-  return "<p style='white-space:pre'>" + ToQString(text).toHtmlEscaped().replace('\n', "<br>") +
-         "</p>";
+  return (wrap ? "<p>" : "<p style='white-space:pre'>") +
+         ToQString(text).toHtmlEscaped().replace('\n', "<br>") + "</p>";
 }
 
 void Deliver(const std::function<void()>& fn) {

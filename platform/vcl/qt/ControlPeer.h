@@ -70,8 +70,9 @@ void BringToFront(QWidget* window);
 
 // Background colour as the model gives it (system colours resolved).
 void SetBackground(QWidget* w, TColor color, QPalette::ColorRole role = QPalette::Window);
-// A model text as a tooltip or informative text that Qt never reads as rich text.
-QString PlainRichText(const String& text);
+// A model text as a tooltip or informative text that Qt never reads as rich
+// text; lines break only at '\n', or also where the widget wraps.
+QString PlainRichText(const String& text, bool wrap = false);
 
 // Text colour for every text role.
 void SetForeground(QWidget* w, TColor color);

@@ -77,7 +77,7 @@ bool QtWidgetSet::OpenMessageBox(const MessageBoxRequest& request,
                               ToQString(request.text), ButtonsFor(request.flags), owner);
   box->setObjectName("MessageBox");
   if (!request.detail.empty()) {
-    box->setInformativeText(PlainRichText(request.detail));
+    box->setInformativeText(PlainRichText(request.detail, /*wrap*/ true));
     box->setProperty("detail", ToQString(request.detail));  // as given, for the geometry file
   }
   box->setAttribute(Qt::WA_QuitOnClose, false);
