@@ -66,7 +66,7 @@ class TserialForm : public vcl::TForm {
   void SendCommand(const vcl::String& text);
   void ClosePort();
   bool PortOpen() const { return portHandle.IsOpen(); }
-  // Why the port last failed, as the tooltip of the lamp and its panel
+  // Why the port last failed, as the tooltip of the lamp and the panels
   // (the window shows no box); empty once the port works.
   void ShowPortTrouble();
   // The port edit's tooltip: the device behind the typed number and every

@@ -75,8 +75,11 @@ void TserialForm::Timer1Timer(TObject*) {
 void TserialForm::ShowPortTrouble() {
   const comm::PortFailure failure = portHandle.LastFailure();
   const String why = failure ? comm::Explain(failure) : String();
+  // The lamp lies on the PC panel; once the read-out is done the device
+  // panel is what the user sees.
   shStatus->SetHint(why);
   gbPC->SetHint(why);
+  gbDevice->SetHint(why);
 }
 
 void TserialForm::DescribePorts() {

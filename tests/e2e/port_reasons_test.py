@@ -3,7 +3,8 @@
 unprivileged user (uid 65534, no groups), a busy, a missing and an unplugged
 port. Each case checks the program's standard error and the line beside the
 fixed text on screen: below "Open COM Port Failed" in Binvane's "Comm Error"
-box, the tooltip of Atrelle's lamp and its panel. Then the port layer's trace
+box (and "Failed To Write COM Port!!!" once unplugged), the tooltip of
+Atrelle's lamp and its panels. Then the port layer's trace
 of one Binvane session (VANTREL_TRACE), kept as
 <build>/screenshots/port_reasons/binvane-trace.txt.
 """
@@ -160,6 +161,24 @@ def gone(x):
     app.kill()
 
 
+def gone_atrelle(x):
+    """Atrelle's pump notices an adapter that went away after the read-out."""
+    config = x.new_dir("config-gone-atrelle")
+    emu = harness.Emulator(x, config, com=1, generation=1)
+    device = pts_of(emu)
+    app = x.start([x.bin("atrelle")], config_home=config)
+    app.wait_window(ATRELLE)
+    app.click("btnConnect")
+    app.wait_control("gbDevice", lambda c: c.visible, timeout=15, what="the device panel")
+    emu.stop()
+    why = (f"COM1 \\({re.escape(device)}\\): the device went away while open "
+           r"\(unplugged\?\): Input/output error")
+    harness.wait_until(lambda: re.search(why, harness.hints(app).get("serialForm.gbDevice", "")),
+                       10, f"the device panel's tooltip ({harness.hints(app)})")
+    expect_stderr(app, "atrelle", why)
+    app.kill()
+
+
 def trace(x):
     """One session's trace holds the device-information request and its reply."""
     config = x.new_dir("config-trace")
@@ -205,7 +224,7 @@ def main():
         print("skipped: needs root to give the port to a group and drop to uid 65534",
               file=sys.stderr)
         sys.exit(77)
-    cases = [permission, busy, missing, gone, trace]
+    cases = [permission, busy, missing, gone, gone_atrelle, trace]
     with harness.XSession("port_reasons") as x:
         for case in cases:
             case(x)
