@@ -37,11 +37,14 @@ class Reasons : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // A process in the fake /proc with `fds` open on the given paths.
-  void Process(int pid, const std::string& name, const std::vector<std::string>& fds) {
+  // A process in the fake /proc with `fds` open on the given paths; the
+  // kernel's name `name`, and `cmdline` with its arguments split by NULs.
+  void Process(int pid, const std::string& name, const std::vector<std::string>& fds,
+               const std::string& cmdline = "") {
     std::string dir = proc_ + "/" + std::to_string(pid);
     fs::create_directories(dir + "/fd");
     std::ofstream(dir + "/comm") << name << "\n";
+    std::ofstream(dir + "/cmdline") << cmdline;
     for (size_t i = 0; i < fds.size(); ++i)
       fs::create_symlink(fds[i], dir + "/fd/" + std::to_string(i));
   }
@@ -80,14 +83,18 @@ TEST_F(Reasons, BusyNamesTheHoldersThatProcShows) {
   const std::string device = "/dev/ttyUSB0";
   Process(812, "atrelle", {"/dev/null", device});
   Process(900, "cat", {"/dev/ttyUSB1"});
-  Process(913, "minicom", {device, device});   // named once however many times it holds it
-  Process(getpid(), "self", {device});         // this process's own descriptor is no holder
+  Process(913, "minicom", {device, device});  // named once however many times it holds it
+  Process(getpid(), "self", {device});        // this process's own descriptor is no holder
+  // The kernel cuts names to 15 characters; the command line has them whole.
+  using namespace std::string_literals;
+  Process(920, "adapter-emulato", {device}, "/usr/bin/adapter-emulator\0--com\0002\0"s);
   fs::create_directories(proc_ + "/self/fd");  // not a process number
   fs::create_symlink(device, proc_ + "/self/fd/0");
 
-  EXPECT_EQ(HoldersOf(device, proc_), "atrelle (pid 812), minicom (pid 913)");
+  const std::string holders = "atrelle (pid 812), minicom (pid 913), adapter-emulator (pid 920)";
+  EXPECT_EQ(HoldersOf(device, proc_), holders);
   EXPECT_EQ(Explained("open", "COM2", device, EBUSY),
-            "COM2 (/dev/ttyUSB0): the port is in use by atrelle (pid 812), minicom (pid 913)");
+            "COM2 (/dev/ttyUSB0): the port is in use by " + holders);
   // flock's answer means the same; /proc may show nobody (another user's process).
   EXPECT_EQ(Explained("open", "COM5", "/dev/ttyACM0", EWOULDBLOCK),
             "COM5 (/dev/ttyACM0): the port is in use by another program");

@@ -93,6 +93,16 @@ std::string Refused(const PortFailure& f) {
   return text + "; only its owner may open it";
 }
 
+// The program's own name: argv[0] without its folder; the kernel's name
+// (cut to 15 characters) when the command line is hidden or empty.
+std::string ProgramName(const std::string& processDir) {
+  std::string name;
+  std::getline(std::ifstream(processDir + "/cmdline"), name, '\0');
+  if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  if (name.empty()) std::getline(std::ifstream(processDir + "/comm"), name);
+  return name;
+}
+
 }  // namespace
 
 std::string HoldersOf(const std::string& device, const std::string& proc) {
@@ -104,8 +114,7 @@ std::string HoldersOf(const std::string& device, const std::string& proc) {
     const std::string fdDir = proc + "/" + pid + "/fd";
     for (const std::string& fd : detail::ListDir(fdDir)) {
       if (fd == "." || fd == ".." || Readlink(fdDir + "/" + fd) != device) continue;
-      std::string name;
-      std::getline(std::ifstream(proc + "/" + pid + "/comm"), name);
+      std::string name = ProgramName(proc + "/" + pid);
       holders += (holders.empty() ? "" : ", ") + (name.empty() ? "?" : name) + " (pid " + pid + ")";
       break;
     }
