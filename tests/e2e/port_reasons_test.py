@@ -190,6 +190,9 @@ def trace(x):
         emu.wait_wire(mark, lambda b: b"\xff\x00" in b, "FF 00 on the wire")
         harness.wait_until(lambda: "MAC: " in app.geometry().texts.get("Form1.StatusBar1", ""),
                            10, "the reply shown")
+        # Connecting asks the adapter who it is, and nothing else (the focus
+        # leaving the disabled port box for the function list is no click).
+        assert emu.received(mark) == b"\xff\x00", emu.received(mark)
         app.close_window()
         app.wait_exit()
     finally:
@@ -210,6 +213,8 @@ def trace(x):
              if re.search(f"{port} read \\d+: (.* )?FF [0-9A-F]{{2}} .*0013EF002C3D", l)]
     assert opened and request and reply, "open, FF 00 and its reply in the trace:\n" + text
     assert opened[0] < request[0] < reply[0], text
+    writes = [l for l in lines if re.search(f"{port} write ", l)]
+    assert writes[0] == lines[request[0]], "the first write is FF 00:\n" + text
     assert any(re.search(f"{port} line settings \\d+ baud, 8 data bits, parity none, "
                          "1 stop bits, RTS/CTS on: ok", l) for l in lines), text
     print(f"trace kept as {kept}")

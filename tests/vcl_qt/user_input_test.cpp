@@ -295,3 +295,32 @@ TEST_F(UserInput, OpeningAListRefillsItFirstKeepingTheTypedTextWithItemTooltips)
 
 }  // namespace
 }  // namespace vcl::qt::testing
+
+namespace vcl::qt::testing {
+namespace {
+
+// The library's list box selects nothing when it takes the focus; Qt makes
+// the first row current then, which must not read as a click on it.
+TEST_F(UserInput, FocusComingToAListWithoutSelectionClicksNothing) {
+  auto* edit = Add<TEdit>(form, "rdCOM", 8, 8, 120, 20);
+  auto* list = Add<TListBox>(form, "ListBox2", 8, 40, 183, 124);
+  list->Items().Assign({"Role", "Security", "Uart Configure"});
+  int clicks = 0;
+  list->OnClick = [&](TObject*) { ++clicks; };
+  WidgetOf<QLineEdit>(edit)->setFocus(Qt::OtherFocusReason);
+  Pump();
+  edit->SetEnabled(false);  // Qt hands the focus on, here to the list
+  WidgetOf<QListWidget>(list)->setFocus(Qt::TabFocusReason);
+  Pump();
+  ASSERT_TRUE(WidgetOf<QListWidget>(list)->hasFocus());
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(list->ItemIndex(), -1);
+  EXPECT_EQ(WidgetOf<QListWidget>(list)->currentRow(), -1) << "the screen shows what the model has";
+  // The keys still walk the list from its top, each move a click.
+  QTest::keyClick(WidgetOf<QListWidget>(list), Qt::Key_Down);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(list->ItemIndex(), 0);
+}
+
+}  // namespace
+}  // namespace vcl::qt::testing

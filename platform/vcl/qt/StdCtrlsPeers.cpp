@@ -251,7 +251,7 @@ ListBoxPeer::ListBoxPeer(TListBox* list, QWidget* parent)
   // Keyboard moves select too, and click as the library does; mouse
   // presses wait for their release (the clicked signal above).
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (!mouseDown_ && row >= 0) UserClicked(row);
+    if (!mouseDown_ && !focusing_ && row >= 0) UserClicked(row);
   });
 }
 
@@ -302,6 +302,18 @@ void ListBoxPeer::mousePressEvent(QMouseEvent* e) {
 void ListBoxPeer::mouseReleaseEvent(QMouseEvent* e) {
   QListWidget::mouseReleaseEvent(e);
   mouseDown_ = false;
+}
+
+void ListBoxPeer::focusInEvent(QFocusEvent* e) {
+  // Qt makes the first row current when a list without one takes the focus;
+  // the library's list selects nothing then, and runs no click.
+  focusing_ = true;
+  QListWidget::focusInEvent(e);
+  focusing_ = false;
+  if (control() && list()->ItemIndex() < 0 && currentRow() >= 0) {
+    const QSignalBlocker block(this);
+    setCurrentRow(-1);
+  }
 }
 
 void ListBoxPeer::UserClicked(int row) {
