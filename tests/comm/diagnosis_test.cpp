@@ -81,6 +81,7 @@ TEST_F(Reasons, RefusedNamesTheDeviceItsGroupAndTheWayIn) {
 
 TEST_F(Reasons, BusyNamesTheHoldersThatProcShows) {
   const std::string device = "/dev/ttyUSB0";
+  Process(1204, "picocom", {device});  // listed after 913: by number, not as text
   Process(812, "atrelle", {"/dev/null", device});
   Process(900, "cat", {"/dev/ttyUSB1"});
   Process(913, "minicom", {device, device});  // named once however many times it holds it
@@ -91,7 +92,8 @@ TEST_F(Reasons, BusyNamesTheHoldersThatProcShows) {
   fs::create_directories(proc_ + "/self/fd");  // not a process number
   fs::create_symlink(device, proc_ + "/self/fd/0");
 
-  const std::string holders = "atrelle (pid 812), minicom (pid 913), adapter-emulator (pid 920)";
+  const std::string holders =
+      "atrelle (pid 812), minicom (pid 913), adapter-emulator (pid 920), picocom (pid 1204)";
   EXPECT_EQ(HoldersOf(device, proc_), holders);
   EXPECT_EQ(Explained("open", "COM2", device, EBUSY),
             "COM2 (/dev/ttyUSB0): the port is in use by " + holders);

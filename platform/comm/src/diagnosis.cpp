@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -100,6 +101,9 @@ std::string ProgramName(const std::string& processDir) {
   std::getline(std::ifstream(processDir + "/cmdline"), name, '\0');
   if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
   if (name.empty()) std::getline(std::ifstream(processDir + "/comm"), name);
+  // Anyone's process may name itself anything: one printable line.
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   return name;
 }
 
@@ -108,9 +112,15 @@ std::string ProgramName(const std::string& processDir) {
 std::string HoldersOf(const std::string& device, const std::string& proc) {
   std::string holders;
   const std::string self = std::to_string(getpid());
-  for (const std::string& pid : detail::ListDir(proc)) {
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
-      continue;
+  std::vector<std::string> pids;
+  for (std::string& name : detail::ListDir(proc))
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos && name != self)
+      pids.push_back(std::move(name));
+  // Oldest first, whatever order the folder lists them in.
+  std::sort(pids.begin(), pids.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  for (const std::string& pid : pids) {
     const std::string fdDir = proc + "/" + pid + "/fd";
     for (const std::string& fd : detail::ListDir(fdDir)) {
       if (fd == "." || fd == ".." || Readlink(fdDir + "/" + fd) != device) continue;
