@@ -7,6 +7,7 @@ killed claims nothing and is reported as such.
 
 import os
 import re
+import time
 
 import harness
 
@@ -50,6 +51,11 @@ def main():
         open_list(app)
         harness.wait_until(lambda: listed(app).get(f"COM{COM}") == want, 10,
                            f"{want!r} among the tooltips ({harness.hints(app)})")
+        # The pointer on the new port's row shows its tooltip (for the eye only).
+        c = app.control("Form1.rdCOM")
+        rows = sorted(listed(app), key=lambda n: int(n[3:]))
+        x.xdotool("mousemove", "--sync", c.x + 30, c.y + c.h + 6 + 12 * rows.index(f"COM{COM}"))
+        time.sleep(1.5)
         x.screenshot("refilled")
         app.key("Escape")
         harness.wait_until(lambda: app.geometry().texts.get("Form1.rdCOM") == "COM9", 10,
