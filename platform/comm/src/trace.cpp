@@ -4,9 +4,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -21,7 +23,9 @@ struct TraceFile {
     const char* path = getenv("VANTREL_TRACE");
     if (!path || !*path) return;
     fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) perror(path);  // the program still runs, untraced
+    if (fd < 0)  // the program still runs, untraced
+      fprintf(stderr, "%s: VANTREL_TRACE=%s: %s; no trace\n", program_invocation_short_name, path,
+              strerror(errno));
   }
 };
 
