@@ -117,7 +117,7 @@ struct MessageBoxRequest {
   String caption;
   unsigned flags = MB_OK;
   bool owned = true;  // false: the system's box with no owner window
-  String detail;      // a second, informative line below the text; empty for none
+  String detail = {};  // a second, informative line below the text; empty for none
 };
 
 class WidgetSet;
