@@ -94,6 +94,8 @@ void TserialForm::FormCreate(TObject*) {
   FixSizeToPanel(*gbPC);
   gbDevice->SetTop(gbPC->Top());
   gbDevice->SetLeft(gbPC->Left());
+  DescribePorts();
+  edPort->OnChange = [this](TObject*) { DescribePorts(); };
 }
 
 void TserialForm::FormClose(TObject*, TCloseAction&) { ClosePort(); }

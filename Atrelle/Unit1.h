@@ -66,6 +66,12 @@ class TserialForm : public vcl::TForm {
   void SendCommand(const vcl::String& text);
   void ClosePort();
   bool PortOpen() const { return portHandle.IsOpen(); }
+  // Why the port last failed, as the tooltip of the lamp and the panels
+  // (the window shows no box); empty once the port works.
+  void ShowPortTrouble();
+  // The port edit's tooltip: the device behind the typed number and every
+  // port of the system.
+  void DescribePorts();
 
   // Connection and read-out.
   void OpenLocalLink(std::int32_t baudRate);

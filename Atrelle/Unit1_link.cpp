@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Unit1.h"
+#include "comm/device_info.h"
+#include "comm/diagnosis.h"
 
 using namespace vcl;
 
@@ -44,23 +46,56 @@ bool TserialForm::OpenPort(std::int32_t baudRate) {
 void TserialForm::SendCommand(const String& text) {
   if (!portHandle.IsOpen()) return;
   size_t written = 0;
-  (void)portHandle.Write(text.data(), text.size(), kWriteDeadlineMs, written);
+  if (!portHandle.Write(text.data(), text.size(), kWriteDeadlineMs, written)) ShowPortTrouble();
 }
 
 void TserialForm::Timer1Timer(TObject*) {
   if (!portHandle.IsOpen()) return;
   size_t waiting = 0;
-  if (!portHandle.BytesWaiting(waiting)) return;
+  if (!portHandle.BytesWaiting(waiting)) {
+    ShowPortTrouble();
+    return;
+  }
   // Everything waiting now, a chunk at a time; what arrives meanwhile waits
   // for the next tick, so a flooding device cannot hold the GUI thread.
   char buffer[kReadChunk];
   while (waiting > 0) {
     size_t got = 0;
-    if (!portHandle.Read(buffer, std::min(waiting, sizeof buffer), got) || got == 0) break;
+    if (!portHandle.Read(buffer, std::min(waiting, sizeof buffer), got)) {
+      ShowPortTrouble();
+      break;
+    }
+    if (got == 0) break;
     // A read's text ends at its first zero byte, as the adapter expects.
     rxText.append(buffer, strnlen(buffer, got));
     waiting -= std::min(waiting, got);
   }
+}
+
+void TserialForm::ShowPortTrouble() {
+  const comm::PortFailure failure = portHandle.LastFailure();
+  const String why = failure ? comm::Explain(failure) : String();
+  // The lamp lies on the PC panel; once the read-out is done the device
+  // panel is what the user sees.
+  shStatus->SetHint(why);
+  gbPC->SetHint(why);
+  gbDevice->SetHint(why);
+}
+
+void TserialForm::DescribePorts() {
+  const std::vector<comm::ComPort> ports = comm::ListComPorts();
+  const String typed = edPort->Text();
+  String text;
+  if (auto n = comm::ParseComName("COM" + typed)) {
+    auto it = std::find_if(ports.begin(), ports.end(),
+                           [&](const comm::ComPort& p) { return p.number == *n; });
+    text = it != ports.end() ? comm::DescribePort(*it) : "COM" + typed + ": no such port";
+  } else {
+    text = "\"" + typed + "\" is no port number";
+  }
+  text += ports.empty() ? "\n\nThis system has no serial ports." : "\n\nPorts on this system:";
+  for (const comm::ComPort& port : ports) text += "\n" + comm::DescribePort(port);
+  edPort->SetHint(text);
 }
 
 void TserialForm::ClosePort() {

@@ -43,7 +43,10 @@ void TserialForm::btnConnectClick(TObject*) {
 
 void TserialForm::OpenLocalLink(std::int32_t baudRate) {
   mTimer->SetEnabled(true);
-  if (!OpenPort(baudRate)) {
+  DescribePorts();  // ports come and go: the tooltip is as of this attempt
+  const bool opened = OpenPort(baudRate);
+  ShowPortTrouble();
+  if (!opened) {
     mTimer->SetEnabled(false);
     SetLamp(*this, clRed);
     SetDeviceControls(false);

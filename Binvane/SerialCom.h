@@ -51,6 +51,9 @@ class SerialCom {
   int32_t Open(const char* portName, int32_t baudRate, uint8_t dataBits, uint8_t parity,
                uint8_t stopBits);
   bool IsOpen() const { return open_; }
+  // Why the port last failed (empty when it did not): the open's failed
+  // step, or a write or wait on a device that went away.
+  comm::PortFailure LastFailure() const { return PortHandle.LastFailure(); }
   // Bytes written; 0 when closed (no system call at all) or on failure. A
   // write still blocked after 500 ms returns what went out so far.
   uint32_t Write(const void* bytes, int32_t count);

@@ -88,6 +88,7 @@ void TForm1::FormCreate(TObject*) {
   FirmwareType = -1;
 
   ListFromSystem();
+  rdCOM->OnDropDown = [this](TObject* sender) { rdCOMDropDown(sender); };
   String port = LoadReg();
   if (!port.empty()) {
     rdCOM->SetText(port.compare(0, 7, "\\\\.\\COM") == 0 ? port.substr(4) : port);

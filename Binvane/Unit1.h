@@ -78,6 +78,9 @@ class TForm1 : public vcl::TForm {
 
   // Port list and registry memory (Unit1Ports.cpp).
   void ListFromSystem();
+  void rdCOMDropDown(vcl::TObject* Sender);  // refills the list, keeping the typed text
+  // Why the port failed, for the line below an error box's fixed text.
+  vcl::String PortFailureText();
   int PortNo(const vcl::String& text);
   vcl::String PortName(int n);
   void SaveToReg(const vcl::String& port, const vcl::String& baud);

@@ -29,7 +29,8 @@ void TForm1::ConnectBtnClick(TObject*) {
 
   if (SerialPort->Open(port.c_str(), baud, 8, 0, 0) != 0) {
     SetStatusTip("Open COM Port Failed!");
-    Application->MessageBox("Open COM Port Failed", "Comm Error", MB_OK | MB_ICONERROR);
+    Application->ShowMessageBox(
+        {"Open COM Port Failed", "Comm Error", MB_OK | MB_ICONERROR, true, PortFailureText()});
     delete SerialPort;
     SerialPort = nullptr;
     return;

@@ -2,8 +2,13 @@
 // the last port and baud rate.
 #include <cctype>
 #include <climits>
+#include <map>
 
+#include "SerialCom.h"
 #include "Unit1.h"
+#include "comm/device_info.h"
+#include "comm/diagnosis.h"
+#include "registry/locations.h"
 
 using namespace vcl;
 
@@ -66,6 +71,34 @@ void TForm1::ListFromSystem() {
     for (int i = 0; i + 1 < end; ++i)
       if (PortNumbers[i] > PortNumbers[i + 1]) std::swap(PortNumbers[i], PortNumbers[i + 1]);
   for (int i = 0; i < count; ++i) rdCOM->Items().Add(PortName(PortNumbers[i]));
+
+  // What stands behind each number, for a user who has several adapters.
+  const comm::DeviceRoots roots = registry::CurrentRoots();  // those of the serial map
+  std::map<int, comm::ComPort> devices;
+  for (const comm::ComPort& port : comm::ListComPorts(roots)) devices.emplace(port.number, port);
+  std::vector<String> hints;
+  String all;
+  for (int i = 0; i < count; ++i) {
+    auto it = devices.find(PortNumbers[i]);
+    hints.push_back(it != devices.end() ? comm::DescribePort(it->second, roots)
+                                        : PortName(PortNumbers[i]) + ": no device");
+    all += (all.empty() ? "" : "\n") + hints.back();
+  }
+  rdCOM->SetItemHints(std::move(hints));
+  rdCOM->SetHint(all);
+}
+
+void TForm1::rdCOMDropDown(TObject*) {
+  // A newly plugged adapter shows up without a restart; what the user typed stays.
+  const String typed = rdCOM->Text();
+  ListFromSystem();
+  rdCOM->SetText(typed);
+}
+
+String TForm1::PortFailureText() {
+  if (!SerialPort) return "";
+  comm::PortFailure failure = SerialPort->LastFailure();
+  return failure ? comm::Explain(failure, registry::CurrentRoots()) : String();
 }
 
 void TForm1::SaveToReg(const String& port, const String& baud) {

@@ -130,9 +130,16 @@ TEST_F(AtrelleWindow, PortThatDoesNotExistTurnsTheLampRedAtOnce) {
   EXPECT_FALSE(form->edPort->Enabled());
   EXPECT_TRUE(form->dotTimer->Enabled());
   EXPECT_TRUE(app().MessageBoxesShown().empty());
+  // No box: the reason is the tooltip of the lamp and its panel, and the
+  // port edit's tooltip says the same of the typed number.
+  const std::string why = "COM42: no such port; this system has ";
+  EXPECT_EQ(form->shStatus->Hint().substr(0, why.size()), why) << form->shStatus->Hint();
+  EXPECT_EQ(form->gbPC->Hint(), form->shStatus->Hint());
+  EXPECT_EQ(form->edPort->Hint().substr(0, 21), "COM42: no such port\n\n") << form->edPort->Hint();
   // A red lamp turns back to the panel's colour at the next CONNECT.
   Plug({}, {}, 42);
   form->btnConnect->Click();
+  EXPECT_EQ(form->shStatus->Hint(), "") << "the port works again";
   EXPECT_EQ(Lamp(), clBtnFace);
   EXPECT_TRUE(form->PortOpen());
 }

@@ -80,7 +80,17 @@ TEST_F(Connecting, TypedBaudRateGoesToTheLineUnchanged) {
 }
 
 TEST_F(Connecting, FailedOpenShowsTheBoxAndDropsTheObject) {
-  for (const char* name : {"COM0", "COM", "COMX", "COM44"}) {
+  // The fixed text stays; the line below it says why.
+  struct Case {
+    const char* name;
+    std::string why;
+  } cases[] = {
+      {"COM0", "\"COM0\": no such port"},
+      {"COM", "\"COM\": no such port"},
+      {"COMX", "\"COMX\": no such port"},
+      {"COM44", "COM44: no such port; this system has "},
+  };
+  for (const auto& [name, why] : cases) {
     vcl::Application->ClearMessageBoxesShown();
     EXPECT_FALSE(Connect(name)) << name;
     EXPECT_EQ(SerialPort, nullptr);
@@ -89,6 +99,7 @@ TEST_F(Connecting, FailedOpenShowsTheBoxAndDropsTheObject) {
     EXPECT_EQ(Boxes()[0].text, "Open COM Port Failed");
     EXPECT_EQ(Boxes()[0].caption, "Comm Error");
     EXPECT_EQ(Boxes()[0].flags, vcl::MB_OK | vcl::MB_ICONERROR);
+    EXPECT_EQ(Boxes()[0].detail.substr(0, why.size()), why) << Boxes()[0].detail;
     ExpectConnected(*form, false);
   }
   EXPECT_EQ(form->LoadReg(), "") << "only a successful open is remembered";

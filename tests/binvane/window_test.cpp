@@ -80,6 +80,27 @@ TEST_F(PortList, HoldsAtMost100Ports) {
   EXPECT_EQ(listed.back(), "COM100");
 }
 
+TEST_F(PortList, OpeningTheListFindsNewPortsKeepsTheTypedTextAndNamesEachDevice) {
+  ASSERT_TRUE(pty_.ok());
+  Link(2);
+  Stop();
+  Start();
+  form->rdCOM->UserType("COM7");
+  // Plugged in while the program runs; its emulator's link, and one whose
+  // emulator was killed (its number is not taken).
+  Link(5);
+  std::filesystem::create_symlink(ConfigDir() + "/gone", ConfigDir() + "/ports/COM3");
+  form->rdCOM->UserDropDown();
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"COM2", "COM5"}));
+  EXPECT_EQ(form->rdCOM->Text(), "COM7");
+  const std::string device = std::filesystem::canonical(pty_.slavePath());
+  EXPECT_EQ(
+      form->rdCOM->ItemHints(),
+      (std::vector<std::string>{"COM2: " + device + " (through " + ConfigDir() + "/ports/COM2)",
+                                "COM5: " + device + " (through " + ConfigDir() + "/ports/COM5)"}));
+  EXPECT_EQ(form->rdCOM->Hint(), form->rdCOM->ItemHints()[0] + "\n" + form->rdCOM->ItemHints()[1]);
+}
+
 TEST_F(Window, PortNo) {
   struct {
     const char* text;

@@ -3,7 +3,9 @@
 #include "comm/com_names.h"
 
 #include <gtest/gtest.h>
+#include <linux/serial.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "comm/os.h"
 #include "pty_fixture.h"
 
 namespace comm {
@@ -187,22 +190,24 @@ TEST_F(FakeSystem, EnumeratesSerialFamiliesInOrderWithoutPhantoms) {
   EXPECT_EQ(ResolvePortName("COM9", roots_), std::nullopt);
 }
 
-TEST_F(FakeSystem, PortsFolderClaimsNumbersEvenWhenItsLinkIsDangling) {
+TEST_F(FakeSystem, PortsFolderClaimsNumbersUnlessItsLinkDangles) {
   AddDevice("ttyUSB0");
   AddDevice("ttyUSB1");
   AddDevice("ttyACM0");
   Link("COM1", tty_);
-  Link("COM3", root_ + "/gone");
+  Link("COM3", root_ + "/gone");  // its emulator was killed: the number is free again
+  std::ofstream(roots_.config + "/ports/COM4") << "not a link\n";  // claims, resolves to nothing
   Link("com2", tty_);  // not the name the folder is looked up by
 
   std::vector<ComPort> expected = {
       {1, tty_, PortsEntry("COM1")},
       {2, Dev("ttyUSB0"), {}},
-      {4, Dev("ttyUSB1"), {}},
+      {3, Dev("ttyUSB1"), {}},
       {5, Dev("ttyACM0"), {}},
   };
   EXPECT_EQ(ListComPorts(roots_), expected);
-  EXPECT_EQ(ResolvePortName("COM3", roots_), std::nullopt);
+  EXPECT_EQ(ResolvePortName("COM3", roots_), Dev("ttyUSB1"));
+  EXPECT_EQ(ResolvePortName("COM4", roots_), std::nullopt);
 }
 
 TEST_F(FakeSystem, DeviceThatVanishesBetweenListingAndUse) {
@@ -247,6 +252,39 @@ TEST_F(FakeSystem, SysfsTtyClassMakesADeviceATerminal) {
   fs::remove(entry + "/subsystem");
   fs::create_symlink("../../class/mem", entry + "/subsystem");
   EXPECT_EQ(ResolvePortName("/dev/null", roots_), std::nullopt);
+}
+
+// Without a type attribute the 8250 driver is asked, through the OS seam
+// like every other call on a device.
+class SerialTypeOs : public Os {
+ public:
+  explicit SerialTypeOs(int type) : type_(type) {}
+  int Open(const char* path, int flags) override {
+    opened.push_back(path);
+    return Os::Open(path, flags);
+  }
+  int Ioctl(int fd, unsigned long request, void* arg) override {
+    if (request != TIOCGSERIAL) return Os::Ioctl(fd, request, arg);
+    static_cast<serial_struct*>(arg)->type = type_;
+    return 0;
+  }
+  std::vector<std::string> opened;
+
+ private:
+  int type_;
+};
+
+TEST_F(FakeSystem, PhantomCheckWithoutSysfsTypeAsksTheDriverThroughTheOsSeam) {
+  AddDevice("ttyS0");  // no type attribute
+  AddDevice("ttyUSB0");
+  for (int type : {PORT_UNKNOWN, PORT_16550A}) {
+    SerialTypeOs os(type);
+    ScopedOs scoped(os);
+    std::vector<ComPort> ports = ListComPorts(roots_);
+    EXPECT_EQ(os.opened, std::vector<std::string>{Dev("ttyS0")}) << type;
+    ASSERT_FALSE(ports.empty());
+    EXPECT_EQ(ports[0].device, type == PORT_UNKNOWN ? Dev("ttyUSB0") : Dev("ttyS0")) << type;
+  }
 }
 
 TEST_F(FakeSystem, MissingFoldersGiveAnEmptyList) {

@@ -491,3 +491,41 @@ def cpu_percent(pids, seconds):
     time.sleep(seconds)
     c1, t1 = [cpu_seconds(p) for p in pids], time.monotonic()
     return [100.0 * (b - a) / (t1 - t0) for a, b in zip(c0, c1)], t1 - t0
+
+
+# --- Unprivileged runs and tooltips (port failure reasons) -----------------
+
+NOBODY = 65534
+SETPRIV = ("setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups")
+
+
+def start_unprivileged(session, argv, config_home, env=None):
+    """Starts a program as uid and gid 65534 with no groups. The folders down
+    to `config_home` become readable for that user; its geometry file, HOME and
+    XDG_RUNTIME_DIR go to a folder of its own."""
+    own = session.new_dir(f"nobody{len(session._apps)}")
+    os.chown(own, NOBODY, NOBODY)
+    os.chmod(own, 0o700)
+    os.chmod(session._tmp, 0o711)
+    for folder, _, _ in os.walk(config_home):
+        os.chmod(folder, 0o755)
+    full = {"HOME": own, "XDG_RUNTIME_DIR": own, "VCL_GEOMETRY_FILE": os.path.join(own, "geometry")}
+    full.update(env or {})
+    return session.start([*SETPRIV, *argv], env=full, config_home=config_home)
+
+
+def hints(app):
+    """Tooltips from the geometry file by `Form.control`, a combo box's per item
+    as `Form.combo[i]`, and an open message box's second line as `MessageBox.detail`."""
+    out = {}
+    try:
+        with open(app.geometry_file, "rb") as f:
+            data = f.read().decode("latin-1")
+    except FileNotFoundError:
+        return out
+    for line in data.split("\n"):
+        head, _, rest = line.partition(" ")
+        if head in ("hint", "detail"):
+            name, _, value = rest.partition(" ")
+            out[name + ".detail" if head == "detail" else name] = value
+    return out

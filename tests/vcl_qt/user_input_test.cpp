@@ -255,3 +255,72 @@ TEST_F(UserInput, ActivatingAWindowActivatesItsForm) {
 
 }  // namespace
 }  // namespace vcl::qt::testing
+
+namespace vcl::qt::testing {
+namespace {
+
+TEST_F(UserInput, OpeningAListRefillsItFirstKeepingTheTypedTextWithItemTooltips) {
+  auto* combo = Add<TComboBox>(form, "rdCOM", 8, 8, 161, 20);
+  combo->Items().Assign({"COM1"});
+  combo->SetItemHints({"stale"});
+  combo->SetHint("COM ports <all>");
+  int refills = 0;
+  combo->OnDropDown = [&](TObject*) {
+    ++refills;
+    const String typed = combo->Text();
+    combo->Items().Assign({"COM1", "COM3"});
+    EXPECT_TRUE(combo->ItemHints().empty());  // new items drop the old tooltips
+    combo->SetItemHints({"COM1: /dev/ttyS0", "COM3: /dev/ttyUSB0\nFTDI <FT232R>"});
+    combo->SetText(typed);
+  };
+  auto* w = WidgetOf<QComboBox>(combo);
+  w->lineEdit()->selectAll();
+  QTest::keyClicks(w->lineEdit(), "COM9");
+  w->showPopup();
+  Pump();
+  EXPECT_EQ(refills, 1);
+  ASSERT_EQ(w->count(), 2);
+  EXPECT_EQ(w->lineEdit()->text(), "COM9");
+  EXPECT_EQ(combo->Text(), "COM9");
+  // Plain text however it looks: no markup of the device's own strings.
+  const QString tip = w->itemData(1, Qt::ToolTipRole).toString();
+  EXPECT_TRUE(tip.contains("COM3: /dev/ttyUSB0<br>FTDI &lt;FT232R&gt;")) << tip.toStdString();
+  EXPECT_TRUE(w->toolTip().contains("COM ports &lt;all&gt;")) << w->toolTip().toStdString();
+  w->hidePopup();
+
+  combo->SetEnabled(false);
+  combo->UserDropDown();
+  EXPECT_EQ(refills, 1);
+}
+
+}  // namespace
+}  // namespace vcl::qt::testing
+
+namespace vcl::qt::testing {
+namespace {
+
+// The library's list box selects nothing when it takes the focus; Qt makes
+// the first row current then, which must not read as a click on it.
+TEST_F(UserInput, FocusComingToAListWithoutSelectionClicksNothing) {
+  auto* edit = Add<TEdit>(form, "rdCOM", 8, 8, 120, 20);
+  auto* list = Add<TListBox>(form, "ListBox2", 8, 40, 183, 124);
+  list->Items().Assign({"Role", "Security", "Uart Configure"});
+  int clicks = 0;
+  list->OnClick = [&](TObject*) { ++clicks; };
+  WidgetOf<QLineEdit>(edit)->setFocus(Qt::OtherFocusReason);
+  Pump();
+  edit->SetEnabled(false);  // Qt hands the focus on, here to the list
+  WidgetOf<QListWidget>(list)->setFocus(Qt::TabFocusReason);
+  Pump();
+  ASSERT_TRUE(WidgetOf<QListWidget>(list)->hasFocus());
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(list->ItemIndex(), -1);
+  EXPECT_EQ(WidgetOf<QListWidget>(list)->currentRow(), -1) << "the screen shows what the model has";
+  // The keys still walk the list from its top, each move a click.
+  QTest::keyClick(WidgetOf<QListWidget>(list), Qt::Key_Down);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(list->ItemIndex(), 0);
+}
+
+}  // namespace
+}  // namespace vcl::qt::testing

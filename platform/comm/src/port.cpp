@@ -6,6 +6,8 @@
 #include "comm/backend.h"
 #include "comm/com_names.h"
 #include "in_process.h"
+#include "report.h"
+#include "trace.h"
 
 namespace comm {
 
@@ -19,6 +21,15 @@ Status Validate(const LineSettings& s) {
   return Status::Ok();
 }
 
+const char* QueueName(Queue q) {
+  return q == Queue::Input ? "input" : q == Queue::Output ? "output" : "both queues";
+}
+
+bool SameFailure(const PortFailure& a, const PortFailure& b) {
+  return a.operation == b.operation && a.status.kind == b.status.kind &&
+         a.status.sysErrno == b.status.sysErrno && a.gone == b.gone;
+}
+
 }  // namespace
 
 Port::Port() = default;
@@ -27,14 +38,29 @@ Port::~Port() { Close(); }
 Status Port::Open(const std::string& name) {
   std::unique_lock lock(mutex_);
   if (backend_) return Status::Of(ErrorKind::InUse);
+  name_ = name;
+  device_.clear();
+  {
+    std::lock_guard failureLock(failureMutex_);
+    failure_ = reported_ = {};
+  }
   std::unique_ptr<Backend> backend;
+  Status s;
   if (InProcessFactory factory = detail::FindInProcessDevice(name)) {
+    device_ = "in-process " + name;
     backend = factory();
-    if (!backend) return Status::FromErrno(EBUSY);
+    if (!backend) s = Status::FromErrno(EBUSY);
+  } else if (std::optional<std::string> path = ResolvePortName(name); !path) {
+    s = Status::FromErrno(ENOENT);
   } else {
-    std::optional<std::string> path = ResolvePortName(name);
-    if (!path) return Status::FromErrno(ENOENT);
-    if (Status s = OpenTermios(*path, backend); !s) return s;
+    device_ = *path;
+    s = OpenTermios(*path, backend);
+  }
+  detail::Trace(name + " open" + (device_.empty() ? "" : " " + device_) + ": " +
+                detail::TraceText(s));
+  if (!s) {
+    NoteFailure({"open", name_, device_, s, false});
+    return s;
   }
   backend_ = std::move(backend);
   closing_ = false;
@@ -58,39 +84,65 @@ void Port::Close() {
   if (!backend_) return;
   backend_->Close();
   backend_.reset();
+  detail::Trace(name_ + " close");
 }
 
 Status Port::Configure(const LineSettings& settings) {
-  if (Status s = Validate(settings); !s) return s;
+  if (Status s = Validate(settings); !s) {
+    detail::Trace(name_ + " line settings " + detail::TraceText(settings) + ": refused");
+    std::shared_lock lock(mutex_);
+    return backend_ ? Note("line settings", s) : s;
+  }
   std::shared_lock lock(mutex_);
-  return backend_ ? backend_->Configure(settings) : NotOpen();
+  if (!backend_) return NotOpen();
+  Status s = backend_->Configure(settings);
+  detail::Trace(name_ + " line settings " + detail::TraceText(settings) + ": " +
+                detail::TraceText(s));
+  return Note("line settings", s);
 }
 
 Status Port::ReadSettings(LineSettings& settings) const {
   std::shared_lock lock(mutex_);
-  return backend_ ? backend_->ReadSettings(settings) : NotOpen();
+  if (!backend_) return NotOpen();
+  Status s = backend_->ReadSettings(settings);
+  detail::Trace(name_ +
+                " read settings: " + (s ? detail::TraceText(settings) : detail::TraceText(s)));
+  return Note("read settings", s);
 }
 
 Status Port::SetDtr(bool on) {
   std::shared_lock lock(mutex_);
-  return backend_ ? backend_->SetDtr(on) : NotOpen();
+  if (!backend_) return NotOpen();
+  Status s = backend_->SetDtr(on);
+  detail::Trace(name_ + " DTR " + (on ? "on" : "off") + ": " + detail::TraceText(s));
+  return Note("DTR", s);
 }
 
 Status Port::BytesWaiting(size_t& count) const {
   count = 0;
   std::shared_lock lock(mutex_);
-  return backend_ ? backend_->BytesWaiting(count) : NotOpen();
+  if (!backend_) return NotOpen();
+  Status s = backend_->BytesWaiting(count);
+  if (!s)
+    detail::Trace(name_ + " bytes waiting: " + detail::TraceText(s));  // polled: only failures
+  return Note("bytes waiting", s);
 }
 
 Status Port::Purge(Queue queue) {
   std::shared_lock lock(mutex_);
-  return backend_ ? backend_->Purge(queue) : NotOpen();
+  if (!backend_) return NotOpen();
+  Status s = backend_->Purge(queue);
+  detail::Trace(name_ + " purge " + QueueName(queue) + ": " + detail::TraceText(s));
+  return Note("purge", s);
 }
 
 Status Port::Read(void* buffer, size_t size, size_t& got) {
   got = 0;
   std::shared_lock lock(mutex_);
-  return backend_ ? backend_->Read(buffer, size, got) : NotOpen();
+  if (!backend_) return NotOpen();
+  Status s = backend_->Read(buffer, size, got);
+  if (got > 0 || !s) detail::TraceBytes((name_ + " read").c_str(), buffer, got, s);
+  return Note("read", s);
 }
 
 Status Port::Write(const void* data, size_t size, int deadlineMs, size_t& written) {
@@ -98,7 +150,14 @@ Status Port::Write(const void* data, size_t size, int deadlineMs, size_t& writte
   std::shared_lock lock(mutex_);
   if (!backend_) return NotOpen();
   if (size == 0) return Status::Ok();
-  return backend_->Write(data, size, deadlineMs, written);
+  Status s = backend_->Write(data, size, deadlineMs, written);
+  if (detail::TraceOn()) {
+    std::string what = name_ + " write";
+    if (s && written < size)
+      what += " (" + std::to_string(written) + " of " + std::to_string(size) + " in time)";
+    detail::TraceBytes(what.c_str(), data, s ? written : size, s);
+  }
+  return Note("write", s);
 }
 
 WaitResult Port::WaitForInput(int quietMs, size_t count) {
@@ -107,7 +166,11 @@ WaitResult Port::WaitForInput(int quietMs, size_t count) {
   // Set before Close's cancel; the cancel itself covers a wait that starts
   // between this check and the poll.
   if (closing_) return WaitResult::Cancelled;
-  return backend_->WaitForInput(quietMs, count);
+  WaitResult r = backend_->WaitForInput(quietMs, count);
+  // A hang-up shows up here first for a reader that only waits.
+  if (r == WaitResult::Gone) Note("wait", Status::FromErrno(EIO));
+  if (r == WaitResult::Failed) Note("wait", Status::FromErrno(errno));
+  return r;
 }
 
 void Port::CancelWait() {
@@ -118,6 +181,28 @@ void Port::CancelWait() {
 bool Port::Gone() const {
   std::shared_lock lock(mutex_);
   return backend_ && backend_->Gone();
+}
+
+PortFailure Port::LastFailure() const {
+  std::lock_guard lock(failureMutex_);
+  return failure_;
+}
+
+// Called with mutex_ held (shared) and backend_ set.
+Status Port::Note(const char* operation, Status s) const {
+  if (!s) NoteFailure({operation, name_, device_, s, backend_->Gone()});
+  return s;
+}
+
+void Port::NoteFailure(PortFailure failure) const {
+  {
+    std::lock_guard lock(failureMutex_);
+    failure_ = failure;
+    // A gone device fails every call the same way: tell it once.
+    if (reported_ && (SameFailure(reported_, failure) || (reported_.gone && failure.gone))) return;
+    reported_ = failure;
+  }
+  detail::ReportFailure(failure);
 }
 
 }  // namespace comm

@@ -30,7 +30,11 @@ void ControlPeer::Push(Prop what) {
   ++pushDepth_;
   {
     const QSignalBlocker block(widget_);
-    PushProp(what);
+    if (what == Prop::Hint) {
+      PushHint();
+    } else {
+      PushProp(what);
+    }
   }
   --pushDepth_;
   NoteScreenChanged();
@@ -43,6 +47,7 @@ void ControlPeer::PushAll() {
   Push(Prop::Bounds);
   Push(Prop::Enabled);
   Push(Prop::Visible);
+  Push(Prop::Hint);
 }
 
 void ControlPeer::PushProp(Prop what) {
@@ -79,6 +84,14 @@ void ControlPeer::PushVisible() { widget_->setVisible(control_->Visible()); }
 void ControlPeer::PushFont() {
   widget_->setFont(ToQFont(control_->Font()));
   SetForeground(widget_, control_->Font().Color);
+}
+
+void ControlPeer::PushHint() { widget_->setToolTip(PlainRichText(control_->Hint())); }
+
+QString PlainRichText(const String& text, bool wrap) {
+  if (text.empty()) return {};
+  return (wrap ? "<p>" : "<p style='white-space:pre'>") +
+         ToQString(text).toHtmlEscaped().replace('\n', "<br>") + "</p>";
 }
 
 void Deliver(const std::function<void()>& fn) {

@@ -44,6 +44,7 @@ class ControlPeer {
   virtual void PushVisible();
   virtual void PushColor() {}
   virtual void PushFont();
+  virtual void PushHint();
   // Which props PushAll replays beyond the common ones, in order.
   virtual std::vector<Prop> OwnProps() const { return {}; }
   bool pushing() const { return pushDepth_ > 0; }
@@ -69,6 +70,10 @@ void BringToFront(QWidget* window);
 
 // Background colour as the model gives it (system colours resolved).
 void SetBackground(QWidget* w, TColor color, QPalette::ColorRole role = QPalette::Window);
+// A model text as a tooltip or informative text that Qt never reads as rich
+// text; lines break only at '\n', or also where the widget wraps.
+QString PlainRichText(const String& text, bool wrap = false);
+
 // Text colour for every text role.
 void SetForeground(QWidget* w, TColor color);
 

@@ -6,7 +6,9 @@
 
 #include "ControlPeer.h"
 #include "FormPeer.h"
+#include "QtText.h"
 #include "QtWidgetSet.h"
+#include "vcl/StdCtrls.h"
 
 namespace vcl::qt {
 
@@ -49,6 +51,15 @@ void DescribeTree(QByteArray& out, const QByteArray& formName, TControl* c) {
     if (const int state = peer->ShownState(); state >= 0) {
       out += "state " + name + ' ' + QByteArray::number(state) + '\n';
     }
+    // Tooltips: "hint Form.control text", "hint Form.combo[2] text" per item.
+    if (!c->Hint().empty()) out += "hint " + name + ' ' + OneLine(ToQString(c->Hint())) + '\n';
+    if (auto* combo = dynamic_cast<TComboBox*>(c)) {
+      const std::vector<String>& hints = combo->ItemHints();
+      for (size_t i = 0; i < hints.size(); ++i)
+        if (!hints[i].empty())
+          out += "hint " + name + '[' + QByteArray::number(i) + "] " +
+                 OneLine(ToQString(hints[i])) + '\n';
+    }
   }
   if (auto* wc = dynamic_cast<TWinControl*>(c)) {
     for (int i = 0; i < wc->ControlCount(); ++i) DescribeTree(out, formName, wc->Controls(i));
@@ -74,6 +85,8 @@ void QtWidgetSet::WriteGeometryNow() {
     Describe(out, "MessageBox", box);
     out += "caption MessageBox " + OneLine(box->windowTitle()) + '\n';
     out += "text MessageBox " + OneLine(box->text()) + '\n';
+    if (const QString detail = box->property("detail").toString(); !detail.isEmpty())
+      out += "detail MessageBox " + OneLine(detail) + '\n';
     for (QAbstractButton* b : box->buttons()) {
       QByteArray label;
       switch (box->standardButton(b)) {

@@ -76,6 +76,10 @@ bool QtWidgetSet::OpenMessageBox(const MessageBoxRequest& request,
   auto* box = new QMessageBox(IconFor(request.flags), ToQString(request.caption),
                               ToQString(request.text), ButtonsFor(request.flags), owner);
   box->setObjectName("MessageBox");
+  if (!request.detail.empty()) {
+    box->setInformativeText(PlainRichText(request.detail, /*wrap*/ true));
+    box->setProperty("detail", ToQString(request.detail));  // as given, for the geometry file
+  }
   box->setAttribute(Qt::WA_QuitOnClose, false);
   // The program waits for the answer in its own loop: nothing else of it may take input.
   box->setWindowModality(Qt::ApplicationModal);

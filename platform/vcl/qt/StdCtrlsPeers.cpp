@@ -178,6 +178,27 @@ void ComboBoxPeer::PushItems() {
   clear();
   for (const String& s : combo()->Items().Items()) addItem(ToQString(s));
   PushSelection();
+  PushHint();
+}
+
+void ComboBoxPeer::PushHint() {
+  ControlPeer::PushHint();
+  const std::vector<String>& hints = combo()->ItemHints();
+  for (int i = 0; i < count(); ++i) {
+    const size_t at = static_cast<size_t>(i);
+    setItemData(i, at < hints.size() ? PlainRichText(hints[at]) : QVariant(), Qt::ToolTipRole);
+  }
+}
+
+void ComboBoxPeer::showPopup() {
+  // The model may refill the list first; the pushes that follow keep the
+  // edit's text as the model has it.
+  if (TComboBox* c = combo()) {
+    QPointer<ComboBoxPeer> self(this);
+    Deliver([c] { c->UserDropDown(); });
+    if (!self || !self->control()) return;
+  }
+  QComboBox::showPopup();
 }
 
 void ComboBoxPeer::PushSelection() {
@@ -230,7 +251,7 @@ ListBoxPeer::ListBoxPeer(TListBox* list, QWidget* parent)
   // Keyboard moves select too, and click as the library does; mouse
   // presses wait for their release (the clicked signal above).
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (!mouseDown_ && row >= 0) UserClicked(row);
+    if (!mouseDown_ && !focusing_ && row >= 0) UserClicked(row);
   });
 }
 
@@ -281,6 +302,18 @@ void ListBoxPeer::mousePressEvent(QMouseEvent* e) {
 void ListBoxPeer::mouseReleaseEvent(QMouseEvent* e) {
   QListWidget::mouseReleaseEvent(e);
   mouseDown_ = false;
+}
+
+void ListBoxPeer::focusInEvent(QFocusEvent* e) {
+  // Qt makes the first row current when a list without one takes the focus;
+  // the library's list selects nothing then, and runs no click.
+  focusing_ = true;
+  QListWidget::focusInEvent(e);
+  focusing_ = false;
+  if (control() && list()->ItemIndex() < 0 && currentRow() >= 0) {
+    const QSignalBlocker block(this);
+    setCurrentRow(-1);
+  }
 }
 
 void ListBoxPeer::UserClicked(int row) {

@@ -59,6 +59,8 @@ class ComboBoxPeer : public QComboBox, public ControlPeer {
   void PushProp(Prop what) override;
   void PushColor() override;
   std::vector<Prop> OwnProps() const override { return {Prop::Style, Prop::Items}; }
+  void PushHint() override;  // the box's own and each item's
+  void showPopup() override;
 
  private:
   TComboBox* combo() const { return static_cast<TComboBox*>(control()); }
@@ -81,6 +83,7 @@ class ListBoxPeer : public QListWidget, public ControlPeer {
   std::vector<Prop> OwnProps() const override { return {Prop::Items}; }
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
 
  private:
   TListBox* list() const { return static_cast<TListBox*>(control()); }
@@ -88,6 +91,7 @@ class ListBoxPeer : public QListWidget, public ControlPeer {
   void PushIndex();
   void UserClicked(int row);
   bool mouseDown_ = false;
+  bool focusing_ = false;
 };
 
 class ButtonPeer : public QPushButton, public ControlPeer {

@@ -85,6 +85,12 @@ void TControl::SetCaption(const String& s) {
   TextChanged();
 }
 
+void TControl::SetHint(const String& s) {
+  if (s == hint_) return;
+  hint_ = s;
+  Changed(Prop::Hint);
+}
+
 void TControl::SetAlign(TAlign a) {
   if (a == align_) return;
   align_ = a;

@@ -140,7 +140,22 @@ void TComboBox::Loaded() {
     SetText(Caption());
 }
 
+void TComboBox::SetItemHints(std::vector<String> hints) {
+  if (hints == itemHints_) return;
+  itemHints_ = std::move(hints);
+  Changed(Prop::Hint);
+}
+
+void TComboBox::UserDropDown() {
+  if (!Enabled() || !OnDropDown) return;
+  DeliverOrRun([&] { OnDropDown(this); });
+}
+
 void TComboBox::ItemsChanged() {
+  if (!itemHints_.empty()) {
+    itemHints_.clear();
+    Changed(Prop::Hint);
+  }
   Changed(Prop::Items);
   if (Loading()) return;
   if (itemIndex_ >= items_.Count()) {

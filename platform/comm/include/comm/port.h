@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 
@@ -24,6 +25,17 @@ struct LineSettings {
 };
 
 enum class WaitResult { Ready, Cancelled, Gone, Failed };
+
+// A failed call on a port, with what it concerned: enough to tell the user
+// why (see comm/diagnosis.h).
+struct PortFailure {
+  std::string operation;  // "open", "line settings", "read", "write", ...
+  std::string name;       // as asked for: "\\.\COM3" or "/dev/ttyUSB0"
+  std::string device;     // the device it resolved to; empty when none
+  Status status;
+  bool gone = false;  // the device went away while open
+  explicit operator bool() const { return !status.ok(); }
+};
 
 class Backend;  // see comm/backend.h
 
@@ -61,13 +73,23 @@ class Port {
   void CancelWait();
   // The device went away while open (unplugged); reads back off, never spin.
   bool Gone() const;
+  // The latest failure since Open began; kept past Close, so a caller that
+  // cleaned up can still say why. Every new failure is also reported once
+  // (comm::SetFailureReporter; standard error by default).
+  PortFailure LastFailure() const;
 
  private:
+  Status Note(const char* operation, Status s) const;
+  void NoteFailure(PortFailure failure) const;
+
   // Open/Close take it exclusively, every other call shared, so Close never
   // pulls the device from under a waiting reader.
   mutable std::shared_mutex mutex_;
   std::atomic<bool> closing_{false};
   std::unique_ptr<Backend> backend_;
+  std::string name_, device_;  // set by Open
+  mutable std::mutex failureMutex_;
+  mutable PortFailure failure_, reported_;
 };
 
 }  // namespace comm

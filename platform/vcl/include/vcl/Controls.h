@@ -18,9 +18,10 @@ enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class Prop {
   Bounds, Visible, Enabled, Caption, Text, Color, Font, Checked, Items, ItemIndex,
   ReadOnly, MaxLength, Position, Range, Shape, Panels, BorderIcons, BorderStyle,
-  Constraints, Default, Cancel, Kind, Style, Alignment, Parent, Repaint
+  Constraints, Default, Cancel, Kind, Style, Alignment, Parent, Repaint, Hint
   // Shape: a shape's type, brush or pen. Kind: a bit button's kind or glyph.
   // Panels: any status panel, or SimplePanel. Repaint: anything else drawn.
+  // Hint: the tooltip, or a combo box's item tooltips.
 };
 
 // Input events a peer delivers back into the model.
@@ -61,6 +62,10 @@ class TControl : public TComponent {
   const String& Caption() const { return caption_; }
   void SetCaption(const String& s);
 
+  // The tooltip, plain text (lines split at '\n'); empty for none.
+  const String& Hint() const { return hint_; }
+  void SetHint(const String& s);
+
   TAlign Align() const { return align_; }
   void SetAlign(TAlign a);
 
@@ -96,6 +101,7 @@ class TControl : public TComponent {
   bool parentFont_ = true;
   bool parentColor_ = false;
   String caption_;
+  String hint_;
   TAlign align_ = TAlign::alNone;
   TColor color_ = clBtnFace;
   TFont font_;

@@ -116,7 +116,8 @@ struct MessageBoxRequest {
   String text;
   String caption;
   unsigned flags = MB_OK;
-  bool owned = true;  // false: the system's box with no owner window
+  bool owned = true;   // false: the system's box with no owner window
+  String detail = {};  // a second, informative line below the text; empty for none
 };
 
 class WidgetSet;

@@ -69,10 +69,17 @@ class TComboBox : public TWinControl {
   void UserType(const String& s);
   TNotifyEvent OnChange;  // user input only
   void Loaded() override;  // applies the stored ItemIndex once the items are in
+  // A tooltip per item, by index; dropped whenever the items change.
+  const std::vector<String>& ItemHints() const { return itemHints_; }
+  void SetItemHints(std::vector<String> hints);
+  // The user opens the list: OnDropDown runs first, so it may refill it.
+  void UserDropDown();
+  TNotifyEvent OnDropDown;
 
  private:
   void ItemsChanged();
   TStringList items_;
+  std::vector<String> itemHints_;
   TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
   int itemIndex_ = -1;
   int maxLength_ = 0;

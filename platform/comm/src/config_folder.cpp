@@ -1,0 +1,74 @@
+// The config folder ($CONFIG) and its ports folder.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "device_map.h"
+#include "list_dir.h"
+#include "ports_folder.h"
+
+namespace comm {
+
+namespace {
+
+std::string PortsLink(const DeviceRoots& roots, int n) {
+  return roots.config + "/ports/COM" + std::to_string(n);
+}
+
+// An entry claims its number unless it is a link whose target is gone (its
+// emulator was killed before it could clean up).
+bool ClaimsNumber(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  return !S_ISLNK(st.st_mode) || stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string ConfigDir() {
+  // Relative values are ignored, as the XDG base directory rules ask.
+  const char* xdg = getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/vantrel";
+  const char* home = getenv("HOME");
+  std::string base;
+  if (home && home[0] == '/') {
+    base = home;
+  } else if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
+    base = pw->pw_dir;
+  }
+  return base + "/.config/vantrel";
+}
+
+DeviceRoots DeviceRoots::System() {
+  DeviceRoots roots;
+  roots.config = ConfigDir();
+  return roots;
+}
+
+namespace detail {
+
+PortsEntry LookUpPortsFolder(const DeviceRoots& roots, int n) {
+  if (roots.config.empty()) return {};  // no folder, not "/ports"
+  std::string link = PortsLink(roots, n);
+  if (!ClaimsNumber(link)) return {};
+  if (!IsTerminalDevice(link, roots)) return {true, std::nullopt, {}};
+  return {true, Canonical(link), link};
+}
+
+std::set<int> ClaimedNumbers(const DeviceRoots& roots) {
+  std::set<int> claimed;
+  if (roots.config.empty()) return claimed;
+  for (const std::string& name : ListDir(roots.config + "/ports")) {
+    // Only the exact name that LookUpPortsFolder would find.
+    if (name.size() > 3 && name.compare(0, 3, "COM") == 0)
+      if (auto n = ParsePositive(std::string_view(name).substr(3)))
+        if (ClaimsNumber(PortsLink(roots, *n))) claimed.insert(*n);
+  }
+  return claimed;
+}
+
+}  // namespace detail
+
+}  // namespace comm

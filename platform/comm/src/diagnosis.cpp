@@ -1,0 +1,186 @@
+#include "comm/diagnosis.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string_view>
+
+#include "list_dir.h"
+#include "report.h"
+
+namespace comm {
+namespace {
+
+std::string ErrnoText(int err) {
+  char buffer[128];
+  return strerror_r(err, buffer, sizeof buffer);  // GNU variant
+}
+
+// "crw-rw----"
+std::string ModeText(mode_t mode) {
+  std::string text = S_ISCHR(mode) ? "c" : S_ISDIR(mode) ? "d" : "-";
+  const char* letters = "rwxrwxrwx";
+  for (int bit = 0; bit < 9; ++bit) text += (mode & (0400 >> bit)) ? letters[bit] : '-';
+  return text;
+}
+
+std::string GroupName(gid_t gid) {
+  if (group* g = getgrgid(gid)) return g->gr_name;
+  return std::to_string(gid);
+}
+
+std::string UserName(uid_t uid) {
+  if (passwd* p = getpwuid(uid)) return p->pw_name;
+  return std::to_string(uid);
+}
+
+// "COM3 (/dev/ttyUSB0)", "COM3", or the device alone.
+std::string Subject(const PortFailure& f) {
+  std::string who = f.name;
+  if (auto n = ParseComName(f.name)) who = "COM" + std::to_string(*n);
+  if (!f.device.empty() && f.device != who) who += " (" + f.device + ")";
+  return who;
+}
+
+std::string Readlink(const std::string& path) {
+  char target[PATH_MAX];
+  ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+std::string NotFound(const PortFailure& f, const DeviceRoots& roots) {
+  auto n = ParseComName(f.name);
+  if (!n) {
+    // Only an absolute path names a device; other text is no port at all.
+    if (f.name.empty() || f.name[0] != '/') return "\"" + f.name + "\": no such port";
+    struct stat st;
+    if (stat(f.name.c_str(), &st) != 0) return f.name + ": no such device";
+    return f.name + ": not a serial device";
+  }
+  const std::string com = "COM" + std::to_string(*n);
+  const std::string link = roots.config + "/ports/" + com;
+  if (std::string target = Readlink(link); !target.empty()) {
+    struct stat st;
+    if (stat(link.c_str(), &st) != 0)
+      return com + ": " + link + " points to " + target + ", which does not exist";
+    return com + ": " + link + " points to " + target + ", which is not a serial device";
+  }
+  std::string known;
+  for (const ComPort& port : ListComPorts(roots))
+    known += (known.empty() ? "" : ", ") + ("COM" + std::to_string(port.number));
+  return com + ": no such port; this system has " +
+         (known.empty() ? std::string("no serial ports") : known);
+}
+
+std::string Refused(const PortFailure& f) {
+  std::string text = Subject(f) + ": permission denied";
+  struct stat st;
+  if (f.device.empty() || stat(f.device.c_str(), &st) != 0) return text;
+  const std::string groupName = GroupName(st.st_gid);
+  text += ": " + f.device + " belongs to user " + UserName(st.st_uid) + " and group " + groupName +
+          " (" + ModeText(st.st_mode) + ")";
+  // The group is the way in only when it may read and write.
+  if ((st.st_mode & 060) == 060)
+    return text + "; add yourself to the group " + groupName + ", then log in again";
+  return text + "; only its owner may open it";
+}
+
+// The program's own name: argv[0] without its folder; the kernel's name
+// (cut to 15 characters) when the command line is hidden or empty.
+std::string ProgramName(const std::string& processDir) {
+  std::string name;
+  std::getline(std::ifstream(processDir + "/cmdline"), name, '\0');
+  if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  if (name.empty()) std::getline(std::ifstream(processDir + "/comm"), name);
+  // Anyone's process may name itself anything: one printable line.
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return name;
+}
+
+}  // namespace
+
+std::string HoldersOf(const std::string& device, const std::string& proc) {
+  std::string holders;
+  const std::string self = std::to_string(getpid());
+  std::vector<std::string> pids;
+  for (std::string& name : detail::ListDir(proc))
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos && name != self)
+      pids.push_back(std::move(name));
+  // Oldest first, whatever order the folder lists them in.
+  std::sort(pids.begin(), pids.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  for (const std::string& pid : pids) {
+    const std::string fdDir = proc + "/" + pid + "/fd";
+    for (const std::string& fd : detail::ListDir(fdDir)) {
+      if (fd == "." || fd == ".." || Readlink(fdDir + "/" + fd) != device) continue;
+      std::string name = ProgramName(proc + "/" + pid);
+      holders += (holders.empty() ? "" : ", ") + (name.empty() ? "?" : name) + " (pid " + pid + ")";
+      break;
+    }
+  }
+  return holders;
+}
+
+std::string Explain(const PortFailure& f, const DeviceRoots& roots, const std::string& proc) {
+  if (f.status.ok()) return {};
+  const std::string why =
+      f.status.sysErrno ? ErrnoText(f.status.sysErrno) : KindName(f.status.kind);
+  if (f.gone && f.operation != "open")
+    return Subject(f) + ": the device went away while open (unplugged?): " + why;
+  switch (f.status.kind) {
+    case ErrorKind::NotFound:
+      if (f.operation == "open") return NotFound(f, roots);
+      return Subject(f) + ": the device is gone: " + why;
+    case ErrorKind::Permission:
+      return Refused(f);
+    case ErrorKind::InUse: {
+      std::string holders = f.device.empty() ? std::string() : HoldersOf(f.device, proc);
+      return Subject(f) + ": the port is in use" +
+             (holders.empty() ? " by another program" : " by " + holders);
+    }
+    case ErrorKind::Unsupported:
+      return Subject(f) + ": " + f.operation + " refused by the device: " + why;
+    default:
+      return Subject(f) + ": " + f.operation + " failed: " + why;
+  }
+}
+
+namespace {
+
+std::mutex reporterMutex;
+FailureReporter& Reporter() {
+  static FailureReporter reporter;
+  return reporter;
+}
+
+}  // namespace
+
+void SetFailureReporter(FailureReporter reporter) {
+  std::lock_guard lock(reporterMutex);
+  Reporter() = std::move(reporter);
+}
+
+void detail::ReportFailure(const PortFailure& failure) {
+  FailureReporter reporter;
+  {
+    std::lock_guard lock(reporterMutex);
+    reporter = Reporter();
+  }
+  if (reporter) return reporter(failure);
+  // One write, so that lines from two threads never interleave.
+  std::string line = std::string(program_invocation_short_name) + ": " + Explain(failure) + "\n";
+  fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace comm

@@ -1,0 +1,182 @@
+// Failure reasons: the texts for a refused, busy, missing and gone port
+// (fake /proc, fake config folder), and a port telling each failure once.
+#include "comm/diagnosis.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "pty_fixture.h"
+
+namespace comm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Reasons : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/diagnosis_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    roots_.config = root_ + "/config";
+    roots_.sysfs = root_ + "/sys";
+    roots_.dev = root_ + "/dev";
+    proc_ = root_ + "/proc";
+    for (const std::string& dir :
+         {roots_.config + "/ports", roots_.sysfs + "/class/tty", roots_.dev, proc_})
+      fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // A process in the fake /proc with `fds` open on the given paths; the
+  // kernel's name `name`, and `cmdline` with its arguments split by NULs.
+  void Process(int pid, const std::string& name, const std::vector<std::string>& fds,
+               const std::string& cmdline = "") {
+    std::string dir = proc_ + "/" + std::to_string(pid);
+    fs::create_directories(dir + "/fd");
+    std::ofstream(dir + "/comm") << name << "\n";
+    std::ofstream(dir + "/cmdline") << cmdline;
+    for (size_t i = 0; i < fds.size(); ++i)
+      fs::create_symlink(fds[i], dir + "/fd/" + std::to_string(i));
+  }
+
+  std::string Explained(const std::string& operation, const std::string& name,
+                        const std::string& device, int err, bool gone = false) {
+    return Explain({operation, name, device, Status::FromErrno(err), gone}, roots_, proc_);
+  }
+
+  std::string root_, proc_;
+  DeviceRoots roots_;
+};
+
+TEST_F(Reasons, RefusedNamesTheDeviceItsGroupAndTheWayIn) {
+  const std::string device = roots_.dev + "/ttyUSB0";
+  std::ofstream(device) << "";
+  struct stat st;
+  ASSERT_EQ(stat(device.c_str(), &st), 0);
+  group* g = getgrgid(st.st_gid);
+  const std::string groupName = g ? g->gr_name : std::to_string(st.st_gid);
+
+  chmod(device.c_str(), 0660);
+  std::string text = Explained("open", "\\\\.\\COM3", device, EACCES);
+  EXPECT_EQ(text.rfind("COM3 (" + device + "): permission denied: " + device, 0), 0u) << text;
+  EXPECT_NE(text.find("group " + groupName + " (-rw-rw----)"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("; add yourself to the group " + groupName + ", then log in again"))
+      << text;
+
+  // A group that may not write is no way in.
+  chmod(device.c_str(), 0620);
+  text = Explained("open", "\\\\.\\COM3", device, EACCES);
+  EXPECT_TRUE(text.ends_with("(-rw--w----); only its owner may open it")) << text;
+}
+
+TEST_F(Reasons, BusyNamesTheHoldersThatProcShows) {
+  const std::string device = "/dev/ttyUSB0";
+  Process(1204, "picocom", {device});  // listed after 913: by number, not as text
+  Process(812, "atrelle", {"/dev/null", device});
+  Process(900, "cat", {"/dev/ttyUSB1"});
+  Process(913, "minicom", {device, device});  // named once however many times it holds it
+  Process(getpid(), "self", {device});        // this process's own descriptor is no holder
+  // The kernel cuts names to 15 characters; the command line has them whole.
+  using namespace std::string_literals;
+  Process(920, "adapter-emulato", {device}, "/usr/bin/adapter-emulator\0--com\0002\0"s);
+  fs::create_directories(proc_ + "/self/fd");  // not a process number
+  fs::create_symlink(device, proc_ + "/self/fd/0");
+
+  const std::string holders =
+      "atrelle (pid 812), minicom (pid 913), adapter-emulator (pid 920), picocom (pid 1204)";
+  EXPECT_EQ(HoldersOf(device, proc_), holders);
+  EXPECT_EQ(Explained("open", "COM2", device, EBUSY),
+            "COM2 (/dev/ttyUSB0): the port is in use by " + holders);
+  // flock's answer means the same; /proc may show nobody (another user's process).
+  EXPECT_EQ(Explained("open", "COM5", "/dev/ttyACM0", EWOULDBLOCK),
+            "COM5 (/dev/ttyACM0): the port is in use by another program");
+}
+
+TEST_F(Reasons, MissingSaysWhatIsAbsent) {
+  fs::create_symlink(root_ + "/pts/9", roots_.config + "/ports/COM7");
+  fs::create_symlink("/dev/null", roots_.config + "/ports/COM8");
+  struct Case {
+    std::string name, text;
+  } cases[] = {
+      {"\\\\.\\COM9", "COM9: no such port; this system has no serial ports"},
+      {"\\\\.\\COM7", "COM7: " + roots_.config + "/ports/COM7 points to " + root_ +
+                          "/pts/9, which does not exist"},
+      {"\\\\.\\COM8",
+       "COM8: " + roots_.config + "/ports/COM8 points to /dev/null, which is not a serial device"},
+      {root_ + "/dev/ttyUSB7", root_ + "/dev/ttyUSB7: no such device"},
+      {"/dev/null", "/dev/null: not a serial device"},
+      {"\\\\.\\COM03", "\"\\\\.\\COM03\": no such port"},
+      {"tty0", "\"tty0\": no such port"},  // relative text is never looked up
+  };
+  for (const Case& c : cases) EXPECT_EQ(Explained("open", c.name, "", ENOENT), c.text) << c.name;
+}
+
+TEST_F(Reasons, GoneAndOtherFailuresKeepTheOsText) {
+  EXPECT_EQ(Explained("write", "\\\\.\\COM3", "/dev/ttyUSB0", EIO, true),
+            "COM3 (/dev/ttyUSB0): the device went away while open (unplugged?): "
+            "Input/output error");
+  EXPECT_EQ(Explained("line settings", "/dev/ttyS0", "/dev/ttyS0", EINVAL),
+            "/dev/ttyS0: line settings refused by the device: Invalid argument");
+  EXPECT_EQ(Explained("read", "COM1", "/dev/ttyS0", EFAULT),
+            "COM1 (/dev/ttyS0): read failed: Bad address");
+}
+
+// What a port hands to the reporter.
+class Reported : public testing::PtyTest {
+ protected:
+  void SetUp() override {
+    PtyTest::SetUp();
+    SetFailureReporter([this](const PortFailure& f) {
+      std::lock_guard lock(mutex_);
+      failures_.push_back(f);
+    });
+  }
+  void TearDown() override { SetFailureReporter({}); }
+  std::vector<PortFailure> Failures() {
+    std::lock_guard lock(mutex_);
+    return failures_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<PortFailure> failures_;
+};
+
+TEST_F(Reported, AGoneDeviceIsToldOnceAndKeptPastClose) {
+  Port port;
+  ASSERT_TRUE(port.Open(pty.slavePath()));
+  pty.CloseMaster();  // unplugged
+  size_t written = 0;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(port.Write("AT", 2, 100, written));
+  EXPECT_EQ(port.WaitForInput(1, 1), WaitResult::Gone);
+  port.Close();
+
+  std::vector<PortFailure> failures = Failures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].operation, "write");
+  EXPECT_EQ(failures[0].name, pty.slavePath());
+  EXPECT_EQ(failures[0].device, pty.slavePath());
+  EXPECT_EQ(failures[0].status.sysErrno, EIO);
+  EXPECT_TRUE(failures[0].gone);
+  EXPECT_TRUE(port.LastFailure().gone);  // the wait's, after the write's
+
+  // A new open starts clean and tells its own failure.
+  EXPECT_FALSE(port.Open("\\\\.\\COM0"));
+  EXPECT_EQ(port.LastFailure().operation, "open");
+  EXPECT_FALSE(port.LastFailure().gone);
+  ASSERT_EQ(Failures().size(), 2u);
+  EXPECT_EQ(Failures()[1].status.kind, ErrorKind::NotFound);
+}
+
+}  // namespace
+}  // namespace comm
