@@ -230,8 +230,18 @@ ListBoxPeer::ListBoxPeer(TListBox* list, QWidget* parent)
   // Keyboard moves select too, and click as the library does; mouse
   // presses wait for their release (the clicked signal above).
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (!mouseDown_ && row >= 0) UserClicked(row);
+    if (!mouseDown_ && !focusing_ && row >= 0) UserClicked(row);
   });
+}
+
+void ListBoxPeer::focusInEvent(QFocusEvent* e) {
+  // Qt makes the first row current when focus arrives (by Tab, or from a
+  // button being disabled); a list box that gets the focus selects nothing
+  // and runs no click, so the model's index is shown again.
+  focusing_ = true;
+  QListWidget::focusInEvent(e);
+  focusing_ = false;
+  if (control()) Push(Prop::ItemIndex);
 }
 
 void ListBoxPeer::PushProp(Prop what) {

@@ -81,6 +81,7 @@ class ListBoxPeer : public QListWidget, public ControlPeer {
   std::vector<Prop> OwnProps() const override { return {Prop::Items}; }
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
 
  private:
   TListBox* list() const { return static_cast<TListBox*>(control()); }
@@ -88,6 +89,7 @@ class ListBoxPeer : public QListWidget, public ControlPeer {
   void PushIndex();
   void UserClicked(int row);
   bool mouseDown_ = false;
+  bool focusing_ = false;
 };
 
 class ButtonPeer : public QPushButton, public ControlPeer {
