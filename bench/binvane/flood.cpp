@@ -50,7 +50,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kFloodSeconds = 4;
 constexpr int kClickEveryMs = 100;
-constexpr int kReply = 4;  // bytes of one flow-control reply
+constexpr int kReply = 4;           // bytes of one flow-control reply
 constexpr int kLineRate = 1382400;  // the fastest rate of the adapter's table
 constexpr long kFlatKb = 8 * 1024;
 
@@ -122,8 +122,7 @@ void Drive(int master, int rate, Figures& f, const std::function<void()>& click,
   // Alternating replies, so that each one changes the box (which starts
   // clear); writes go on where the last one ended, so the alternation holds.
   std::string chunk;
-  for (int i = 0; i < 1024; ++i)
-    chunk += std::string("\x15\x02", 2) + char((i + 1) & 1) + char(0);
+  for (int i = 0; i < 1024; ++i) chunk += std::string("\x15\x02", 2) + char((i + 1) & 1) + char(0);
   const double bytesPerSecond = rate > 0 ? rate / 10.0 : 0;
   auto start = Clock::now(), end = start + std::chrono::seconds(kFloodSeconds);
   long long sentBytes = 0;
@@ -164,7 +163,9 @@ void Drive(int master, int rate, Figures& f, const std::function<void()>& click,
 void Report(const char* name, int rate, Figures& f) {
   std::vector<double> s = f.clickMs;
   std::sort(s.begin(), s.end());
-  auto at = [&](double q) { return s.empty() ? 0 : s[std::min(s.size() - 1, size_t(q * s.size()))]; };
+  auto at = [&](double q) {
+    return s.empty() ? 0 : s[std::min(s.size() - 1, size_t(q * s.size()))];
+  };
   char rateText[32];
   std::snprintf(rateText, sizeof rateText, rate > 0 ? "%d baud" : "unpaced", rate);
   std::printf(
@@ -177,10 +178,11 @@ void Report(const char* name, int rate, Figures& f) {
     bool quick = !s.empty() && f.clicksLost == 0 && s.back() < 100.0;
     bool whole = f.repliesHandled == f.repliesSent;
     bool flat = f.rssPeakKb - f.rssStartKb < kFlatKb;
-    std::printf("goal at %d baud: click to handler under 100 ms: %s; every reply handled: %s; "
-                "memory flat (peak under start + %ld MB): %s\n",
-                kLineRate, quick ? "met" : "NOT met", whole ? "met" : "NOT met", kFlatKb / 1024,
-                flat ? "met" : "NOT met");
+    std::printf(
+        "goal at %d baud: click to handler under 100 ms: %s; every reply handled: %s; "
+        "memory flat (peak under start + %ld MB): %s\n",
+        kLineRate, quick ? "met" : "NOT met", whole ? "met" : "NOT met", kFlatKb / 1024,
+        flat ? "met" : "NOT met");
   }
   std::fflush(stdout);
 }
@@ -190,12 +192,12 @@ void Report(const char* name, int rate, Figures& f) {
 void PostClick(QWidget* button) {
   QPointF at(button->width() / 2.0, button->height() / 2.0);
   QPointF global = button->mapToGlobal(at);
-  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global,
-                                                      Qt::LeftButton, Qt::LeftButton,
-                                                      Qt::NoModifier));
-  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                                      Qt::LeftButton, Qt::NoButton,
-                                                      Qt::NoModifier));
+  QCoreApplication::postEvent(
+      button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier));
+  QCoreApplication::postEvent(
+      button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                              Qt::NoModifier));
 }
 
 // GUI thread, before any click is posted: Qt makes its default pointing
@@ -238,7 +240,8 @@ int RunBinvane(int argc, char** argv, int rate) {
     return 1;
   }
   std::thread driver([&] {
-    Drive(pty.master, rate, f, [save] { PostClick(save); }, clicked, finished);
+    Drive(
+        pty.master, rate, f, [save] { PostClick(save); }, clicked, finished);
     app.Post([] {});
   });
   while (!finished) app.HandleMessage();
@@ -285,8 +288,10 @@ int RunQt(int argc, char** argv, int rate) {
     pending.remove(0, at);
   });
   std::thread driver([&] {
-    Drive(pty.master, rate, f, [save] { PostClick(save); }, clicked, finished);
-    QMetaObject::invokeMethod(&app, [&] { app.quit(); }, Qt::QueuedConnection);
+    Drive(
+        pty.master, rate, f, [save] { PostClick(save); }, clicked, finished);
+    QMetaObject::invokeMethod(
+        &app, [&] { app.quit(); }, Qt::QueuedConnection);
   });
   app.exec();
   driver.join();
@@ -322,6 +327,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   int failed = 0;
   for (int rate : {kLineRate, 0})
-    for (const char* which : {"binvane", "qserialport"}) failed |= RunChild("/proc/self/exe", which, rate);
+    for (const char* which : {"binvane", "qserialport"})
+      failed |= RunChild("/proc/self/exe", which, rate);
   return failed;
 }

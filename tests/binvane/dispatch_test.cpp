@@ -201,10 +201,8 @@ TEST_F(Dispatcher, RepliesShorterThanTheirLayoutOnlyEmptyTheTip) {
   Receive(Role(0x01, "0123456789AB"));
   form->Role_Slave_RdClick(nullptr);
   form->c_baudrate->SetItemIndex(-1);
-  const std::string shortOnes[] = {Bytes({0x02, 0x01, 0x01}),
-                                   Bytes({0x05, 0x01, 0x01}),
-                                   Bytes({0x08, 0x05}) + "short",
-                                   Bytes({0x0B, 0x02, 0x05, 0x00}),
+  const std::string shortOnes[] = {Bytes({0x02, 0x01, 0x01}), Bytes({0x05, 0x01, 0x01}),
+                                   Bytes({0x08, 0x05}) + "short", Bytes({0x0B, 0x02, 0x05, 0x00}),
                                    Bytes({0xFF, 0x0D}) + std::string(13, 'A')};
   for (const std::string& frame : shortOnes) {
     form->SetStatusTip("Reading...");

@@ -159,9 +159,7 @@ TEST_F(FloodOnPty, OpenBoxHoldsTheReaderAndNothingIsLost) {
     return vcl::IDOK;
   };
   std::atomic<bool> allSent{false};
-  std::thread farEnd([&] {
-    allSent = pty.Send(Bytes({0x0C, 0x01, 0x00}) + flood, 10000);
-  });
+  std::thread farEnd([&] { allSent = pty.Send(Bytes({0x0C, 0x01, 0x00}) + flood, 10000); });
   ASSERT_TRUE(PumpTurns([&] { return !Boxes().empty(); }));
   ASSERT_TRUE(PumpTurns([&] { return dispatched == kReplies; }, 20s))
       << dispatched << " of " << kReplies << " handled";
