@@ -151,11 +151,13 @@ TEST_F(FloodOnPty, OpenBoxHoldsTheReaderAndNothingIsLost) {
   int waitingInDriver = 0;
   onBox = [&](const vcl::MessageBoxRequest&) {
     // The box's loop runs while the far end floods.
-    PumpUntil([&] {
-      peakQueued = std::max(peakQueued, form->Receiving().QueuedBytes());
-      ioctl(probe, FIONREAD, &waitingInDriver);
-      return waitingInDriver > 0 && peakQueued >= ReplyReceiver::kHoldBytes;
-    });
+    PumpTurns(
+        [&] {
+          peakQueued = std::max(peakQueued, form->Receiving().QueuedBytes());
+          ioctl(probe, FIONREAD, &waitingInDriver);
+          return waitingInDriver > 0 && peakQueued >= ReplyReceiver::kHoldBytes;
+        },
+        10s);
     return vcl::IDOK;
   };
   std::atomic<bool> allSent{false};
@@ -165,8 +167,9 @@ TEST_F(FloodOnPty, OpenBoxHoldsTheReaderAndNothingIsLost) {
       << dispatched << " of " << kReplies << " handled";
   farEnd.join();
   EXPECT_TRUE(allSent);
-  EXPECT_GT(waitingInDriver, 0) << "the reader kept reading while the box was open";
-  EXPECT_GE(peakQueued, ReplyReceiver::kHoldBytes);
+  EXPECT_GT(waitingInDriver, 0) << "the reader kept reading while the box was open (queued "
+                                << peakQueued << ")";
+  EXPECT_GE(peakQueued, ReplyReceiver::kHoldBytes) << "waiting in the driver " << waitingInDriver;
   EXPECT_LE(peakQueued, ReplyReceiver::kHoldBytes + SerialCom::kReadSize) << "unbounded";
   EXPECT_EQ(Boxes().size(), 1u);
   form->DisconnectBtn->Click();
