@@ -8,9 +8,17 @@ using namespace binvane;
 
 namespace {
 
-void Result(uint8_t result, const char* group) {
-  String text = String(group) + (result == 0 ? " Setting Success" : " Setting Failed");
-  Application->MessageBox(text, result == 0 ? "Setting Success" : "Setting Failed", MB_OK);
+// A result without its byte does not say the setting was stored: failed.
+bool Stored(uint8_t n, const uint8_t* p) { return n >= 1 && p[0] == 0; }
+
+void Result(bool stored, const char* group) {
+  String text = String(group) + (stored ? " Setting Success" : " Setting Failed");
+  Application->MessageBox(text, stored ? "Setting Success" : "Setting Failed", MB_OK);
+}
+
+bool IsResult(uint8_t opcode) {
+  return opcode == op::kRoleResult || opcode == op::kSecurityResult || opcode == op::kNameResult ||
+         opcode == op::kUartResult;
 }
 
 void ShowRole(TForm1& f, const uint8_t* p) {
@@ -41,27 +49,27 @@ void DispatchReply(uint8_t opcode, uint8_t n, const uint8_t* p) {
   TForm1& f = *Form1;
   f.SetStatusTip("");
   // A reply shorter than its layout would be read from what earlier frames
-  // left in the buffer: it is not acted on.
-  if (n < ReplyLayoutLength(opcode)) return;
+  // left in the buffer: it is not acted on. A result is always answered.
+  if (!IsResult(opcode) && n < ReplyLayoutLength(opcode)) return;
   switch (opcode) {
     case op::kRoleQuery:
       ShowRole(f, p);
       break;
     case op::kRoleResult:
-      Result(p[0], "Role");
+      Result(Stored(n, p), "Role");
       break;
     case op::kSecurityQuery:
       f.Security_Chk->SetChecked(p[0] != 0);
       f.Security_Pin_Ed->SetText(SecurityPin(p, n));
       break;
     case op::kSecurityResult:
-      Result(p[0], "Secure");
+      Result(Stored(n, p), "Secure");
       break;
     case op::kNameQuery:
       f.ch_name->SetText(FieldText(p, kNameLength));
       break;
     case op::kNameResult:
-      Result(p[0], "Local Device Name");
+      Result(Stored(n, p), "Local Device Name");
       break;
     case op::kUartQuery:
       f.c_baudrate->SetItemIndex(f.BaudCodeToIndex(p[0]));
@@ -69,7 +77,7 @@ void DispatchReply(uint8_t opcode, uint8_t n, const uint8_t* p) {
       f.c_parity->SetItemIndex(p[2]);
       break;
     case op::kUartResult:
-      Result(p[0], "UART");
+      Result(Stored(n, p), "UART");
       break;
     case op::kFlowQuery:
       ShowFlow(f, p);
@@ -87,11 +95,7 @@ void DispatchReply(uint8_t opcode, uint8_t n, const uint8_t* p) {
       f.FirmwareType = info.firmwareType;
       f.StatusBar1->Panels(1)->SetText(info.addressText);
       f.StatusBar1->Panels(2)->SetText(info.firmwareText);
-      f.LegacyBaudList = info.legacyBaudList;
-      f.c_baudrate->Items().Clear();
-      f.c_baudrate->SetText("");
-      f.c_baudrate->Items().Assign(info.legacyBaudList ? LegacyBaudItems() : LongBaudItems());
-      f.c_baudrate->SetItemIndex(-1);
+      f.UseBaudList(info.legacyBaudList);
       break;
     }
     default:

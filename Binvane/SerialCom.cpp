@@ -1,30 +1,17 @@
 #include "SerialCom.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <system_error>
-
-#include "comm/os.h"
 
 namespace {
 
-std::mutex starterMutex;
-SerialCom::ThreadStarter& Starter() {
-  static SerialCom::ThreadStarter starter;
-  return starter;
-}
+// The test seam's starter of the moment; null: std::thread.
+std::atomic<const SerialCom::ThreadStarter*> installedStarter{nullptr};
 
 bool StartThread(std::thread& out, std::function<void()> body) {
-  SerialCom::ThreadStarter starter;
-  {
-    std::lock_guard lock(starterMutex);
-    starter = Starter();
-  }
-  if (starter) return starter(out, std::move(body));
+  if (const SerialCom::ThreadStarter* starter = installedStarter.load())
+    return (*starter)(out, std::move(body));
   try {
     out = std::thread(std::move(body));
     return true;
@@ -73,10 +60,10 @@ bool ToStopBits(uint8_t code, comm::StopBits& stopBits) {
 
 }  // namespace
 
-void SerialCom::SetThreadStarter(ThreadStarter starter) {
-  std::lock_guard lock(starterMutex);
-  Starter() = std::move(starter);
-}
+SerialCom::ScopedThreadStarter::ScopedThreadStarter(ThreadStarter starter)
+    : starter_(std::move(starter)), previous_(installedStarter.exchange(&starter_)) {}
+
+SerialCom::ScopedThreadStarter::~ScopedThreadStarter() { installedStarter.store(previous_); }
 
 SerialCom::SerialCom(ReceiveCallback onReceive, void* owner) : OnReceive(onReceive), Owner(owner) {}
 
@@ -113,12 +100,8 @@ int32_t SerialCom::Open(const char* portName, int32_t baudRate, uint8_t dataBits
     Release(true);
     return 6;
   }
-  StopEvent = comm::CurrentOs().EventFd();
-  if (StopEvent < 0) {
-    Release(true);
-    return 7;
-  }
   stopRequested_ = false;
+  hold_ = false;
   if (!StartThread(ReaderThread, [this] { ReaderLoop(); })) {
     Release(true);
     return 8;
@@ -131,8 +114,6 @@ void SerialCom::Release(bool restoreSettings) {
   int saved = errno;  // the failed step's reason outlives the clean-up
   if (restoreSettings) PortHandle.Configure(SavedSettings);
   PortHandle.Close();
-  if (StopEvent >= 0) comm::CurrentOs().Close(StopEvent);
-  StopEvent = -1;
   errno = saved;
 }
 
@@ -146,27 +127,22 @@ uint32_t SerialCom::Write(const void* bytes, int32_t count) {
 void SerialCom::Close() {
   if (!open_) return;
   stopRequested_.store(true);
-  SignalStop();
-  PortHandle.CancelWait();
+  PortHandle.CancelWait();  // ends the reader's wait or pause
   if (ReaderThread.joinable()) ReaderThread.join();
-  PortHandle.SetDtr(false);
   PortHandle.Configure(SavedSettings);
   PortHandle.Purge(comm::Queue::Both);  // bytes not yet read are lost
-  PortHandle.Close();
-  comm::CurrentOs().Close(StopEvent);
-  StopEvent = -1;
+  PortHandle.Close();                   // lowers DTR
   open_ = false;
-}
-
-void SerialCom::SignalStop() {
-  uint64_t one = 1;
-  comm::CurrentOs().Write(StopEvent, &one, sizeof one);
 }
 
 void SerialCom::ReaderLoop() {
   uint8_t buffer[kReadSize];
   int backoffMs = 0;
   while (!stopRequested_.load()) {
+    if (hold_.load()) {
+      PortHandle.Pause(kHoldPauseMs);
+      continue;
+    }
     comm::WaitResult r = PortHandle.WaitForInput(kQuietMs, kReadSize);
     if (stopRequested_.load()) break;
     // Cancelled, or Gone: the port layer has already paused on a gone device.
@@ -181,12 +157,7 @@ void SerialCom::ReaderLoop() {
     }
     // A failed wait or a read that gave nothing: a device that keeps
     // answering at once would make this loop spin.
-    PauseAfterFailure(backoffMs);
+    backoffMs = std::min(backoffMs == 0 ? 1 : backoffMs * 2, kMaxBackoffMs);
+    PortHandle.Pause(backoffMs);
   }
-}
-
-void SerialCom::PauseAfterFailure(int& backoffMs) {
-  backoffMs = std::min(backoffMs == 0 ? 1 : backoffMs * 2, kMaxBackoffMs);
-  pollfd stop{StopEvent, POLLIN, 0};
-  comm::CurrentOs().Poll(&stop, 1, backoffMs);
 }

@@ -3,7 +3,8 @@
 // that hands every received block to a callback, and block writes.
 //
 // Open's steps and result codes on Linux (comm::Port over termios):
-//   1  open the port (exclusive, raw mode)            undo: nothing
+//   1  open the port (exclusive, raw mode, with the
+//      port's own wake-up event for its waits)       undo: nothing
 //   2  read the line settings as the device has them
 //      into SavedSettings, restored when released     undo: port closed
 //   3  prepare reading: empty both driver queues, so
@@ -17,21 +18,25 @@
 //      a half, is refused), RTS/CTS on                undo: settings back, port closed
 //   6  raise DTR (TIOCMBIS; a pty without modem lines
 //      counts as success)                             undo: settings back, port closed
-//   7  create the stop event (an eventfd that wakes the
-//      reader out of a back-off pause)                undo: settings back, port closed
-//   8  start the reader thread                        undo: settings back, port closed,
-//                                                           stop event closed
+//   7  (the Win32 read and write events) nothing to
+//      create: the port's wake-up event of step 1
+//      ends the reader's waits and pauses, and
+//      comm::Port::Write waits in poll; never returned
+//   8  start the reader thread                        undo: settings back, port closed
 // The Win32 queue sizes have no Linux counterpart (the tty layer's buffers
-// are fixed) and there is no write event: comm::Port::Write waits in poll.
+// are fixed).
 //
 // Reader: tests the stop flag before every read; waits for the first byte,
 // then for 1 ms of quiet or 512 bytes; reads up to 512 bytes into one reused
-// buffer and calls OnReceive. A reader whose waits or reads keep failing
-// (adapter unplugged) pauses, longer each time up to 100 ms, and delivers
-// nothing. It never waits for the GUI thread.
+// buffer and calls OnReceive. A reader whose reads keep failing pauses,
+// longer each time up to 100 ms, and delivers nothing (on an unplugged
+// device the port's own wait pauses so). While the owner holds it
+// (HoldReading) it reads nothing and looks again every kHoldPauseMs: the
+// driver's queue fills and RTS/CTS holds the adapter back, nothing is lost.
+// It never waits for the GUI thread; Close ends any wait or pause at once.
 //
-// Close: stop flag, wake the reader, join it, lower DTR, restore the saved
-// settings, purge both queues, close the port and the stop event.
+// Close: stop flag, wake the reader, join it, restore the saved settings,
+// purge both queues, close the port (which lowers DTR).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -58,29 +63,43 @@ class SerialCom {
   // write still blocked after 500 ms returns what went out so far.
   uint32_t Write(const void* bytes, int32_t count);
   void Close();
+  // Any thread: while held the reader leaves bytes in the driver's queue.
+  // Open starts unheld.
+  void HoldReading(bool hold) { hold_.store(hold); }
 
   // Starting a thread is no call of the port layer's OS seam, so it has a
-  // seam of its own: tests make it fail to reach result code 8.
+  // seam of its own: tests make it fail to reach result code 8. The starter
+  // is process-wide; it is in place for the life of a ScopedThreadStarter,
+  // and the one before comes back when that ends.
   using ThreadStarter = std::function<bool(std::thread& out, std::function<void()> body)>;
-  static void SetThreadStarter(ThreadStarter starter);  // empty: std::thread
+  class ScopedThreadStarter {
+   public:
+    explicit ScopedThreadStarter(ThreadStarter starter);
+    ~ScopedThreadStarter();
+    ScopedThreadStarter(const ScopedThreadStarter&) = delete;
+    ScopedThreadStarter& operator=(const ScopedThreadStarter&) = delete;
+
+   private:
+    ThreadStarter starter_;
+    const ThreadStarter* previous_;
+  };
 
   static constexpr int kReadSize = 512;
   static constexpr int kQuietMs = 1;
   static constexpr int kWriteTimeoutMs = 500;
   static constexpr int kMaxBackoffMs = 100;
+  static constexpr int kHoldPauseMs = 2;
 
  private:
   void ReaderLoop();
-  void PauseAfterFailure(int& backoffMs);
   void Release(bool restoreSettings);
-  void SignalStop();
 
   comm::Port PortHandle;
   std::thread ReaderThread;
-  int StopEvent = -1;
   comm::LineSettings SavedSettings;
   ReceiveCallback OnReceive;
   void* Owner;
   std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> hold_{false};
   bool open_ = false;
 };

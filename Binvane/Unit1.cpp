@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ReplyReceiver.h"
+
 namespace binvane_forms {
 extern const char Unit1[];
 }
@@ -76,7 +78,10 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
        VCL_METHOD(TForm1, TimerReadUartTimer), VCL_METHOD(TForm1, Role_Master_RdClick),
        VCL_METHOD(TForm1, Role_Slave_RdClick), VCL_METHOD(TForm1, Role_Slave_RmtBd_ChkClick),
        VCL_METHOD(TForm1, Security_ChkClick)});
+  receiving_ = MakeReceiver();
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::FormCreate(TObject*) {
   CommandTest->SetColor(clWindow);

@@ -3,16 +3,19 @@
 // status bar. Its behaviour lives in the handlers and published methods
 // below, spread over the Unit1*.cpp files by subject.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "vcl/Registry.h"
 #include "vcl/vcl.h"
 
+class ReplyReceiver;
 class SerialCom;
 
 class TForm1 : public vcl::TForm {
  public:
   explicit TForm1(vcl::TComponent* owner);
+  ~TForm1() override;
   const char* ClassName() const override { return "TForm1"; }
 
   // Controls of the stored form.
@@ -103,6 +106,9 @@ class TForm1 : public vcl::TForm {
   // Replies (Unit1Receive.cpp).
   void TimerReadUartTimer(vcl::TObject* Sender);
 
+  // What the reader thread hands over, on its way to the reply assembler.
+  ReplyReceiver& Receiving() { return *receiving_; }
+
   int FirmwareTypeValue() const { return FirmwareType; }
   int LegacyBaudListValue() const { return LegacyBaudList; }
   const int* LastPanelWidthsValue() const { return LastPanelWidths; }
@@ -113,19 +119,22 @@ class TForm1 : public vcl::TForm {
 
   // Sends a request to the adapter; a failed write is reported (Unit1Read.cpp).
   void WriteRequest(const std::string& request);
+  // The baud box's items and the conversions follow one list (Unit1Save.cpp).
+  void UseBaudList(int legacyBaudList);
+  std::unique_ptr<ReplyReceiver> MakeReceiver();  // Unit1Receive.cpp
 
   int PortNumbers[100] = {};
   int FirmwareType = -1;
   int LegacyBaudList = 1;
   int LastPanelWidths[4] = {};
   int LastBarWidth = 0;
+  std::unique_ptr<ReplyReceiver> receiving_;
 };
 
 // The one main window and the one port object.
 extern TForm1* Form1;
 extern SerialCom* SerialPort;
 
-// The receive callback given to SerialPort (reader thread).
+// The receive callback given to SerialPort (reader thread); `owner` is the
+// window whose receiver takes the block.
 void ReceiveBytes(const uint8_t* bytes, uint32_t count, void* owner);
-// Drops blocks still waiting to be fed (the port was closed).
-void DropPendingBlocks();

@@ -1,6 +1,7 @@
 // Connecting and disconnecting: the one SerialCom object, the connection
 // bar's states, the registry memory and the device-information request.
 #include "Frames.h"
+#include "ReplyReceiver.h"
 #include "SerialCom.h"
 #include "Unit1.h"
 
@@ -27,6 +28,9 @@ void TForm1::ConnectBtnClick(TObject*) {
   String port = n != 0 ? Format("\\\\.\\COM%d", n) : text;
   int baud = StrToInt(Com_Baud->Text());  // a non-number ends here, in the exception box
 
+  // Nothing of an earlier connection (a frame cut short, blocks not yet fed)
+  // may be taken for this adapter's replies.
+  receiving_->Reset();
   if (SerialPort->Open(port.c_str(), baud, 8, 0, 0) != 0) {
     SetStatusTip("Open COM Port Failed!");
     Application->ShowMessageBox(
@@ -50,11 +54,13 @@ void TForm1::ConnectBtnClick(TObject*) {
 void TForm1::DisconnectBtnClick(TObject*) {
   SetStatusTip("Closing Com Port...");
   if (SerialPort) SerialPort->Close();
-  DropPendingBlocks();
+  receiving_->Reset();  // blocks still waiting are dropped
   SetStatusTip("Com Port Closed!");
   StatusBar1->Panels(1)->SetText("");
   StatusBar1->Panels(2)->SetText("");
-  LegacyBaudList = 1;
+  // Back to the legacy list, in the box too: codes are read and made by the
+  // list the user sees, also when the next adapter never says who it is.
+  UseBaudList(1);
   ShowConnected(*this, false);
   HideFunctionPanels();
   Panel1->SetVisible(true);

@@ -30,6 +30,14 @@ int TForm1::Trans(int legacyBaudList, int index) { return binvane::Trans(legacyB
 
 int TForm1::BaudCodeToIndex(int code) { return binvane::BaudCodeToIndex(LegacyBaudList, code); }
 
+void TForm1::UseBaudList(int legacyBaudList) {
+  LegacyBaudList = legacyBaudList;
+  c_baudrate->Items().Clear();
+  c_baudrate->SetText("");
+  c_baudrate->Items().Assign(legacyBaudList ? LegacyBaudItems() : LongBaudItems());
+  c_baudrate->SetItemIndex(-1);
+}
+
 void TForm1::Button5Click(TObject*) {
   if (!SerialPort || !SerialPort->IsOpen()) {
     Plain("Please Connect COM Port First!!", "Set Error");
@@ -45,7 +53,6 @@ void TForm1::Button5Click(TObject*) {
         Plain("BD_Address Format Wrong!!", "Error");
         return;
       }
-      if (!Confirmed()) return;
       request = master ? RoleSetting(true, false, false, Role_Master_RmtBd_Ed->Text())
                        : RoleSetting(false, Role_Slave_Dis_Chk->Checked(),
                                      Role_Slave_RmtBd_Chk->Checked(), Role_Slave_RmtBd_Ed->Text());
@@ -56,7 +63,6 @@ void TForm1::Button5Click(TObject*) {
         Plain("Pin Code Format Wrong!!", "Error");
         return;
       }
-      if (!Confirmed()) return;
       request = SecuritySetting(Security_Chk->Checked(), Security_Pin_Ed->Text());
       break;
     case 2:
@@ -74,7 +80,6 @@ void TForm1::Button5Click(TObject*) {
         Plain("Parity Bit Not Set!!", "Error");
         return;
       }
-      if (!Confirmed()) return;
       request = UartSetting(Trans(LegacyBaudList, c_baudrate->ItemIndex()), c_stop->ItemIndex(),
                             c_parity->ItemIndex());
       break;
@@ -83,16 +88,17 @@ void TForm1::Button5Click(TObject*) {
         Plain("Local Device Name Format Wrong!!", "Error");
         return;
       }
-      if (!Confirmed()) return;
       request = NameSetting(ch_name->Text());
       break;
     case 4:
-      if (!Confirmed()) return;
       request = FlowSetting(Hw_flow_Chk->Checked());
       break;
     default:
       return;
   }
+  // Built before asking: a reply that comes while the box is open changes
+  // the panel, and Yes must send what the user was asked about.
+  if (!Confirmed()) return;
   if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0)
     Plain("Fail To Setting!!!", "Error");
 }

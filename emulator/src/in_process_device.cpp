@@ -31,6 +31,7 @@ class InProcessDevice : public comm::Backend {
   void Close() override {
     std::lock_guard lock(owner_->mutex_);
     if (!Mine()) return;
+    owner_->dtrChanges_.push_back(false);  // as a closing Port does on a tty
     owner_->EndSessionLocked();
     owner_->open_ = false;
     ++owner_->session_;
@@ -149,6 +150,15 @@ class InProcessDevice : public comm::Backend {
   bool Gone() const override {
     std::lock_guard lock(owner_->mutex_);
     return Mine() && owner_->unplugged_;
+  }
+
+  bool Pause(int ms) override {
+    std::unique_lock lock(owner_->mutex_);
+    owner_->changed_.wait_for(lock, std::chrono::milliseconds(ms),
+                              [&] { return owner_->cancel_ || !Mine(); });
+    if (!owner_->cancel_) return Mine();
+    owner_->cancel_ = false;
+    return false;
   }
 
  private:

@@ -64,8 +64,6 @@ class BinvaneWindow : public ::testing::Test {
     if (!vcl::Application) return;
     delete SerialPort;
     SerialPort = nullptr;
-    form->TimerReadUartTimer(nullptr);  // no half frame into the next test
-    DropPendingBlocks();
     delete vcl::Application;
     vcl::Application = nullptr;
     Form1 = form = nullptr;

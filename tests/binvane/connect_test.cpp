@@ -53,13 +53,13 @@ TEST_F(Connecting, OpensTheLineAsksWhoItIsAndShowsIt) {
   EXPECT_EQ(Panel(1), "");
   EXPECT_EQ(Panel(2), "");
   EXPECT_EQ(form->LegacyBaudListValue(), 1);
-  EXPECT_EQ(form->c_baudrate->Items().Count(), 12) << "the list stays as it was";
+  EXPECT_EQ(form->c_baudrate->Items().Count(), 10) << "the box follows LegacyBaudList";
   EXPECT_TRUE(form->Panel1->Visible());
   EXPECT_FALSE(form->P_Secure->Visible());
   EXPECT_EQ(form->ListBox2->ItemIndex(), 1);
   EXPECT_TRUE(form->Button5->Enabled());
   EXPECT_FALSE(adapter->IsOpen());
-  EXPECT_EQ(adapter->DtrChanges().back(), false);
+  EXPECT_EQ(adapter->DtrChanges(), (std::vector<bool>{true, false})) << "lowered once";
 }
 
 TEST_F(Connecting, PortNamesAreFormedFromThePortNumber) {
@@ -137,6 +137,56 @@ TEST_F(Connecting, RegistryFailureIsShownButTheAdapterIsStillAsked) {
   ExpectConnected(*form, true);
   EXPECT_EQ(adapter->Writes(), (std::vector<std::string>{Bytes({0xFF, 0x00})}));
   ASSERT_TRUE(PumpUntil([&] { return !Panel(1).empty(); })) << "never identified";
+}
+
+// Two adapters one after the other: the first's reply is cut short by the
+// disconnect; the second's device information must not be swallowed by it.
+TEST_F(Connecting, ConnectStartsAFreshReassembler) {
+  Adapter("COM3");
+  emulator::Quirks legacy;
+  legacy.firmwareVersion = 100;
+  auto second = Adapter("COM5", legacy);
+  second->as<emulator::Gen2Adapter>().settings().mac = "00A0B0C0D0E0";
+  ASSERT_TRUE(Connect("COM3"));
+  ASSERT_TRUE(PumpUntil([&] { return !Panel(1).empty(); }));
+  Receive(Bytes({0x08, 0x1F}) + "Binv");  // a name reply, cut short
+  EXPECT_TRUE(form->TimerReadUart->Enabled());
+  form->DisconnectBtn->Click();
+
+  ASSERT_TRUE(Connect("COM5"));
+  EXPECT_FALSE(form->TimerReadUart->Enabled()) << "the half frame is still under way";
+  ASSERT_TRUE(PumpUntil([&] { return !Panel(1).empty(); })) << "device information swallowed";
+  EXPECT_EQ(Panel(1), "MAC: 00A0B0C0D0E0");
+  EXPECT_EQ(Panel(2), "Firmware V1.00(0)");
+  EXPECT_EQ(form->c_baudrate->Items().Count(), 10);
+  EXPECT_EQ(form->ch_name->Text(), "") << "the cut name was completed from the new adapter";
+}
+
+// After a disconnect the box shows the legacy list that LegacyBaudList
+// stands for; an adapter that never says who it is is read and set by it.
+TEST_F(Connecting, BaudBoxAndBaudCodesFollowOneList) {
+  Adapter("COM3");
+  emulator::Quirks silent;
+  silent.silent = true;
+  auto mute = Adapter("COM5", silent);
+  ASSERT_TRUE(Connect("COM3"));
+  ASSERT_TRUE(PumpUntil([&] { return form->c_baudrate->Items().Count() == 12; }));
+  form->DisconnectBtn->Click();
+  EXPECT_EQ(form->LegacyBaudListValue(), 1);
+  ASSERT_EQ(form->c_baudrate->Items().Count(), 10);
+  EXPECT_EQ(form->c_baudrate->Items()[0], "");
+  EXPECT_EQ(form->c_baudrate->ItemIndex(), -1);
+
+  ASSERT_TRUE(Connect("COM5"));
+  form->ListBox2->UserClick(2);
+  Receive(Bytes({0x0B, 0x03, 0x05, 0x00, 0x00}));  // what the adapter holds: 115200
+  EXPECT_EQ(form->c_baudrate->Text(), "115200");
+  int fastest = form->c_baudrate->Items().IndexOf("1382400");
+  ASSERT_GE(fastest, 0);
+  form->c_baudrate->SetItemIndex(fastest);
+  form->Button5->Click();
+  ASSERT_FALSE(mute->Writes().empty());
+  EXPECT_EQ(mute->Writes().back(), Bytes({0x0A, 0x03, 0x09, 0x00, 0x00})) << "code 9 is 1382400";
 }
 
 class OnPty : public BinvaneWindow {

@@ -3,6 +3,7 @@
 // feeding that never nests while a box is open.
 #include <gtest/gtest.h>
 
+#include "ReplyReceiver.h"
 #include "binvane_fixture.h"
 
 namespace {
@@ -133,6 +134,29 @@ TEST_P(Results, AnnouncedInAModalBoxWithOkAndNoIcon) {
   EXPECT_EQ(Panel(0), "");
 }
 
+// A result reply without its result byte: nothing says the setting was
+// stored, so the group's failure box, also when the frame buffer's first
+// byte still holds the 0 of an earlier reply.
+TEST_F(Dispatcher, ResultWithoutItsByteIsAFailure) {
+  const std::pair<uint8_t, const char*> kResults[] = {
+      {0x03, "Role Setting Failed"},
+      {0x06, "Secure Setting Failed"},
+      {0x09, "Local Device Name Setting Failed"},
+      {0x0C, "UART Setting Failed"},
+      {0x16, "Hardware Flow Control Setting Failed"}};
+  for (const auto& [opcode, text] : kResults) {
+    Receive(Bytes({0x0C, 0x01, 0x00}));  // a success leaves 0 in the buffer
+    vcl::Application->ClearMessageBoxesShown();
+    form->SetStatusTip("Saving...");
+    Receive(Bytes({opcode, 0x00}));
+    EXPECT_EQ(Panel(0), "");
+    ASSERT_EQ(Boxes().size(), 1u) << static_cast<int>(opcode);
+    EXPECT_EQ(Boxes()[0].text, text);
+    EXPECT_EQ(Boxes()[0].caption, "Setting Failed");
+    EXPECT_EQ(Boxes()[0].flags, vcl::MB_OK);
+  }
+}
+
 TEST_F(Dispatcher, FlowControlReplies) {
   Receive(Bytes({0x15, 0x02, 0x01, 0x00}));
   EXPECT_TRUE(form->Hw_flow_Chk->Checked());
@@ -177,12 +201,8 @@ TEST_F(Dispatcher, RepliesShorterThanTheirLayoutOnlyEmptyTheTip) {
   Receive(Role(0x01, "0123456789AB"));
   form->Role_Slave_RdClick(nullptr);
   form->c_baudrate->SetItemIndex(-1);
-  const std::string shortOnes[] = {Bytes({0x02, 0x01, 0x01}),
-                                   Bytes({0x05, 0x01, 0x01}),
-                                   Bytes({0x08, 0x05}) + "short",
-                                   Bytes({0x0B, 0x02, 0x05, 0x00}),
-                                   Bytes({0x03, 0x00}),
-                                   Bytes({0x0C, 0x00}),
+  const std::string shortOnes[] = {Bytes({0x02, 0x01, 0x01}), Bytes({0x05, 0x01, 0x01}),
+                                   Bytes({0x08, 0x05}) + "short", Bytes({0x0B, 0x02, 0x05, 0x00}),
                                    Bytes({0xFF, 0x0D}) + std::string(13, 'A')};
   for (const std::string& frame : shortOnes) {
     form->SetStatusTip("Reading...");
@@ -258,7 +278,7 @@ TEST_F(Dispatcher, BlockArrivingWhileAResultBoxIsOpenIsFedAfterItCloses) {
 
 TEST_F(Dispatcher, BlocksOfAClosedPortAreDropped) {
   ReceiveBytes(reinterpret_cast<const uint8_t*>("\x03\x01\x00"), 3, form);
-  DropPendingBlocks();  // what DisconnectBtnClick does after Close
+  form->Receiving().Reset();  // what DisconnectBtnClick does after Close
   vcl::Application->ProcessMessages();
   EXPECT_TRUE(Boxes().empty());
 }

@@ -300,6 +300,78 @@ TEST_P(Save, ChecksConfirmsWritesAndAnnouncesTheResult) {
   EXPECT_EQ(Boxes()[1].text, c.result);
 }
 
+// A reply that comes while "Are you sure SAVE this setting?" is open fills
+// the panel with the adapter's values; Yes must still send what the user
+// was asked about.
+struct ReplyDuringConfirmation {
+  const char* name;
+  int index;
+  std::function<void(TForm1&)> input;
+  std::string reply;                          // the adapter's, while the box is open
+  std::function<bool(TForm1&)> showsAdapter;  // the reply was taken in
+  std::string written;
+};
+
+const ReplyDuringConfirmation kRepliesDuringConfirmation[] = {
+    {"role", 0,
+     [](TForm1& f) {
+       f.Role_Master_RdClick(nullptr);
+       f.Role_Master_RmtBd_Ed->SetText("0123456789AB");
+     },
+     Bytes({0x02, 0x0D, 0x02}) + Zeros(12), [](TForm1& f) { return f.Role_Slave_Rd->Checked(); },
+     Bytes({0x01, 0x0D, 0x01}) + "0123456789AB"},
+    {"security", 1,
+     [](TForm1& f) {
+       f.Security_Chk->SetChecked(false);
+       f.Security_Pin_Ed->SetText("4321");
+     },
+     Bytes({0x05, 0x06, 0x01, 0x04}) + "1234",
+     [](TForm1& f) { return f.Security_Pin_Ed->Text() == "1234"; },
+     Bytes({0x04, 0x0E, 0x00, 0x04}) + "4321" + Zeros(8)},
+    {"uart", 2,
+     [](TForm1& f) {
+       f.c_baudrate->SetItemIndex(3);  // 9600
+       f.c_stop->SetItemIndex(1);
+       f.c_parity->SetItemIndex(2);
+     },
+     Bytes({0x0B, 0x03, 0x05, 0x00, 0x00}),
+     [](TForm1& f) { return f.c_baudrate->Text() == "115200"; },
+     Bytes({0x0A, 0x03, 0x01, 0x01, 0x02})},
+    {"name", 3, [](TForm1& f) { f.ch_name->SetText("Mine"); },
+     Bytes({0x08, 0x1F}) + "Binvane-BT" + Zeros(21),
+     [](TForm1& f) { return f.ch_name->Text() == "Binvane-BT"; },
+     Bytes({0x07, 0x1F}) + "Mine" + Zeros(27)},
+    {"flow", 4, [](TForm1& f) { f.Hw_flow_Chk->SetChecked(true); }, Bytes({0x15, 0x02, 0x00, 0x00}),
+     [](TForm1& f) { return !f.Hw_flow_Chk->Checked(); }, Bytes({0x14, 0x01, 0x01})},
+};
+
+class SaveWhileReplying : public Connected,
+                          public ::testing::WithParamInterface<ReplyDuringConfirmation> {};
+
+INSTANTIATE_TEST_SUITE_P(EveryGroup, SaveWhileReplying,
+                         ::testing::ValuesIn(kRepliesDuringConfirmation),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(SaveWhileReplying, YesSendsWhatTheUserWasAskedAbout) {
+  const ReplyDuringConfirmation& c = GetParam();
+  Pick(c.index);
+  c.input(*form);
+  bool takenIn = false;
+  onBox = [&](const vcl::MessageBoxRequest& r) {
+    if (r.text == "Are you sure SAVE this setting?") {
+      Receive(c.reply);  // the box's own loop runs while it is open
+      takenIn = c.showsAdapter(*form);
+      return vcl::IDYES;
+    }
+    return vcl::IDOK;
+  };
+  size_t before = WriteCount();
+  form->Button5->Click();
+  EXPECT_TRUE(takenIn) << "the reply did not reach the panel";
+  ASSERT_EQ(WriteCount(), before + 1);
+  EXPECT_EQ(LastWrite(), c.written);
+}
+
 TEST_F(Connected, AnsweringNoWritesNothing) {
   Pick(4);
   vcl::Application->ClearMessageBoxesShown();

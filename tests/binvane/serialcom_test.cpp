@@ -83,8 +83,6 @@ class Received {
 
 class SerialComPty : public comm::testing::PtyTest {
  protected:
-  void TearDown() override { SerialCom::SetThreadStarter({}); }
-
   // The line as the device reports it, read through a port of its own.
   comm::LineSettings DeviceSettings() {
     comm::Port probe;
@@ -110,8 +108,9 @@ class SerialComOpenCodes : public SerialComPty,
                            public ::testing::WithParamInterface<OpenFailure> {};
 
 // Port::Open makes the line raw (TCGETS2, TCSETS2) and creates the port's own
-// eventfd; so the 2nd TCGETS2 is step 2, the 3rd step 4, the 2nd TCSETS2 step
-// 5 and the 2nd eventfd step 7.
+// eventfd, the only one (the reader waits and pauses on it, so step 7 has
+// nothing to create); so the 2nd TCGETS2 is step 2, the 3rd step 4 and the
+// 2nd TCSETS2 step 5.
 INSTANTIATE_TEST_SUITE_P(EachStep, SerialComOpenCodes,
                          ::testing::Values(OpenFailure{1, Call::Open, 0, 1, ENOENT, false},
                                            OpenFailure{1, Call::Flock, 0, 1, EWOULDBLOCK, false},
@@ -120,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(EachStep, SerialComOpenCodes,
                                            OpenFailure{4, Call::Ioctl, TCGETS2, 3, EIO, true},
                                            OpenFailure{5, Call::Ioctl, TCSETS2, 2, EINVAL, true},
                                            OpenFailure{6, Call::Ioctl, TIOCMBIS, 1, EIO, true},
-                                           OpenFailure{7, Call::EventFd, 0, 2, EMFILE, true}),
+                                           OpenFailure{1, Call::EventFd, 0, 1, EMFILE, false}),
                          [](const auto& info) {
                            return "code" + std::to_string(info.param.code) + "_" +
                                   std::to_string(info.index);
@@ -161,14 +160,19 @@ TEST_F(SerialComPty, ReaderThreadThatCannotStartGivesCode8AndClosesAll) {
   NthFaultOs os;
   comm::ScopedOs scoped(os);
   size_t callsBefore = 0;
-  SerialCom::SetThreadStarter([&](std::thread&, std::function<void()>) {
-    callsBefore = os.count();
-    return false;
-  });
+  {
+    SerialCom::ScopedThreadStarter failing([&](std::thread&, std::function<void()>) {
+      callsBefore = os.count();
+      return false;
+    });
+    SerialCom com(Received::Callback, &received);
+    EXPECT_EQ(com.Open(pty.slavePath().c_str(), 115200, 8, 0, 2), 8);
+    EXPECT_FALSE(com.IsOpen());
+  }
+  // The starter is gone with its scope: threads start again.
   SerialCom com(Received::Callback, &received);
-  EXPECT_EQ(com.Open(pty.slavePath().c_str(), 115200, 8, 0, 2), 8);
   EXPECT_FALSE(com.IsOpen());
-  EXPECT_EQ(comm::testing::OpenDescriptors(), descriptors) << "port or stop event left open";
+  EXPECT_EQ(comm::testing::OpenDescriptors(), descriptors) << "port or its wake-up event left open";
   std::vector<binvane_test::Recorded> calls = os.calls();
   int closes = 0;
   bool putBack = false;
@@ -177,9 +181,10 @@ TEST_F(SerialComPty, ReaderThreadThatCannotStartGivesCode8AndClosesAll) {
     putBack |= calls[i].call == Call::Ioctl && calls[i].request == TCSETS2;
   }
   EXPECT_TRUE(putBack);
-  EXPECT_EQ(closes, 3) << "port, its wait event and the stop event";
-  SerialCom::SetThreadStarter({});
+  EXPECT_EQ(closes, 2) << "the port and its wake-up event";
   EXPECT_EQ(DeviceSettings(), before);
+  ASSERT_EQ(com.Open(pty.slavePath().c_str(), 115200, 8, 0, 0), 0);
+  com.Close();
 }
 
 TEST_F(SerialComPty, RefusedLineSettingsGiveCode5) {
@@ -209,7 +214,7 @@ TEST_F(SerialComPty, DtrIsRaisedWhileOpenAndLoweredByClose) {
   EXPECT_EQ(os.Count(Call::Ioctl, TIOCMBIS), 1);
   EXPECT_EQ(os.Count(Call::Ioctl, TIOCMBIC), 0);
   com.Close();
-  EXPECT_GE(os.Count(Call::Ioctl, TIOCMBIC), 1);
+  EXPECT_EQ(os.Count(Call::Ioctl, TIOCMBIC), 1) << "lowered once";
   EXPECT_EQ(os.Count(Call::Ioctl, TIOCMBIS), 1);
   std::vector<binvane_test::Recorded> calls = os.calls();
   size_t lastSet = 0, firstClear = calls.size();
@@ -253,21 +258,16 @@ TEST_F(SerialComPty, BurstArrivesInOrderInPiecesOfAtMost512) {
   }
 }
 
-TEST_F(SerialComPty, NothingReceivedBeforeCloseIsDeliveredAfterReopen) {
+TEST_F(SerialComPty, HeldReaderLeavesBytesQueuedAndCloseDropsThem) {
   // A descriptor of our own on the line, to see bytes waiting in its queue.
   int probe = open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(probe, 0);
-  NthFaultOs os;
-  comm::ScopedOs scoped(os);
   SerialCom com(Received::Callback, &received);
   ASSERT_EQ(com.Open(pty.slavePath().c_str(), 115200, 8, 0, 0), 0);
 
-  // The reader holds the first block while more bytes queue up; it is let go
-  // only once Close has asked it to stop (the stop event's 8-byte write).
+  // The reader is kept in its callback while more bytes queue up, and held
+  // before it is let go: it must leave them in the driver's queue.
   received.HoldNext();
-  os.beforeWrite = [&](int, size_t n) {
-    if (n == sizeof(uint64_t)) received.Release();
-  };
   ASSERT_TRUE(pty.Send("A"));
   ASSERT_TRUE(received.WaitForBytes(1));
   ASSERT_TRUE(pty.Send("BBBB"));
@@ -277,10 +277,15 @@ TEST_F(SerialComPty, NothingReceivedBeforeCloseIsDeliveredAfterReopen) {
     if (waiting < 4) std::this_thread::sleep_for(5ms);
   }
   ASSERT_EQ(waiting, 4);
+  com.HoldReading(true);
+  received.Release();
+  std::this_thread::sleep_for(20ms);  // ten looks of a held reader
+  ioctl(probe, FIONREAD, &waiting);
+  EXPECT_EQ(waiting, 4) << "a held reader read";
   com.Close();
-  os.beforeWrite = nullptr;
   EXPECT_EQ(received.All(), "A");
 
+  // Open starts unheld, and what waited at Close is gone.
   received.Clear();
   ASSERT_EQ(com.Open(pty.slavePath().c_str(), 115200, 8, 0, 0), 0);
   ASSERT_TRUE(pty.Send("C"));
@@ -288,6 +293,18 @@ TEST_F(SerialComPty, NothingReceivedBeforeCloseIsDeliveredAfterReopen) {
   com.Close();
   EXPECT_EQ(received.All(), "C");
   close(probe);
+}
+
+TEST_F(SerialComPty, ReleasedReaderDeliversWhatWaited) {
+  SerialCom com(Received::Callback, &received);
+  ASSERT_EQ(com.Open(pty.slavePath().c_str(), 115200, 8, 0, 0), 0);
+  com.HoldReading(true);
+  ASSERT_TRUE(pty.Send("xyz"));
+  EXPECT_FALSE(received.WaitForBytes(1, 30ms));
+  com.HoldReading(false);
+  ASSERT_TRUE(received.WaitForBytes(3));
+  EXPECT_EQ(received.All(), "xyz");
+  com.Close();
 }
 
 struct Failing {

@@ -126,6 +126,34 @@ TEST_F(PortIo, CancelBeforeTheWaitIsNotLost) {
   EXPECT_EQ(port.WaitForInput(0, 1), WaitResult::Cancelled);
 }
 
+// A reader's pause (after a failed read) ends early for CancelWait and for
+// Close, so Close never waits out a pause; otherwise it lasts.
+TEST_F(PortIo, PauseEndsEarlyForCancelAndClose) {
+  FaultOs os;
+  std::promise<void> pausing;
+  os.beforePoll = [&, once = true](nfds_t n) mutable {
+    if (n == 1 && std::exchange(once, false)) pausing.set_value();
+  };
+  ScopedOs scoped(os);
+  auto paused = std::async(std::launch::async, [&] { return port.Pause(60000); });
+  ASSERT_EQ(pausing.get_future().wait_for(kHang), std::future_status::ready);
+  port.CancelWait();
+  ASSERT_EQ(paused.wait_for(kHang), std::future_status::ready) << "the pause did not end";
+  EXPECT_FALSE(paused.get());
+  EXPECT_TRUE(port.Pause(1)) << "one cancel ends one pause";
+
+  std::promise<void> again;
+  os.beforePoll = [&, once = true](nfds_t n) mutable {
+    if (n == 1 && std::exchange(once, false)) again.set_value();
+  };
+  paused = std::async(std::launch::async, [&] { return port.Pause(60000); });
+  ASSERT_EQ(again.get_future().wait_for(kHang), std::future_status::ready);
+  port.Close();
+  ASSERT_EQ(paused.wait_for(kHang), std::future_status::ready) << "Close waited out the pause";
+  EXPECT_FALSE(paused.get());
+  EXPECT_FALSE(port.Pause(1)) << "a closed port does not pause";
+}
+
 TEST_F(PortIo, CloseWakesTheReaderAndWaitsForIt) {
   FaultOs os;
   std::promise<void> blocking;

@@ -117,6 +117,7 @@ class CountingDevice : public Backend {
   }
   WaitResult WaitForInput(int, size_t) override { return WaitResult::Cancelled; }
   void CancelWait() override {}
+  bool Pause(int) override { return true; }
   bool Gone() const override { return false; }
 
  private:

@@ -153,6 +153,23 @@ TEST_F(UserInput, ListClickSelectsAndClicks) {
   EXPECT_EQ(list->ItemIndex(), 2);
 }
 
+// Focus arriving (Tab, or a focused button being disabled) selects nothing
+// and runs no click; the first Down then picks the first entry.
+TEST_F(UserInput, ListThatGetsTheFocusSelectsNothing) {
+  auto* list = Add<TListBox>(form, "ListBox2", 8, 8, 183, 124);
+  list->Items().Assign({"Role", "Security"});
+  std::vector<int> seen;
+  list->OnClick = [&](TObject*) { seen.push_back(list->ItemIndex()); };
+  auto* w = WidgetOf<QListWidget>(list);
+  w->setFocus(Qt::TabFocusReason);
+  Pump();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(list->ItemIndex(), -1);
+  EXPECT_EQ(w->currentRow(), -1);
+  QTest::keyClick(w, Qt::Key_Down);
+  EXPECT_EQ(seen, std::vector<int>{0});
+}
+
 struct KeyCase {
   const char* name;
   Qt::Key key;

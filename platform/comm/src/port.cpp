@@ -173,6 +173,12 @@ WaitResult Port::WaitForInput(int quietMs, size_t count) {
   return r;
 }
 
+bool Port::Pause(int ms) {
+  std::shared_lock lock(mutex_);
+  if (!backend_ || closing_) return false;
+  return backend_->Pause(ms);
+}
+
 void Port::CancelWait() {
   std::shared_lock lock(mutex_);
   if (backend_) backend_->CancelWait();

@@ -147,6 +147,15 @@ class TermiosBackend final : public Backend {
 
   bool Gone() const override { return gone_.load(); }
 
+  bool Pause(int ms) override {
+    pollfd wake{wakeFd_, POLLIN, 0};
+    if (CurrentOs().Poll(&wake, 1, ms) > 0) {
+      Cancelled();
+      return false;
+    }
+    return true;
+  }
+
  private:
   // Bytes are queued; waits until `quietMs` pass without more, or `count`
   // are queued. POLLIN would fire at once with bytes queued, so the queue is
@@ -172,10 +181,7 @@ class TermiosBackend final : public Backend {
   // would spin: pause on the wake-up event alone, longer each time.
   WaitResult BackOff() {
     backoffMs_ = std::min(backoffMs_ == 0 ? 1 : backoffMs_ * 2, kGoneBackoffMaxMs);
-    pollfd wake{wakeFd_, POLLIN, 0};
-    int r = CurrentOs().Poll(&wake, 1, backoffMs_);
-    if (r > 0) return Cancelled();
-    return WaitResult::Gone;
+    return Pause(backoffMs_) ? WaitResult::Gone : WaitResult::Cancelled;
   }
 
   WaitResult Cancelled() {

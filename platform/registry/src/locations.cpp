@@ -1,18 +1,24 @@
 #include "registry/locations.h"
 
+#include <atomic>
+
 namespace registry {
 namespace {
-const comm::DeviceRoots* installed = nullptr;
-}
+// Read by any thread that opens the registry; set by tests only.
+std::atomic<const comm::DeviceRoots*> installed{nullptr};
+}  // namespace
 
-comm::DeviceRoots CurrentRoots() { return installed ? *installed : comm::DeviceRoots::System(); }
+comm::DeviceRoots CurrentRoots() {
+  const comm::DeviceRoots* roots = installed.load();
+  return roots ? *roots : comm::DeviceRoots::System();
+}
 
 std::string UserHivePath(const comm::DeviceRoots& roots) { return roots.config + "/HKCU.reg"; }
 
-ScopedRoots::ScopedRoots(comm::DeviceRoots roots) : previous_(installed), roots_(std::move(roots)) {
-  installed = &roots_;
+ScopedRoots::ScopedRoots(comm::DeviceRoots roots) : roots_(std::move(roots)) {
+  previous_ = installed.exchange(&roots_);
 }
 
-ScopedRoots::~ScopedRoots() { installed = previous_; }
+ScopedRoots::~ScopedRoots() { installed.store(previous_); }
 
 }  // namespace registry

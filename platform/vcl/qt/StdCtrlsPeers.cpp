@@ -255,6 +255,16 @@ ListBoxPeer::ListBoxPeer(TListBox* list, QWidget* parent)
   });
 }
 
+void ListBoxPeer::focusInEvent(QFocusEvent* e) {
+  // Qt makes the first row current when focus arrives (by Tab, or from a
+  // button being disabled); a list box that gets the focus selects nothing
+  // and runs no click, so the model's index is shown again.
+  focusing_ = true;
+  QListWidget::focusInEvent(e);
+  focusing_ = false;
+  if (control()) Push(Prop::ItemIndex);
+}
+
 void ListBoxPeer::PushProp(Prop what) {
   switch (what) {
     case Prop::Items:

@@ -22,6 +22,8 @@ class Backend {
   virtual Status Write(const void* data, size_t size, int deadlineMs, size_t& written) = 0;
   virtual WaitResult WaitForInput(int quietMs, size_t count) = 0;
   virtual void CancelWait() = 0;
+  // Sleeps `ms`; CancelWait ends it early (false), as it ends a wait.
+  virtual bool Pause(int ms) = 0;
   virtual bool Gone() const = 0;
 };
 

@@ -71,6 +71,9 @@ class Port {
   // a CancelWait with no waiter ends the next wait at once.
   WaitResult WaitForInput(int quietMs, size_t count);
   void CancelWait();
+  // Sleeps `ms` unless CancelWait or Close ends it sooner (false then): a
+  // reader's pause, e.g. after a failed read, that never delays Close.
+  bool Pause(int ms);
   // The device went away while open (unplugged); reads back off, never spin.
   bool Gone() const;
   // The latest failure since Open began; kept past Close, so a caller that
