@@ -314,18 +314,6 @@ void ListBoxPeer::mouseReleaseEvent(QMouseEvent* e) {
   mouseDown_ = false;
 }
 
-void ListBoxPeer::focusInEvent(QFocusEvent* e) {
-  // Qt makes the first row current when a list without one takes the focus;
-  // the library's list selects nothing then, and runs no click.
-  focusing_ = true;
-  QListWidget::focusInEvent(e);
-  focusing_ = false;
-  if (control() && list()->ItemIndex() < 0 && currentRow() >= 0) {
-    const QSignalBlocker block(this);
-    setCurrentRow(-1);
-  }
-}
-
 void ListBoxPeer::UserClicked(int row) {
   TListBox* l = list();
   if (!l) return;
