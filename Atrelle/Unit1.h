@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the port link, the AT language's parser, the connection
-// and read-out, the write-back of changed settings and the restart.
+// and read-out, the write-back of changed settings and the restart. Its
+// behaviour lives in the handlers and published methods below, spread over
+// the Unit1*.cpp files by subject.
 #include <cstdint>
 #include <string>
 
@@ -44,37 +46,46 @@ class TserialForm : public vcl::TForm {
   vcl::TTimer *mTimer = nullptr, *Timer1 = nullptr, *dotTimer = nullptr, *Timer2 = nullptr,
               *tReboot = nullptr;
 
-  // Handlers (published: bound by name from the stored form).
+  // Handlers are published: bound by name from the stored form.
+
+  // Start-up, close, the device panel's edits and ADVANCE (Unit1.cpp).
   void FormCreate(vcl::TObject* Sender);
   void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
-  void btnConnectClick(vcl::TObject* Sender);
-  void btnDisconnectClick(vcl::TObject* Sender);
-  void mTimerTimer(vcl::TObject* Sender);
-  void dotTimerTimer(vcl::TObject* Sender);
-  void Timer1Timer(vcl::TObject* Sender);
-  void btnSetClick(vcl::TObject* Sender);
-  void Timer2Timer(vcl::TObject* Sender);
-  void btnCloseClick(vcl::TObject* Sender);
-  void tRebootTimer(vcl::TObject* Sender);
   void btnAdvanceClick(vcl::TObject* Sender);
   void edLocalDNChange(vcl::TObject* Sender);
   void edLocalPCChange(vcl::TObject* Sender);
   void edRemoteBDChange(vcl::TObject* Sender);
+  void SetDeviceControls(bool on);
 
-  // The port link.
+  // The port link (Unit1Link.cpp).
   bool OpenPort(std::int32_t baudRate);
   void SendCommand(const vcl::String& text);
   void ClosePort();
+  void Timer1Timer(vcl::TObject* Sender);
   bool PortOpen() const { return portHandle.IsOpen(); }
 
-  // Connection and read-out.
+  // Connecting, probing and disconnecting (Unit1Connect.cpp).
+  void btnConnectClick(vcl::TObject* Sender);
+  void btnDisconnectClick(vcl::TObject* Sender);
+  void mTimerTimer(vcl::TObject* Sender);
+  void dotTimerTimer(vcl::TObject* Sender);
   void OpenLocalLink(std::int32_t baudRate);
-  bool ReadNextSetting();
-  void SetDeviceControls(bool on);
 
-  // The reply parser and the write-back.
+  // The read-out of the ten settings (Unit1Readout.cpp).
+  bool ReadNextSetting();
+
+  // The reply parser (Unit1Replies.cpp); the text routines it cuts with are
+  // the AT language's own (AtLanguage.h).
   void ParseReplies();
+
+  // The write-back (Unit1WriteBack.cpp).
+  void btnSetClick(vcl::TObject* Sender);
+  void Timer2Timer(vcl::TObject* Sender);
   bool SendNextSetting();
+
+  // The restart on CLOSE (Unit1Restart.cpp).
+  void btnCloseClick(vcl::TObject* Sender);
+  void tRebootTimer(vcl::TObject* Sender);
 
   comm::Port portHandle;
   vcl::String rxText;
@@ -90,7 +101,7 @@ class TserialForm : public vcl::TForm {
   static constexpr int kWriteDeadlineMs = 1000;
 
  private:
-  // The settings as the device panel shows them.
+  // The settings as the device panel shows them (Unit1Readout.cpp).
   TAdapterSettings ShownSettings() const;
   // Fixes the window's size to a panel through its size constraints.
   void FixSizeToPanel(const vcl::TControl& panel);

@@ -1,6 +1,5 @@
-// Connecting: the probe with its countdown, then the read-out of the ten
-// settings one query per tick, and DISCONNECT.
-#include "AtLanguage.h"
+// Connecting: CONNECT, the probe with its countdown, the connection timer
+// that drives the read-out once the adapter has answered, and DISCONNECT.
 #include "Unit1.h"
 
 using namespace vcl;
@@ -105,35 +104,6 @@ void TserialForm::mTimerTimer(TObject*) {
   rxText.clear();
 }
 
-bool TserialForm::ReadNextSetting() {
-  struct Step {
-    bool missing;
-    const char* key;
-  };
-  const Step steps[] = {
-      {hUR->Text().empty(), "UR"},       {rbMaster->Checked() == rbSlave->Checked(), "DM"},
-      {hUS->Text().empty(), "US"},       {rbDisE->Checked() == rbDisD->Checked(), "DD"},
-      {hUP->Text().empty(), "UP"},       {rbACD->Checked() == rbACE->Checked(), "AC"},
-      {edLocalBD->Text().empty(), "BD"}, {edLocalDN->Text().empty(), "DN"},
-      {edLocalPC->Text().empty(), "PC"}, {edRemoteBD->Text().empty(), "RB"},
-  };
-  for (const Step& s : steps) {
-    if (s.missing) {
-      SendCommand(atrelle::QueryCommand(s.key));
-      return false;
-    }
-  }
-
-  confirmedSettings = ShownSettings();
-
-  SetLamp(*this, clGreen);
-  gbPC->Hide();
-  FixSizeToPanel(*gbDevice);
-  gbDevice->Show();
-  SetDeviceControls(true);
-  return true;
-}
-
 void TserialForm::dotTimerTimer(TObject*) {
   if (dotLabel->Caption().find(kDotCycleEnd) != String::npos)
     dotLabel->SetCaption("");
@@ -153,19 +123,4 @@ void TserialForm::btnDisconnectClick(TObject*) {
   btnConnect->SetEnabled(true);
   SetLamp(*this, clRed);
   btnDisconnect->SetEnabled(false);
-}
-
-TAdapterSettings TserialForm::ShownSettings() const {
-  TAdapterSettings s;
-  s.DM = rbMaster->Checked() ? 0 : 1;
-  s.DD = rbDisE->Checked() ? 1 : 0;
-  s.AC = rbACE->Checked() ? 1 : 0;
-  s.BD = edLocalBD->Text();
-  s.DN = edLocalDN->Text();
-  s.PC = edLocalPC->Text();
-  s.RB = edRemoteBD->Text();
-  s.UR = atrelle::Number(hUR->Text());
-  s.US = atrelle::Number(hUS->Text());
-  s.UP = atrelle::Number(hUP->Text());
-  return s;
 }
