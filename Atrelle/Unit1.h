@@ -4,7 +4,9 @@
 // behaviour lives in the handlers and published methods below, spread over
 // the Unit1*.cpp files by subject.
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "comm/port.h"
 #include "vcl/vcl.h"
@@ -93,6 +95,9 @@ class TserialForm : public vcl::TForm {
   bool handshakeDone = false;
   TAdapterSettings confirmedSettings;
   TAdapterSettings requestedSettings;
+  // Keys whose query answer has been taken since the read-out (or a write's
+  // re-read) began, an empty value included: an empty name is an answer.
+  std::set<std::string, std::less<>> answeredKeys;
   // The restart counts its own ticks: a write or read-out never moves it.
   std::int32_t rebootTicks = 0;
 
@@ -107,6 +112,21 @@ class TserialForm : public vcl::TForm {
   void FixSizeToPanel(const vcl::TControl& panel);
   // A "#" ends a command early, so the user cannot type one into a value.
   void DropCommandEnd(vcl::TEdit* edit);
+  // Empties what a previous adapter's answers left in the panel.
+  void ForgetShownSettings();
+
+  // A write that ends unconfirmed asks the adapter again for what it holds
+  // of the settings that failed, then says which they were (Unit1WriteBack.cpp).
+  void StartReread();
+  void RereadTick();
+  void EndReread();
+  void ShowConfirmed(const std::vector<std::string>& keys);
+  bool rereading_ = false;
+  std::vector<std::string> rereadKeys_;
+  std::string rereadAsking_;  // the key asked last, and how often
+  int rereadTries_ = 0;
+  vcl::String writeFailure_;  // shown once the progress window has closed
+
   bool applyingReplies_ = false;
 };
 

@@ -28,6 +28,9 @@ void TserialForm::btnConnectClick(TObject*) {
   dotLabel->Show();
   dotLabel->SetCaption("");
   rxText.clear();
+  // A fresh read-out: what an earlier connection read, perhaps from another
+  // adapter, must neither be shown nor skip a query.
+  ForgetShownSettings();
   if (Lamp(*this) == clRed) SetLamp(*this, clBtnFace);
   tickCount = 0;
   const int entry = cbBaudRate->ItemIndex();

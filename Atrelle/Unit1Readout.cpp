@@ -10,12 +10,16 @@ bool TserialForm::ReadNextSetting() {
     bool missing;
     const char* key;
   };
+  // A text the adapter answered as empty is known all the same.
+  const auto unknown = [this](const TEdit* e, const char* key) {
+    return e->Text().empty() && !answeredKeys.contains(key);
+  };
   const Step steps[] = {
-      {hUR->Text().empty(), "UR"},       {rbMaster->Checked() == rbSlave->Checked(), "DM"},
-      {hUS->Text().empty(), "US"},       {rbDisE->Checked() == rbDisD->Checked(), "DD"},
-      {hUP->Text().empty(), "UP"},       {rbACD->Checked() == rbACE->Checked(), "AC"},
-      {edLocalBD->Text().empty(), "BD"}, {edLocalDN->Text().empty(), "DN"},
-      {edLocalPC->Text().empty(), "PC"}, {edRemoteBD->Text().empty(), "RB"},
+      {unknown(hUR, "UR"), "UR"},       {rbMaster->Checked() == rbSlave->Checked(), "DM"},
+      {unknown(hUS, "US"), "US"},       {rbDisE->Checked() == rbDisD->Checked(), "DD"},
+      {unknown(hUP, "UP"), "UP"},       {rbACD->Checked() == rbACE->Checked(), "AC"},
+      {unknown(edLocalBD, "BD"), "BD"}, {unknown(edLocalDN, "DN"), "DN"},
+      {unknown(edLocalPC, "PC"), "PC"}, {unknown(edRemoteBD, "RB"), "RB"},
   };
   for (const Step& s : steps) {
     if (s.missing) {
@@ -47,4 +51,13 @@ TAdapterSettings TserialForm::ShownSettings() const {
   s.US = atrelle::Number(hUS->Text());
   s.UP = atrelle::Number(hUP->Text());
   return s;
+}
+
+void TserialForm::ForgetShownSettings() {
+  for (TRadioButton* r : {rbMaster, rbSlave, rbDisE, rbDisD, rbACE, rbACD}) r->SetChecked(false);
+  applyingReplies_ = true;
+  for (TEdit* e : {edLocalBD, edLocalDN, edLocalPC, edRemoteBD, hUR, hUS, hUP}) e->SetText("");
+  applyingReplies_ = false;
+  answeredKeys.clear();
+  confirmedSettings = {};
 }
