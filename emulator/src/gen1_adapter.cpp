@@ -15,11 +15,11 @@ bool IsOneOf(std::string_view value, std::initializer_list<std::string_view> all
   return false;
 }
 
-// The UP code counts 1 Even, 2 Odd; the line's parity code counts 1 odd, 2 even.
+// UP is the line's parity code as the host's serial API counts it (1 odd,
+// 2 even), whatever the host's list calls the entries: the host opens its
+// side with the same code.
 LineSetting LineOf(const Gen1Settings& s) {
-  int up = std::atoi(s.UP.c_str());
-  int parity = up == 1 ? 2 : up == 2 ? 1 : up;
-  return {std::atoi(s.UR.c_str()), parity, std::atoi(s.US.c_str())};
+  return {std::atoi(s.UR.c_str()), std::atoi(s.UP.c_str()), std::atoi(s.US.c_str())};
 }
 
 }  // namespace
