@@ -84,9 +84,14 @@ std::vector<std::string> Gen1Adapter::Process(std::string_view bytes, int64_t) {
       const std::string received = std::move(command_);
       std::string reply = "\r\nERROR\r\n";
       std::string accepted = received;
+      bool ignored = false;
       for (size_t at = 0; at != std::string::npos; at = received.find("AT", at + 1)) {
         bool understood = false;
         std::string_view candidate = std::string_view(received).substr(at);
+        if ((ignored = IgnoresSetting(candidate))) {
+          accepted = std::string(candidate);
+          break;
+        }
         std::string answer = Execute(candidate, understood);
         if (understood) {
           accepted = std::string(candidate);
@@ -95,7 +100,7 @@ std::vector<std::string> Gen1Adapter::Process(std::string_view bytes, int64_t) {
         }
       }
       Record(std::move(accepted));
-      replies.push_back(std::move(reply));
+      if (!ignored) replies.push_back(std::move(reply));
       inCommand_ = false;
       previous_ = 0;
       command_.clear();
@@ -113,6 +118,13 @@ std::vector<std::string> Gen1Adapter::Process(std::string_view bytes, int64_t) {
     }
   }
   return replies;
+}
+
+bool Gen1Adapter::IgnoresSetting(std::string_view command) const {
+  // command is "ATS" key value "#"
+  if (command.size() < 6 || command.substr(0, 3) != "ATS") return false;
+  const std::string key(command.substr(3, 2));
+  return Gen1Settings::Settable(key) && quirks().silentSetKeys.count(key) > 0;
 }
 
 std::string Gen1Adapter::Execute(std::string_view command, bool& understood) {

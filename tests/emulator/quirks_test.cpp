@@ -84,6 +84,20 @@ TEST(Quirks, NoiseIsTheSameForTheSameSeed) {
   EXPECT_EQ(a.Answer(kQuery1 + kQuery1), b.Answer(kQuery1 + kQuery1));
 }
 
+TEST(Quirks, SilentSetTakesNothingAndSaysNothingButQueriesAreAnswered) {
+  Quirks q;
+  q.silentSetKeys = {"DN", "DM"};
+  Gen1Adapter adapter(q);
+  EXPECT_EQ(adapter.Answer("ATSDNNew#"), "");
+  EXPECT_EQ(adapter.Answer("xxATSDM0#"), "");
+  EXPECT_EQ(adapter.Answer("ATSPC9999#"), "ATSPC9999#\r\nSPC:9999\r\n");
+  EXPECT_EQ(adapter.Answer("ATGDN#ATGDM#"), "ATGDN#\r\nGDN:Atrelle-BT\r\nATGDM#\r\nGDM:1\r\n");
+  EXPECT_EQ(adapter.settings().DN, "Atrelle-BT");
+  EXPECT_EQ(adapter.settings().DM, "1");
+  EXPECT_EQ(adapter.Received(),
+            (std::deque<std::string>{"ATSDNNew#", "ATSDM0#", "ATSPC9999#", "ATGDN#", "ATGDM#"}));
+}
+
 TEST(Quirks, RefusedSettingsKeepTheOldValue) {
   Quirks q;
   q.refuseKeys = {"DN", "UR"};
