@@ -31,6 +31,7 @@ void TserialForm::btnConnectClick(TObject*) {
   // A fresh read-out: what an earlier connection read, perhaps from another
   // adapter, must neither be shown nor skip a query.
   ForgetShownSettings();
+  handshakeDone = false;
   if (Lamp(*this) == clRed) SetLamp(*this, clBtnFace);
   tickCount = 0;
   const int entry = cbBaudRate->ItemIndex();
@@ -66,6 +67,9 @@ void TserialForm::mTimerTimer(TObject*) {
 
   // Lets the label repaint and a due receive tick run first.
   Application->ProcessMessages();
+  // A DISCONNECT handled just now ended this connection: what is left of the
+  // tick would take the read-out's echoes for a probe answer.
+  if (!mTimer->Enabled()) return;
 
   if (handshakeDone) {
     if (c < kReadOutLimit) {

@@ -389,6 +389,28 @@ TEST_F(AtrelleWindow, ReadOutAfterDisconnectAsksTheNewAdapterForEverything) {
   EXPECT_EQ(c.UP, 2);
 }
 
+// DISCONNECT handled while a read-out tick lets messages run: the rest of that
+// tick must not take the read-out's echoes for a probe answer, and the next
+// CONNECT probes first.
+TEST_F(AtrelleWindow, DisconnectInsideAReadOutTickEndsTheConnection) {
+  Plug();
+  form->btnConnect->Click();
+  const auto click = sched().AddTimer([&] { form->btnDisconnect->Click(); });
+  // Due with mTimer's 9th tick but started later, so it fires inside that tick.
+  sched().StartTimer(click, 900);
+  Advance(900);
+  sched().RemoveTimer(click);
+  EXPECT_EQ(Lamp(), clRed);
+  EXPECT_FALSE(form->handshakeDone);
+  EXPECT_FALSE(form->PortOpen());
+
+  const size_t before = WriteCount();
+  form->btnConnect->Click();
+  Advance(100);
+  EXPECT_EQ(Writes(before), std::vector<std::string>{"ATGDM#"}) << "the probe, no query yet";
+  EXPECT_EQ(Lamp(), clYellow);
+}
+
 TEST_F(AtrelleWindow, DotsGrowToEightAndStartAgain) {
   Plug();
   form->btnConnect->Click();
