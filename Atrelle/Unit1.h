@@ -76,8 +76,8 @@ class TserialForm : public vcl::TForm {
   // The read-out of the ten settings (Unit1Readout.cpp).
   bool ReadNextSetting();
 
-  // The reply parser (Unit1Replies.cpp); the text routines it cuts with are
-  // the AT language's own (AtLanguage.h).
+  // The reply parser (Unit1Replies.cpp); it finds keys with the AT language's
+  // text routines (AtLanguage.h) and cuts text values 8-bit clean itself.
   void ParseReplies();
 
   // The write-back (Unit1WriteBack.cpp).
