@@ -13,7 +13,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from atrelle_e2e import TITLE, Emulator, texts, wait_text  # noqa: E402
+from atrelle_e2e import (TITLE, press_box_ok, retype, run_with_adapters, texts,  # noqa: E402
+                         wait_box, wait_device_panel, wait_text)
 
 FIRST = {"name": "Alpha-BT", "pin": "1111", "address": "0013EF00AAAA"}
 SECOND = {"name": "Caf\xe9 Bar", "pin": "2222", "address": "0013EF00BBBB"}
@@ -42,22 +43,14 @@ def emulator_args(settings, *quirks):
 
 
 def main():
-    harness.require_tools()
-    with harness.XSession("atrelle_adapters") as x:
-        config_home = x.new_dir("config")
-        # The first answers slowly, so its read-out is still running when
-        # DISCONNECT comes.
-        first = Emulator(x, config_home, com=1, extra=emulator_args(FIRST, "--slow", "300"))
-        second = Emulator(x, config_home, com=2, extra=emulator_args(SECOND, "--silent-set", "DN"))
-        try:
-            run(x, first, second, config_home)
-        finally:
-            first.stop()
-            second.stop()
-    print("ok")
+    # The first answers slowly, so its read-out is still running when
+    # DISCONNECT comes.
+    run_with_adapters("atrelle_adapters", run,
+                      {"com": 1, "extra": emulator_args(FIRST, "--slow", "300")},
+                      {"com": 2, "extra": emulator_args(SECOND, "--silent-set", "DN")})
 
 
-def run(x, first, second, config_home):
+def run(x, config_home, first, second):
     app = x.start([x.bin("atrelle")], config_home=config_home)
     app.wait_window(TITLE)
 
@@ -75,14 +68,10 @@ def run(x, first, second, config_home):
     after_first = first.mark()
 
     # The second adapter, on COM2.
-    app.click("edPort")
-    app.key("ctrl+a")
-    app.type_text("2")
-    wait_text(app, "serialForm.edPort", "2")
+    retype(app, "edPort", "2")
     mark = second.mark()
     app.click("btnConnect")
-    app.wait_control("gbDevice", lambda c: c.visible, timeout=15, what="the device panel")
-    app.wait_control("btnSet", lambda c: c.enabled, what="SET enabled")
+    wait_device_panel(app)
     x.screenshot("second_read_out")
     t = texts(app)
     for control, want in (("edLocalDN", SECOND["name"]), ("edLocalPC", SECOND["pin"]),
@@ -95,14 +84,11 @@ def run(x, first, second, config_home):
     assert first.received(after_first) == b"", "the first adapter got bytes after DISCONNECT"
 
     # A name the second adapter takes in but never confirms.
-    app.click("edLocalDN")
-    app.key("ctrl+a")
-    app.type_text("Quiet")
-    wait_text(app, "serialForm.edLocalDN", "Quiet")
+    retype(app, "edLocalDN", "Quiet")
     mark = second.mark()
     app.click("btnSet")
     app.wait_control("progressForm", lambda c: c.visible, what="the progress window")
-    box = harness.wait_until(lambda: texts(app).get("MessageBox"), 20, "the failure box")
+    box = wait_box(app)
     assert "failed" in box and "Not written: Local Device Name." in box, box
     assert "The panel shows what the adapter holds." in box, box
     assert not app.control("progressForm").visible, "the box came before the window closed"
@@ -112,9 +98,7 @@ def run(x, first, second, config_home):
     assert sets == ["ATSDNQuiet"] * 32, f"at SET and on each of 31 ticks: {on_set}"
     rereads = on_set[len(sets):]
     assert rereads and set(rereads) == {"ATGDN"}, f"the name was not read back: {on_set}"
-    app.wait_control("MessageBox.OK", lambda c: c.visible and c.enabled)
-    app.click("MessageBox.OK")
-    harness.wait_until(lambda: not texts(app).get("MessageBox"), 10, "the box to close")
+    press_box_ok(app)
     wait_text(app, "serialForm.edLocalDN", SECOND["name"])
     x.screenshot("silent_write_panel")
 

@@ -8,48 +8,35 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from atrelle_e2e import TITLE, Emulator, texts, wait_text  # noqa: E402
+from atrelle_e2e import (TITLE, press_box_ok, retype, run_with_adapters, texts,  # noqa: E402
+                         wait_box, wait_device_panel, wait_text)
 
 
 def main():
-    harness.require_tools()
-    with harness.XSession("atrelle_unplugged") as x:
-        config_home = x.new_dir("config")
-        emu = Emulator(x, config_home, com=1)
-        try:
-            run(x, emu, config_home)
-        finally:
-            emu.stop()
-    print("ok")
+    run_with_adapters("atrelle_unplugged", run, {"com": 1})
 
 
-def run(x, emu, config_home):
+def run(x, config_home, emu):
     app = x.start([x.bin("atrelle")], config_home=config_home)
     app.wait_window(TITLE)
     mark = emu.mark()
     app.click("btnConnect")
-    app.wait_control("btnSet", lambda c: c.visible and c.enabled, timeout=15, what="SET enabled")
+    wait_device_panel(app)
     wire = emu.received(mark)
     assert wire.startswith(b"ATGDM#") and wire.endswith(b"ATGRB#"), wire
     wait_text(app, "serialForm.edLocalDN", "Atrelle-BT")
 
     app.click("rbMaster")
-    app.click("edLocalDN")
-    app.key("ctrl+a")
-    app.type_text("Gone")
-    wait_text(app, "serialForm.edLocalDN", "Gone")
+    retype(app, "edLocalDN", "Gone")
     emu.stop()  # unplugged
 
     app.click("btnSet")
     app.wait_control("progressForm", lambda c: c.visible, what="the progress window")
-    box = harness.wait_until(lambda: texts(app).get("MessageBox"), 20, "the failure box")
+    box = wait_box(app)
     assert "Not written: Device Mode, Local Device Name." in box, box
     assert "does not answer" in box, box
     x.screenshot("unplugged_box")
-    app.wait_control("MessageBox.OK", lambda c: c.visible and c.enabled)
-    app.click("MessageBox.OK")
-    harness.wait_until(lambda: not texts(app).get("MessageBox"), 10, "the box to close")
+    press_box_ok(app)
     wait_text(app, "serialForm.edLocalDN", "Atrelle-BT")
     slave = app.control("serialForm.rbSlave")
     assert slave.state == 1, "the device mode the adapter last confirmed is not shown"
