@@ -269,6 +269,29 @@ TEST_F(WriteBack, UnpluggedAdapterIsReportedAndThePanelShowsWhatItLastConfirmed)
   EXPECT_EQ(form->confirmedSettings.DM, 1);
 }
 
+// A refused step stops the write there: it and every later change are not
+// written, and each is read back; what was confirmed before it stays.
+TEST_F(WriteBack, RefusedStepNamesItselfAndTheStepsAfterIt) {
+  adapter().quirks().refuseKeys = {"PC"};
+  TypeInto(form->edLocalDN, "Taken");
+  TypeInto(form->edLocalPC, "9999");
+  TypeInto(form->edRemoteBD, "AABBCCDDEEFF");
+  PressSetWatchingTheBar();
+  const std::vector<std::string> w = SetWrites();
+  ASSERT_GE(w.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(w.end() - 2, w.end()),
+            (std::vector<std::string>{"ATGPC#", "ATGRB#"}));
+  EXPECT_EQ(std::count(w.begin(), w.end(), std::string("ATSRBAABBCCDDEEFF#")), 0) << "never sent";
+  ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
+  const String& text = app().MessageBoxesShown()[0].text;
+  EXPECT_NE(text.find("Not written: Local Device PinCode, Remote Device Mac."), std::string::npos)
+      << text;
+  EXPECT_EQ(form->edLocalDN->Text(), "Taken");
+  EXPECT_EQ(form->edLocalPC->Text(), "1234");
+  EXPECT_EQ(form->edRemoteBD->Text(), "000000000000");
+  EXPECT_EQ(adapter().settings().DN, "Taken");
+}
+
 // An 8-bit name goes out as its bytes and its confirmation is read whole.
 TEST_F(WriteBack, LatinOneNameIsConfirmedWhole) {
   TypeInto(form->edLocalDN, "Caf\xe9 Bar");
