@@ -46,7 +46,7 @@ def main():
     # The first answers slowly, so its read-out is still running when
     # DISCONNECT comes.
     run_with_adapters("atrelle_adapters", run,
-                      {"com": 1, "extra": emulator_args(FIRST, "--slow", "300")},
+                      {"com": 1, "extra": emulator_args(FIRST, "--slow", "700")},
                       {"com": 2, "extra": emulator_args(SECOND, "--silent-set", "DN")})
 
 
@@ -57,7 +57,7 @@ def run(x, config_home, first, second):
     # The first adapter, on COM1: DISCONNECT while its read-out is under way.
     mark = first.mark()
     app.click("btnConnect")
-    first.wait_wire(mark, lambda b: b"ATGDD#" in b, "the first read-out to reach DD", timeout=15)
+    first.wait_wire(mark, lambda b: b"ATGUS#" in b, "the first read-out to reach US", timeout=15)
     app.click("btnDisconnect")
     app.wait_control("serialForm.btnConnect", lambda c: c.enabled, what="CONNECT enabled again")
     assert not app.control("gbDevice").visible, "the first read-out completed before DISCONNECT"
