@@ -1,8 +1,12 @@
 #pragma once
 // The main window: the port link, the AT language's parser, the connection
-// and read-out, the write-back of changed settings and the restart.
+// and read-out, the write-back of changed settings and the restart. Its
+// behaviour lives in the handlers and published methods below, spread over
+// the Unit1*.cpp files by subject.
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "comm/port.h"
 #include "vcl/vcl.h"
@@ -44,27 +48,22 @@ class TserialForm : public vcl::TForm {
   vcl::TTimer *mTimer = nullptr, *Timer1 = nullptr, *dotTimer = nullptr, *Timer2 = nullptr,
               *tReboot = nullptr;
 
-  // Handlers (published: bound by name from the stored form).
+  // Handlers are published: bound by name from the stored form.
+
+  // Start-up, close, the device panel's edits and ADVANCE (Unit1.cpp).
   void FormCreate(vcl::TObject* Sender);
   void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
-  void btnConnectClick(vcl::TObject* Sender);
-  void btnDisconnectClick(vcl::TObject* Sender);
-  void mTimerTimer(vcl::TObject* Sender);
-  void dotTimerTimer(vcl::TObject* Sender);
-  void Timer1Timer(vcl::TObject* Sender);
-  void btnSetClick(vcl::TObject* Sender);
-  void Timer2Timer(vcl::TObject* Sender);
-  void btnCloseClick(vcl::TObject* Sender);
-  void tRebootTimer(vcl::TObject* Sender);
   void btnAdvanceClick(vcl::TObject* Sender);
   void edLocalDNChange(vcl::TObject* Sender);
   void edLocalPCChange(vcl::TObject* Sender);
   void edRemoteBDChange(vcl::TObject* Sender);
+  void SetDeviceControls(bool on);
 
-  // The port link.
+  // The port link (Unit1Link.cpp).
   bool OpenPort(std::int32_t baudRate);
   void SendCommand(const vcl::String& text);
   void ClosePort();
+  void Timer1Timer(vcl::TObject* Sender);
   bool PortOpen() const { return portHandle.IsOpen(); }
   // Why the port last failed, as the tooltip of the lamp and the panels
   // (the window shows no box); empty once the port works.
@@ -73,14 +72,28 @@ class TserialForm : public vcl::TForm {
   // port of the system.
   void DescribePorts();
 
-  // Connection and read-out.
+  // Connecting, probing and disconnecting (Unit1Connect.cpp).
+  void btnConnectClick(vcl::TObject* Sender);
+  void btnDisconnectClick(vcl::TObject* Sender);
+  void mTimerTimer(vcl::TObject* Sender);
+  void dotTimerTimer(vcl::TObject* Sender);
   void OpenLocalLink(std::int32_t baudRate);
-  bool ReadNextSetting();
-  void SetDeviceControls(bool on);
 
-  // The reply parser and the write-back.
+  // The read-out of the ten settings (Unit1Readout.cpp).
+  bool ReadNextSetting();
+
+  // The reply parser (Unit1Replies.cpp); it finds keys with the AT language's
+  // text routines (AtLanguage.h) and cuts text values 8-bit clean itself.
   void ParseReplies();
+
+  // The write-back (Unit1WriteBack.cpp).
+  void btnSetClick(vcl::TObject* Sender);
+  void Timer2Timer(vcl::TObject* Sender);
   bool SendNextSetting();
+
+  // The restart on CLOSE (Unit1Restart.cpp).
+  void btnCloseClick(vcl::TObject* Sender);
+  void tRebootTimer(vcl::TObject* Sender);
 
   comm::Port portHandle;
   vcl::String rxText;
@@ -88,6 +101,9 @@ class TserialForm : public vcl::TForm {
   bool handshakeDone = false;
   TAdapterSettings confirmedSettings;
   TAdapterSettings requestedSettings;
+  // Keys whose query answer has been taken since the read-out (or a write's
+  // re-read) began, an empty value included: an empty name is an answer.
+  std::set<std::string, std::less<>> answeredKeys;
   // The restart counts its own ticks: a write or read-out never moves it.
   std::int32_t rebootTicks = 0;
 
@@ -96,12 +112,27 @@ class TserialForm : public vcl::TForm {
   static constexpr int kWriteDeadlineMs = 1000;
 
  private:
-  // The settings as the device panel shows them.
+  // The settings as the device panel shows them (Unit1Readout.cpp).
   TAdapterSettings ShownSettings() const;
   // Fixes the window's size to a panel through its size constraints.
   void FixSizeToPanel(const vcl::TControl& panel);
   // A "#" ends a command early, so the user cannot type one into a value.
   void DropCommandEnd(vcl::TEdit* edit);
+  // Empties what a previous adapter's answers left in the panel.
+  void ForgetShownSettings();
+
+  // A write that ends unconfirmed asks the adapter again for what it holds
+  // of the settings that failed, then says which they were (Unit1WriteBack.cpp).
+  void StartReread();
+  void RereadTick();
+  void EndReread();
+  void ShowConfirmed(const std::vector<std::string>& keys);
+  bool rereading_ = false;
+  std::vector<std::string> rereadKeys_;
+  std::string rereadAsking_;  // the key asked last, and how often
+  int rereadTries_ = 0;
+  vcl::String writeFailure_;  // shown once the progress window has closed
+
   bool applyingReplies_ = false;
 };
 

@@ -101,6 +101,10 @@ ATINI#.
                           (an adapter whose rate the host must find)
   --no-echo               gen 1: do not echo commands (then no probe answer
                           holds "ATG")
+  --silent-set LIST       gen 1: take in the setting commands of these keys
+                          (comma-separated, such as DN,PC) but neither apply
+                          nor answer them, not even with the echo; queries
+                          are still answered
   --firmware-type T       gen 2: firmware type 0-15 (default 0)
   --firmware-version V    gen 2: version in hundredths 0-4095 (default 300;
                           type 0 with 100 or less is the legacy baud list)
@@ -175,6 +179,15 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     } else if (arg == "--only-baud") {
       if (!number(1, 100000000, n)) return std::nullopt;
       o.quirks.onlyBaud = static_cast<int>(n);
+    } else if (arg == "--silent-set") {
+      if (!value(text)) return std::nullopt;
+      for (const std::string& key : SplitList(text)) {
+        if (!Gen1Settings::Settable(key)) {
+          error = "--silent-set: '" + key + "' is no settable key (DM DD AC DN PC RB UR US UP)";
+          return std::nullopt;
+        }
+        o.quirks.silentSetKeys.insert(key);
+      }
     } else if (arg == "--no-echo") {
       o.quirks.echo = false;
     } else if (arg == "--firmware-type") {

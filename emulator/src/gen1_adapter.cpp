@@ -15,11 +15,11 @@ bool IsOneOf(std::string_view value, std::initializer_list<std::string_view> all
   return false;
 }
 
-// The UP code counts 1 Even, 2 Odd; the line's parity code counts 1 odd, 2 even.
+// UP is the line's parity code as the host's serial API counts it (1 odd,
+// 2 even), whatever the host's list calls the entries: the host opens its
+// side with the same code.
 LineSetting LineOf(const Gen1Settings& s) {
-  int up = std::atoi(s.UP.c_str());
-  int parity = up == 1 ? 2 : up == 2 ? 1 : up;
-  return {std::atoi(s.UR.c_str()), parity, std::atoi(s.US.c_str())};
+  return {std::atoi(s.UR.c_str()), std::atoi(s.UP.c_str()), std::atoi(s.US.c_str())};
 }
 
 }  // namespace
@@ -84,9 +84,14 @@ std::vector<std::string> Gen1Adapter::Process(std::string_view bytes, int64_t) {
       const std::string received = std::move(command_);
       std::string reply = "\r\nERROR\r\n";
       std::string accepted = received;
+      bool ignored = false;
       for (size_t at = 0; at != std::string::npos; at = received.find("AT", at + 1)) {
         bool understood = false;
         std::string_view candidate = std::string_view(received).substr(at);
+        if ((ignored = IgnoresSetting(candidate))) {
+          accepted = std::string(candidate);
+          break;
+        }
         std::string answer = Execute(candidate, understood);
         if (understood) {
           accepted = std::string(candidate);
@@ -95,7 +100,7 @@ std::vector<std::string> Gen1Adapter::Process(std::string_view bytes, int64_t) {
         }
       }
       Record(std::move(accepted));
-      replies.push_back(std::move(reply));
+      if (!ignored) replies.push_back(std::move(reply));
       inCommand_ = false;
       previous_ = 0;
       command_.clear();
@@ -113,6 +118,13 @@ std::vector<std::string> Gen1Adapter::Process(std::string_view bytes, int64_t) {
     }
   }
   return replies;
+}
+
+bool Gen1Adapter::IgnoresSetting(std::string_view command) const {
+  // command is "ATS" key value "#"
+  if (command.size() < 6 || command.substr(0, 3) != "ATS") return false;
+  const std::string key(command.substr(3, 2));
+  return Gen1Settings::Settable(key) && quirks().silentSetKeys.count(key) > 0;
 }
 
 std::string Gen1Adapter::Execute(std::string_view command, bool& understood) {

@@ -75,8 +75,8 @@ struct LineCase {
 
 const LineCase kLineCases[] = {
     {"Default115200None1", 7, 0, 0, 115200, false, comm::Parity::None},
-    {"EvenIsEvenParity", 3, 0, 1, 9600, false, comm::Parity::Even},
-    {"OddIsOddParity", 3, 0, 2, 9600, false, comm::Parity::Odd},
+    {"EvenOpensWithCodeOneOddParity", 3, 0, 1, 9600, false, comm::Parity::Odd},
+    {"OddOpensWithCodeTwoEvenParity", 3, 0, 2, 9600, false, comm::Parity::Even},
     {"TwoStopBits", 0, 1, 0, 1200, true, comm::Parity::None},
     {"NoParityEntryIsNone", 9, 0, -1, 460800, false, comm::Parity::None},
 };
@@ -106,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Entries, LineOnPty, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return info.param.name; });
 
 // A pseudo-terminal has no parity (the kernel clears PARENB on it), so the
-// parity is read back from a device that keeps what it was given. "Even"
-// opens with even parity and "Odd" with odd, the meaning the adapter gives
-// the same entries.
+// parity is read back from a device that keeps what it was given. The entry's
+// index is the line's parity code (1 odd, 2 even), the code the adapter's UP
+// setting takes from the same list.
 class LineOnDevice : public AtrelleWindow, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(LineOnDevice, ConnectOpensWithTheChosenLine) {
@@ -164,6 +164,26 @@ TEST_F(PtyLink, SendWritesExactlyTheTextAndNothingWhenClosed) {
   form->ClosePort();
   form->SendCommand("ATGDM#");
   EXPECT_EQ(ReceivedByDevice(), "");
+}
+
+// An adapter whose UART runs with the parity code UP hears the program only
+// when the program opens its side with the same list entry.
+TEST_F(AtrelleWindow, SameParityEntryOnBothSidesIsHeard) {
+  for (int up : {1, 2}) {
+    for (int entry : {1, 2}) {
+      SCOPED_TRACE("UP " + std::to_string(up) + ", entry " + std::to_string(entry));
+      emulator::Quirks strict;
+      strict.strictLine = true;
+      emulator::Gen1Settings s;
+      s.UP = std::to_string(up);
+      Plug(strict, s, 10 + up * 2 + entry);
+      form->cbParity->SetItemIndex(entry);
+      form->btnConnect->Click();
+      Advance(200);
+      EXPECT_EQ(Lamp() == clYellow, up == entry);
+      form->btnDisconnect->Click();
+    }
+  }
 }
 
 TEST_F(AtrelleWindow, PortNameIsTheTypedNumberAsItIs) {

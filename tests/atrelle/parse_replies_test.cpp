@@ -87,6 +87,30 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](TserialForm& f) { EXPECT_EQ(f.edLocalDN->Text(), "a#b"); }}),
     [](const auto& info) { return info.param.name; });
 
+// The adapter's text is 8-bit: bytes from 128 up are part of a value. An
+// empty value with its line end is an answer; one still on its way is not.
+INSTANTIATE_TEST_SUITE_P(
+    EightBitAndEmpty, ParseTable,
+    ::testing::Values(
+        ParseCase{"LatinOneNameIsReadWhole", "GDN:Caf\xe9 Bar\r\n",
+                  [](TserialForm& f) { EXPECT_EQ(f.edLocalDN->Text(), "Caf\xe9 Bar"); }},
+        ParseCase{"HighBytesOnlyAndConfirmed", "GPC:\x80\xff\r\nSDN:\xe0\xe9\r\n",
+                  [](TserialForm& f) {
+                    EXPECT_EQ(f.edLocalPC->Text(), "\x80\xff");
+                    EXPECT_EQ(f.confirmedSettings.DN, "\xe0\xe9");
+                  }},
+        ParseCase{"TildeStillEndsAValue", "GDN:ab~c\r\n",
+                  [](TserialForm& f) { EXPECT_EQ(f.edLocalDN->Text(), "a"); }},
+        ParseCase{"EmptyAnswersCountAsAnswered", "GRB:\r\nGPC:\r\nGDN:My Po",
+                  [](TserialForm& f) {
+                    EXPECT_EQ(f.answeredKeys, (std::set<std::string, std::less<>>{"PC", "RB"}));
+                  }},
+        ParseCase{"OnlyValidFlagsCountAsAnswered", "GDM:1\r\nGDD:2\r\n",
+                  [](TserialForm& f) {
+                    EXPECT_EQ(f.answeredKeys, (std::set<std::string, std::less<>>{"DM"}));
+                  }}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(AtrelleWindow, AnswerWithoutTerminatorEmptiesItsControl) {
   form->edLocalDN->SetText("old");
   form->edLocalPC->SetText("1234");

@@ -211,12 +211,11 @@ TEST_F(AtrelleWindow, SlowAdapterIsStillReadOutOneQueryAtATime) {
 }
 
 TEST_F(AtrelleWindow, SettingNeverReportedStopsTheReadOutAtItsLimit) {
-  emulator::Gen1Settings s;
-  s.RB = "";  // answered as empty: the control stays empty and is asked again
-  Plug({}, s);
+  Plug();
   form->btnConnect->Click();
   Advance(100);
   ASSERT_EQ(Lamp(), clYellow);
+  adapter().quirks().silent = true;  // answered the probe, then nothing more
   int after = 0;
   while (Lamp() == clYellow && after < 2000) {
     Advance(100);
@@ -227,7 +226,7 @@ TEST_F(AtrelleWindow, SettingNeverReportedStopsTheReadOutAtItsLimit) {
   EXPECT_FALSE(form->mTimer->Enabled());
   EXPECT_TRUE(form->gbPC->Visible());
   EXPECT_FALSE(form->gbDevice->Visible());
-  EXPECT_EQ(Writes().back(), "ATGRB#");
+  EXPECT_EQ(Writes().back(), "ATGUR#");
   const size_t writes = WriteCount();
   Advance(5000);
   EXPECT_EQ(WriteCount(), writes);
@@ -294,13 +293,130 @@ INSTANTIATE_TEST_SUITE_P(
                                      }},
                       DisconnectCase{"ReadOutTimedOut",
                                      [](AtrelleWindow& t) {
-                                       t.device->as<emulator::Gen1Adapter>().settings().PC = "";
                                        t.form->btnConnect->Click();
+                                       t.Advance(100);
+                                       t.device->as<emulator::Gen1Adapter>().quirks().silent = true;
                                        t.Advance(111000);
                                        ASSERT_EQ(t.Lamp(), clWhite);
-                                       t.device->as<emulator::Gen1Adapter>().settings().PC = "1234";
+                                       t.device->as<emulator::Gen1Adapter>().quirks().silent =
+                                           false;
                                      }}),
     [](const auto& info) { return info.param.name; });
+
+// An adapter may legitimately hold an empty text: its answer is taken and the
+// read-out goes on, each query asked once.
+struct EmptyValue {
+  const char* name;
+  std::string emulator::Gen1Settings::*field;
+  TEdit* TserialForm::*edit;
+  vcl::String TAdapterSettings::*confirmed;
+};
+
+class EmptyAnswer : public AtrelleWindow, public ::testing::WithParamInterface<EmptyValue> {};
+
+TEST_P(EmptyAnswer, IsRecordedAndTheReadOutCompletes) {
+  const EmptyValue& c = GetParam();
+  emulator::Gen1Settings s;
+  s.*c.field = "";
+  Plug({}, s);
+  form->btnConnect->Click();
+  for (int tick = 1; tick <= 12; ++tick) Advance(100);
+  EXPECT_EQ(Lamp(), clGreen);
+  EXPECT_TRUE(form->gbDevice->Visible());
+  EXPECT_EQ(WriteCount(), 11u) << "the probe and each of the ten queries once";
+  EXPECT_EQ((form->*c.edit)->Text(), "");
+  EXPECT_EQ(form->confirmedSettings.*c.confirmed, "");
+  EXPECT_EQ(form->confirmedSettings.PC, c.confirmed == &TAdapterSettings::PC ? "" : "1234");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EmptyAnswer,
+    ::testing::Values(EmptyValue{"RemoteAddress", &emulator::Gen1Settings::RB,
+                                 &TserialForm::edRemoteBD, &TAdapterSettings::RB},
+                      EmptyValue{"Name", &emulator::Gen1Settings::DN, &TserialForm::edLocalDN,
+                                 &TAdapterSettings::DN},
+                      EmptyValue{"PinCode", &emulator::Gen1Settings::PC, &TserialForm::edLocalPC,
+                                 &TAdapterSettings::PC},
+                      EmptyValue{"OwnAddress", &emulator::Gen1Settings::BD, &TserialForm::edLocalBD,
+                                 &TAdapterSettings::BD}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(AtrelleWindow, LatinOneNameIsReadOutWhole) {
+  emulator::Gen1Settings s;
+  s.DN = "Caf\xe9 Bar";
+  Plug({}, s);
+  ConnectAndReadOut();
+  EXPECT_EQ(form->edLocalDN->Text(), "Caf\xe9 Bar");
+  EXPECT_EQ(form->confirmedSettings.DN, "Caf\xe9 Bar");
+}
+
+// DISCONNECT in the middle of a read-out, then CONNECT to another adapter on
+// another COM number: all ten settings come from the adapter connected now.
+TEST_F(AtrelleWindow, ReadOutAfterDisconnectAsksTheNewAdapterForEverything) {
+  Plug();  // COM7, the emulator's defaults
+  form->btnConnect->Click();
+  for (int tick = 1; tick <= 9; ++tick) Advance(100);
+  ASSERT_EQ(Lamp(), clYellow);
+  ASSERT_FALSE(form->edLocalBD->Text().empty()) << "part of the first adapter was read";
+  form->btnDisconnect->Click();
+
+  emulator::Gen1Settings other;
+  other.DM = "0";
+  other.DD = "0";
+  other.AC = "1";
+  other.BD = "0013EF00BBBB";
+  other.DN = "Second";
+  other.PC = "8888";
+  other.RB = "112233445566";
+  other.UR = "9600";
+  other.US = "1";
+  other.UP = "2";
+  Plug({}, other, 8);
+  ConnectAndReadOut();
+  EXPECT_EQ(Writes(),
+            (std::vector<std::string>{"ATGDM#", "ATGUR#", "ATGDM#", "ATGUS#", "ATGDD#", "ATGUP#",
+                                      "ATGAC#", "ATGBD#", "ATGDN#", "ATGPC#", "ATGRB#"}));
+  EXPECT_TRUE(form->rbMaster->Checked());
+  EXPECT_TRUE(form->rbDisD->Checked());
+  EXPECT_TRUE(form->rbACE->Checked());
+  EXPECT_EQ(form->edLocalBD->Text(), "0013EF00BBBB");
+  EXPECT_EQ(form->edLocalDN->Text(), "Second");
+  EXPECT_EQ(form->edLocalPC->Text(), "8888");
+  EXPECT_EQ(form->edRemoteBD->Text(), "112233445566");
+  EXPECT_EQ(form->hUR->Text(), "9600");
+  EXPECT_EQ(form->hUS->Text(), "1");
+  EXPECT_EQ(form->hUP->Text(), "2");
+  const TAdapterSettings& c = form->confirmedSettings;
+  EXPECT_EQ(c.DM, 0);
+  EXPECT_EQ(c.DD, 0);
+  EXPECT_EQ(c.AC, 1);
+  EXPECT_EQ(c.BD, "0013EF00BBBB");
+  EXPECT_EQ(c.DN, "Second");
+  EXPECT_EQ(c.UR, 9600);
+  EXPECT_EQ(c.UP, 2);
+}
+
+// DISCONNECT handled while a read-out tick lets messages run: the rest of that
+// tick must not take the read-out's echoes for a probe answer, and the next
+// CONNECT probes first.
+TEST_F(AtrelleWindow, DisconnectInsideAReadOutTickEndsTheConnection) {
+  Plug();
+  form->btnConnect->Click();
+  const auto click = sched().AddTimer([&] { form->btnDisconnect->Click(); });
+  // Due with mTimer's 9th tick but started later, so it fires inside that tick.
+  sched().StartTimer(click, 900);
+  Advance(900);
+  sched().RemoveTimer(click);
+  EXPECT_EQ(Lamp(), clRed);
+  EXPECT_FALSE(form->handshakeDone);
+  EXPECT_FALSE(form->PortOpen());
+
+  const size_t before = WriteCount();
+  form->btnConnect->Click();
+  Advance(100);
+  EXPECT_EQ(Writes(before), std::vector<std::string>{"ATGDM#"}) << "the probe, no query yet";
+  EXPECT_EQ(Lamp(), clYellow);
+}
 
 TEST_F(AtrelleWindow, DotsGrowToEightAndStartAgain) {
   Plug();

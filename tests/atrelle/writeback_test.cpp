@@ -1,6 +1,7 @@
 // SET: the changed settings go out in order, each until confirmed, with the
 // progress bar showing the step reached; a write that cannot complete times
-// out on the 31st tick.
+// out on the 31st tick, asks the adapter what it holds of the settings that
+// failed, shows that and says which settings were not written.
 #include <functional>
 
 #include "atrelle_fixture.h"
@@ -9,6 +10,11 @@ namespace atrelle_test {
 namespace {
 
 using namespace vcl;
+
+int Differing(const TAdapterSettings& a, const TAdapterSettings& b) {
+  return (a.DM != b.DM) + (a.DD != b.DD) + (a.AC != b.AC) + (a.DN != b.DN) + (a.PC != b.PC) +
+         (a.RB != b.RB) + (a.UR != b.UR) + (a.US != b.US) + (a.UP != b.UP);
+}
 
 class WriteBack : public AtrelleWindow {
  public:
@@ -90,13 +96,14 @@ TEST_F(WriteBack, NothingChangedClosesAtTheFirstTickWithTheBarFull) {
   EXPECT_EQ(closedAtMs - setAtMs, 300);
 }
 
-TEST_F(WriteBack, DeviceModeAloneEndsAtTheFirstTickConfirmedOrNot) {
-  adapter().quirks().silent = true;
+TEST_F(WriteBack, DeviceModeAloneEndsAtTheFirstTickOnceConfirmed) {
   form->rbMaster->Click();
   PressSetWatchingTheBar();
-  EXPECT_EQ(SetWrites(), (std::vector<std::string>{"ATSDM0#", "ATSDM0#"}));
+  EXPECT_EQ(SetWrites(), std::vector<std::string>{"ATSDM0#"});
   EXPECT_EQ(progressForm->pbSet->Position(), 100);
   EXPECT_EQ(closedAtMs - setAtMs, 300);
+  EXPECT_EQ(form->confirmedSettings.DM, 0);
+  EXPECT_TRUE(app().MessageBoxesShown().empty());
 }
 
 TEST_F(WriteBack, DeviceModeAndAutoReconnectGoOutBackToBack) {
@@ -126,13 +133,19 @@ TEST_F(WriteBack, SetEnablesCloseAgainAndEmptiesTheReceiveText) {
 }
 
 // Settings the adapter never confirms as asked: the step repeats on every tick
-// and the write gives up on the 31st, lamp white, bar at the step.
+// and the write gives up on the 31st, lamp white, bar at the step. Then the
+// adapter is asked for what it holds of that setting, the panel shows it (or
+// what it last confirmed, when it does not answer) and a box names it.
 struct NeverConfirmed {
   const char* name;
   std::function<void(emulator::Quirks&)> quirk;
   std::function<void(WriteBack&)> change;
   std::string command;
   int position;
+  std::string query;                                 // the re-read's query
+  bool answers;                                      // the adapter answers it
+  std::function<void(WriteBack&)> showsWhatItHolds;  // checks the panel afterwards
+  std::string named;                                 // the setting the box names
 };
 
 class TimeOut : public WriteBack, public ::testing::WithParamInterface<NeverConfirmed> {
@@ -143,35 +156,151 @@ class TimeOut : public WriteBack, public ::testing::WithParamInterface<NeverConf
   }
 };
 
-TEST_P(TimeOut, RepeatsTheStepAndGivesUpOnThe31stTick) {
+TEST_P(TimeOut, RepeatsTheStepGivesUpOnThe31stTickAndSaysWhichSettingFailed) {
   const NeverConfirmed& c = GetParam();
   c.change(*this);
+  const TAdapterSettings before = form->confirmedSettings;
   PressSetWatchingTheBar();
-  EXPECT_EQ(closedAtMs - setAtMs, 31 * 300);
+  const int rereadQueries = c.answers ? 1 : 3;
+  EXPECT_EQ(closedAtMs - setAtMs, (31 + rereadQueries) * 300);
   EXPECT_EQ(Lamp(), clWhite);
   EXPECT_FALSE(progressForm->Visible());
   EXPECT_FALSE(form->Timer2->Enabled());
-  EXPECT_EQ(progressForm->pbSet->Position(), c.position);
+  EXPECT_EQ(progressForm->pbSet->Position(), c.position) << "never filled for a failed write";
   const std::vector<std::string> w = SetWrites();
-  EXPECT_EQ(w.size(), 32u) << "at SET and on each of the 31 ticks";
-  EXPECT_EQ(std::count(w.begin(), w.end(), c.command), 32);
-  // Nothing after the write.
-  Advance(3000);
-  EXPECT_EQ(SetWrites().size(), 32u);
+  ASSERT_EQ(w.size(), 32u + rereadQueries) << "at SET and on each of the 31 ticks, then asked";
+  EXPECT_EQ(std::count(w.begin(), w.begin() + 32, c.command), 32);
+  EXPECT_EQ(std::count(w.begin() + 32, w.end(), c.query), rereadQueries);
+
+  ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
+  const MessageBoxRequest& box = app().MessageBoxesShown()[0];
+  EXPECT_NE(box.text.find("failed"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("Not written: " + c.named + "."), std::string::npos) << box.text;
+  EXPECT_EQ(box.text.find("does not answer") == std::string::npos, c.answers) << box.text;
+  EXPECT_EQ(box.flags & 0xF0u, MB_ICONERROR);
+  EXPECT_EQ(box.caption, form->Caption());
+
+  c.showsWhatItHolds(*this);
+  if (!c.answers) EXPECT_EQ(Differing(form->confirmedSettings, before), 0);
+  // The panel and the confirmed values agree again: a second SET sends nothing.
+  adapter().quirks().silent = false;
+  const size_t writes = WriteCount();
+  app().ClearMessageBoxesShown();
+  PressSetWatchingTheBar();
+  EXPECT_EQ(WriteCount(), writes);
+  EXPECT_EQ(progressForm->pbSet->Position(), 100);
+  EXPECT_TRUE(app().MessageBoxesShown().empty());
 }
+
+void NoQuirk(emulator::Quirks&) {}
+void SilenceNow(WriteBack& t) { t.adapter().quirks().silent = true; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeOut,
     ::testing::Values(
         NeverConfirmed{"ShortenedName", [](emulator::Quirks& q) { q.shortNames = 4; },
                        [](WriteBack& t) { t.TypeInto(t.form->edLocalDN, "LongName"); },
-                       "ATSDNLongName#", 40},
+                       "ATSDNLongName#", 40, "ATGDN#", true,
+                       [](WriteBack& t) {
+                         EXPECT_EQ(t.form->edLocalDN->Text(), "Long");
+                         EXPECT_EQ(t.form->confirmedSettings.DN, "Long");
+                         EXPECT_EQ(t.adapter().settings().DN, "Long");
+                       },
+                       "Local Device Name"},
         NeverConfirmed{"RefusedPinCode", [](emulator::Quirks& q) { q.refuseKeys = {"PC"}; },
                        [](WriteBack& t) { t.TypeInto(t.form->edLocalPC, "9999"); }, "ATSPC9999#",
-                       50},
-        NeverConfirmed{"RateTheAdapterCannotRun", [](emulator::Quirks&) {},
-                       [](WriteBack& t) { t.form->hUR->SetText("12345"); }, "ATSUR12345#", 70}),
+                       50, "ATGPC#", true,
+                       [](WriteBack& t) { EXPECT_EQ(t.form->edLocalPC->Text(), "1234"); },
+                       "Local Device PinCode"},
+        NeverConfirmed{"RateTheAdapterCannotRun", NoQuirk,
+                       [](WriteBack& t) { t.form->hUR->SetText("12345"); }, "ATSUR12345#", 70,
+                       "ATGUR#", true,
+                       [](WriteBack& t) {
+                         EXPECT_EQ(t.form->hUR->Text(), "115200");
+                         EXPECT_EQ(t.form->confirmedSettings.UR, 115200);
+                       },
+                       "UART Baud Rate"},
+        NeverConfirmed{"SilentName", NoQuirk,
+                       [](WriteBack& t) {
+                         SilenceNow(t);
+                         t.TypeInto(t.form->edLocalDN, "Quiet");
+                       },
+                       "ATSDNQuiet#", 40, "ATGDN#", false,
+                       [](WriteBack& t) { EXPECT_EQ(t.form->edLocalDN->Text(), "Atrelle-BT"); },
+                       "Local Device Name"},
+        // Device mode and discoverability go out back to back with the next
+        // step; unconfirmed they must not end the write as if done.
+        NeverConfirmed{"SilentDeviceMode", NoQuirk,
+                       [](WriteBack& t) {
+                         SilenceNow(t);
+                         t.form->rbMaster->Click();
+                       },
+                       "ATSDM0#", 10, "ATGDM#", false,
+                       [](WriteBack& t) {
+                         EXPECT_TRUE(t.form->rbSlave->Checked());
+                         EXPECT_FALSE(t.form->rbMaster->Checked());
+                       },
+                       "Device Mode"},
+        NeverConfirmed{"SilentDiscoverable", NoQuirk,
+                       [](WriteBack& t) {
+                         SilenceNow(t);
+                         t.form->rbDisD->Click();
+                       },
+                       "ATSDD0#", 20, "ATGDD#", false,
+                       [](WriteBack& t) { EXPECT_TRUE(t.form->rbDisE->Checked()); },
+                       "Discoverable"}),
     [](const auto& info) { return info.param.name; });
+
+// SET after the adapter was unplugged: nothing can be confirmed or read back.
+TEST_F(WriteBack, UnpluggedAdapterIsReportedAndThePanelShowsWhatItLastConfirmed) {
+  TypeInto(form->edLocalDN, "Gone");
+  form->rbMaster->Click();
+  device->Unplug();
+  PressSetWatchingTheBar();
+  EXPECT_EQ(closedAtMs - setAtMs, 34 * 300);
+  EXPECT_NE(progressForm->pbSet->Position(), 100);
+  ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
+  const String& text = app().MessageBoxesShown()[0].text;
+  EXPECT_NE(text.find("Not written: Device Mode, Local Device Name."), std::string::npos) << text;
+  EXPECT_NE(text.find("does not answer"), std::string::npos) << text;
+  EXPECT_EQ(form->edLocalDN->Text(), "Atrelle-BT");
+  EXPECT_TRUE(form->rbSlave->Checked());
+  EXPECT_EQ(form->confirmedSettings.DN, "Atrelle-BT");
+  EXPECT_EQ(form->confirmedSettings.DM, 1);
+}
+
+// A refused step stops the write there: it and every later change are not
+// written, and each is read back; what was confirmed before it stays.
+TEST_F(WriteBack, RefusedStepNamesItselfAndTheStepsAfterIt) {
+  adapter().quirks().refuseKeys = {"PC"};
+  TypeInto(form->edLocalDN, "Taken");
+  TypeInto(form->edLocalPC, "9999");
+  TypeInto(form->edRemoteBD, "AABBCCDDEEFF");
+  PressSetWatchingTheBar();
+  const std::vector<std::string> w = SetWrites();
+  ASSERT_GE(w.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(w.end() - 2, w.end()),
+            (std::vector<std::string>{"ATGPC#", "ATGRB#"}));
+  EXPECT_EQ(std::count(w.begin(), w.end(), std::string("ATSRBAABBCCDDEEFF#")), 0) << "never sent";
+  ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
+  const String& text = app().MessageBoxesShown()[0].text;
+  EXPECT_NE(text.find("Not written: Local Device PinCode, Remote Device Mac."), std::string::npos)
+      << text;
+  EXPECT_EQ(form->edLocalDN->Text(), "Taken");
+  EXPECT_EQ(form->edLocalPC->Text(), "1234");
+  EXPECT_EQ(form->edRemoteBD->Text(), "000000000000");
+  EXPECT_EQ(adapter().settings().DN, "Taken");
+}
+
+// An 8-bit name goes out as its bytes and its confirmation is read whole.
+TEST_F(WriteBack, LatinOneNameIsConfirmedWhole) {
+  TypeInto(form->edLocalDN, "Caf\xe9 Bar");
+  PressSetWatchingTheBar();
+  EXPECT_EQ(SetWrites(), std::vector<std::string>{"ATSDNCaf\xe9 Bar#"});
+  EXPECT_EQ(form->confirmedSettings.DN, "Caf\xe9 Bar");
+  EXPECT_EQ(progressForm->pbSet->Position(), 100);
+  EXPECT_TRUE(app().MessageBoxesShown().empty());
+}
 
 TEST_F(WriteBack, AValueHoldingAHashIsNeverSent) {
   form->requestedSettings = form->confirmedSettings;

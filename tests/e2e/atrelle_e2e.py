@@ -55,3 +55,46 @@ class Emulator(harness.Emulator):
             raise TimeoutError(f"no {key}: answer to {command!r}; got {got!r}")
         finally:
             os.close(fd)
+
+
+def run_with_adapters(test_name, run, *adapters):
+    """A session with one emulated adapter per `adapters` entry (keyword
+    arguments of Emulator: com, extra) in one configuration folder; calls
+    run(x, config_home, *emulators) and stops them all on the way out."""
+    harness.require_tools()
+    with harness.XSession(test_name) as x:
+        config_home = x.new_dir("config")
+        emulators = []
+        try:
+            for kwargs in adapters:
+                emulators.append(Emulator(x, config_home, **kwargs))
+            run(x, config_home, *emulators)
+        finally:
+            for emu in emulators:
+                emu.stop()
+    print("ok")
+
+
+def retype(app, name, text):
+    """Replaces the whole text of an edit as the user would."""
+    app.click(name)
+    app.key("ctrl+a")
+    app.type_text(text)
+    wait_text(app, "serialForm." + name, text)
+
+
+def wait_device_panel(app, timeout=15):
+    """Waits for the read-out to complete: the device panel shown, SET usable."""
+    app.wait_control("gbDevice", lambda c: c.visible, timeout=timeout, what="the device panel")
+    app.wait_control("btnSet", lambda c: c.visible and c.enabled, what="SET enabled")
+
+
+def wait_box(app, timeout=20):
+    """The text of the message box once one is open (its lines joined by blanks)."""
+    return harness.wait_until(lambda: texts(app).get("MessageBox"), timeout, "a message box")
+
+
+def press_box_ok(app):
+    app.wait_control("MessageBox.OK", lambda c: c.visible and c.enabled)
+    app.click("MessageBox.OK")
+    harness.wait_until(lambda: not texts(app).get("MessageBox"), 10, "the box to close")

@@ -21,6 +21,7 @@ TEST(CommandLine, EveryOptionParsesAndIsDocumented) {
                                                          {"--noise-seed", "7"},
                                                          {"--short-names", "8"},
                                                          {"--refuse", "0x07"},
+                                                         {"--silent-set", "DN"},
                                                          {"--firmware-type", "1"},
                                                          {"--firmware-version", "100"},
                                                          {"--firmware-text", "X"},
@@ -63,6 +64,16 @@ TEST(CommandLine, QuirksReachTheAdapter) {
   EXPECT_EQ(gen1.settings().BD, "AABBCCDDEEFF");
 }
 
+TEST(CommandLine, SilentSetKeysReachTheAdapter) {
+  std::string error;
+  auto o = Parse({"--generation", "1", "--com", "2", "--silent-set", "DN,DM"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->quirks.silentSetKeys, (std::set<std::string>{"DM", "DN"}));
+  auto adapter = MakeAdapter(*o);
+  EXPECT_EQ(adapter->Answer("ATSDNNew#"), "");
+  EXPECT_EQ(adapter->Answer("ATSDD0#"), "ATSDD0#\r\nSDD:0\r\n");
+}
+
 TEST(CommandLine, SecondGenerationRefusalsAndFirmware) {
   std::string error;
   auto o = Parse({"--generation", "2", "--com", "1", "--refuse", "role,0x0A,20", "--firmware-type",
@@ -103,6 +114,8 @@ TEST(CommandLine, RefusesBadArguments) {
       {{"--generation", "1", "--com", "1", "--only-baud", "0"}, "--only-baud"},
       {{"--generation", "1", "--com", "1", "--refuse", "BD"}, "settable key"},
       {{"--generation", "1", "--com", "1", "--refuse", "dn"}, "settable key"},
+      {{"--generation", "1", "--com", "1", "--silent-set", "BD"}, "settable key"},
+      {{"--generation", "1", "--com", "1", "--silent-set", "DN,"}, "settable key"},
       {{"--generation", "2", "--com", "1", "--refuse", "0x02"}, "setting opcode"},
       {{"--generation", "2", "--com", "1", "--refuse", "DN"}, "setting opcode"},
       {{"--generation", "2", "--com", "1", "--firmware-type", "16"}, "--firmware-type"},

@@ -78,7 +78,7 @@ TEST(Gen1Adapter, UartSettingsComeIntoForceAtRestart) {
   adapter.Answer("ATSUR9600#ATSUS1#ATSUP1#");
   EXPECT_EQ(adapter.LineInForce(), (LineSetting{115200, 0, 0}));
   adapter.Answer("ATINI#");
-  EXPECT_EQ(adapter.LineInForce(), (LineSetting{9600, 2, 1}));  // UP 1 is even parity
+  EXPECT_EQ(adapter.LineInForce(), (LineSetting{9600, 1, 1}));  // UP 1 is odd parity
   EXPECT_EQ(adapter.settings().UR, "9600");
 }
 

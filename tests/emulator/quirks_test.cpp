@@ -86,6 +86,20 @@ TEST(Quirks, NoiseIsTheSameForTheSameSeed) {
   EXPECT_EQ(a.Answer(kQuery1 + kQuery1), b.Answer(kQuery1 + kQuery1));
 }
 
+TEST(Quirks, SilentSetTakesNothingAndSaysNothingButQueriesAreAnswered) {
+  Quirks q;
+  q.silentSetKeys = {"DN", "DM"};
+  Gen1Adapter adapter(q);
+  EXPECT_EQ(adapter.Answer("ATSDNNew#"), "");
+  EXPECT_EQ(adapter.Answer("xxATSDM0#"), "");
+  EXPECT_EQ(adapter.Answer("ATSPC9999#"), "ATSPC9999#\r\nSPC:9999\r\n");
+  EXPECT_EQ(adapter.Answer("ATGDN#ATGDM#"), "ATGDN#\r\nGDN:Atrelle-BT\r\nATGDM#\r\nGDM:1\r\n");
+  EXPECT_EQ(adapter.settings().DN, "Atrelle-BT");
+  EXPECT_EQ(adapter.settings().DM, "1");
+  EXPECT_EQ(adapter.Received(),
+            (std::deque<std::string>{"ATSDNNew#", "ATSDM0#", "ATSPC9999#", "ATGDN#", "ATGDM#"}));
+}
+
 TEST(Quirks, RefusedSettingsKeepTheOldValue) {
   Quirks q;
   q.refuseKeys = {"DN", "UR"};
@@ -136,16 +150,27 @@ TEST(Quirks, StrictLineHearsOnlyAMatchingHost) {
   EXPECT_EQ(adapter.Answer("ATGUR#"), "ATGUR#\r\nGUR:9600\r\n");
 }
 
-TEST(Quirks, StrictLineTakesTheParityCodeAsEvenThenOdd) {
-  Quirks q;
-  q.strictLine = true;
-  Gen1Adapter adapter(q);
-  adapter.SetHostLine({115200, 0, 0});
-  EXPECT_EQ(adapter.Answer("ATSUP1#ATINI#"), "ATSUP1#\r\nSUP:1\r\nATINI#\r\nATINI:OK\r\n");
-  adapter.SetHostLine({115200, 1, 0});  // odd: not what UP 1 (Even) means
-  EXPECT_EQ(adapter.Answer("ATGUP#"), "");
-  adapter.SetHostLine({115200, 2, 0});  // even
-  EXPECT_EQ(adapter.Answer("ATGUP#"), "ATGUP#\r\nGUP:1\r\n");
+// UP holds the line's parity code (1 odd, 2 even), the code the host opens
+// its side with for the same list entry.
+TEST(Quirks, StrictLineTakesTheParityCodeAsTheHostsLineCode) {
+  struct Case {
+    const char* up;
+    int heard, unheard;
+  };
+  for (const Case& c : {Case{"1", 1, 2}, Case{"2", 2, 1}, Case{"0", 0, 1}}) {
+    SCOPED_TRACE(c.up);
+    Quirks q;
+    q.strictLine = true;
+    Gen1Adapter adapter(q);
+    adapter.SetHostLine({115200, 0, 0});
+    const std::string set = std::string("ATSUP") + c.up + "#";
+    EXPECT_EQ(adapter.Answer(set + "ATINI#"),
+              set + "\r\nSUP:" + c.up + "\r\nATINI#\r\nATINI:OK\r\n");
+    adapter.SetHostLine({115200, c.unheard, 0});
+    EXPECT_EQ(adapter.Answer("ATGUP#"), "");
+    adapter.SetHostLine({115200, c.heard, 0});
+    EXPECT_EQ(adapter.Answer("ATGUP#"), std::string("ATGUP#\r\nGUP:") + c.up + "\r\n");
+  }
 }
 
 TEST(Quirks, OnlyBaudHearsOnlyAHostAtThatRate) {

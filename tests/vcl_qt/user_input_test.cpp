@@ -101,6 +101,29 @@ TEST_F(UserInput, TypingReachesTheModelCutToMaxLength) {
   EXPECT_EQ(changes, 3);
 }
 
+// A character beyond Latin-1 has no byte in the model's text: refused, not
+// taken as "?", in an edit and in an editable combo box alike.
+TEST_F(UserInput, TypedCharacterWithoutAByteIsRefused) {
+  auto* edit = Add<TEdit>(form, "edLocalDN", 8, 8, 120, 20);
+  auto* combo = Add<TComboBox>(form, "cbUR", 8, 40, 120, 20);
+  int changes = 0;
+  edit->OnChange = [&](TObject*) { ++changes; };
+  combo->OnChange = [&](TObject*) { ++changes; };
+  for (QLineEdit* w : {WidgetOf<QLineEdit>(edit), WidgetOf<QComboBox>(combo)->lineEdit()}) {
+    ASSERT_NE(w, nullptr);
+    QTest::keyClicks(w, "Caf");
+    for (const QChar c : {QChar(0x3A9), QChar(0x20AC), QChar(0xE9)}) {
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(w, &key);
+    }
+    w->insert(QString("x") + QChar(0x4E2D));  // a paste holding one: refused whole
+    EXPECT_EQ(w->text(), QString("Caf") + QChar(0xE9));
+  }
+  EXPECT_EQ(edit->Text(), "Caf\xE9");
+  EXPECT_EQ(combo->Text(), "Caf\xE9");
+  EXPECT_EQ(changes, 8) << "one change per character taken";
+}
+
 TEST_F(UserInput, DropDownListRefusesTypedText) {
   auto* combo = Add<TComboBox>(form, "cbParity", 8, 8, 121, 20);
   combo->SetStyle(TComboBoxStyle::csDropDownList);

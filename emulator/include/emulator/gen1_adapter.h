@@ -61,6 +61,8 @@ class Gen1Adapter : public Adapter {
 
  private:
   std::string Execute(std::string_view command, bool& understood);
+  // A setting command that the silent-set quirk swallows.
+  bool IgnoresSetting(std::string_view command) const;
   std::string Set(std::string_view key, std::string_view value);
 
   Gen1Settings settings_;

@@ -26,6 +26,10 @@ struct Quirks {
   // First generation: echo each command before its answer. Without the echo
   // a probe answer holds no "ATG", which the first program needs.
   bool echo = true;
+  // First generation: settings by key ("DN") whose commands are taken in but
+  // neither applied nor answered, not even echoed (a write that never gets
+  // its confirmation; queries are still answered).
+  std::set<std::string> silentSetKeys;
   // Second generation: what the device-information reply reports.
   int firmwareType = 0;       // 4 bits
   int firmwareVersion = 300;  // 12 bits, hundredths (300 = 3.00)

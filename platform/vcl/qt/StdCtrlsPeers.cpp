@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QValidator>
 
 #include "QtText.h"
 
@@ -16,6 +17,18 @@ int LengthLimit(int maxLength, const String& text) {
   if (maxLength <= 0) return 32767;
   return std::max(maxLength, static_cast<int>(text.size()));
 }
+
+// Texts are bytes, shown as Latin-1: a typed character beyond it has no byte
+// and would reach the model as "?", so the edit refuses it instead.
+class LatinOneValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    for (QChar c : input)
+      if (c.unicode() > 0xFF) return Invalid;
+    return Acceptable;
+  }
+};
 
 }  // namespace
 
@@ -86,6 +99,7 @@ void LabelPeer::PushColor() {
 // --- edit --------------------------------------------------------------------
 
 EditPeer::EditPeer(TEdit* edit, QWidget* parent) : QLineEdit(parent), ControlPeer(edit, this) {
+  setValidator(new LatinOneValidator(this));
   connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { UserEdited(t); });
 }
 
@@ -166,6 +180,7 @@ void ComboBoxPeer::PushStyle() {
     setEditable(editable);
     if (editable) {
       setCompleter(nullptr);  // the library completes nothing while typing
+      lineEdit()->setValidator(new LatinOneValidator(lineEdit()));
       const QSignalBlocker block(lineEdit());
       connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { UserTyped(t); });
     }

@@ -1,6 +1,5 @@
-// Connecting: the probe with its countdown, then the read-out of the ten
-// settings one query per tick, and DISCONNECT.
-#include "AtLanguage.h"
+// Connecting: CONNECT, the probe with its countdown, the connection timer
+// that drives the read-out once the adapter has answered, and DISCONNECT.
 #include "Unit1.h"
 
 using namespace vcl;
@@ -29,6 +28,10 @@ void TserialForm::btnConnectClick(TObject*) {
   dotLabel->Show();
   dotLabel->SetCaption("");
   rxText.clear();
+  // A fresh read-out: what an earlier connection read, perhaps from another
+  // adapter, must neither be shown nor skip a query.
+  ForgetShownSettings();
+  handshakeDone = false;
   if (Lamp(*this) == clRed) SetLamp(*this, clBtnFace);
   tickCount = 0;
   const int entry = cbBaudRate->ItemIndex();
@@ -67,6 +70,9 @@ void TserialForm::mTimerTimer(TObject*) {
 
   // Lets the label repaint and a due receive tick run first.
   Application->ProcessMessages();
+  // A DISCONNECT handled just now ended this connection: what is left of the
+  // tick would take the read-out's echoes for a probe answer.
+  if (!mTimer->Enabled()) return;
 
   if (handshakeDone) {
     if (c < kReadOutLimit) {
@@ -108,35 +114,6 @@ void TserialForm::mTimerTimer(TObject*) {
   rxText.clear();
 }
 
-bool TserialForm::ReadNextSetting() {
-  struct Step {
-    bool missing;
-    const char* key;
-  };
-  const Step steps[] = {
-      {hUR->Text().empty(), "UR"},       {rbMaster->Checked() == rbSlave->Checked(), "DM"},
-      {hUS->Text().empty(), "US"},       {rbDisE->Checked() == rbDisD->Checked(), "DD"},
-      {hUP->Text().empty(), "UP"},       {rbACD->Checked() == rbACE->Checked(), "AC"},
-      {edLocalBD->Text().empty(), "BD"}, {edLocalDN->Text().empty(), "DN"},
-      {edLocalPC->Text().empty(), "PC"}, {edRemoteBD->Text().empty(), "RB"},
-  };
-  for (const Step& s : steps) {
-    if (s.missing) {
-      SendCommand(atrelle::QueryCommand(s.key));
-      return false;
-    }
-  }
-
-  confirmedSettings = ShownSettings();
-
-  SetLamp(*this, clGreen);
-  gbPC->Hide();
-  FixSizeToPanel(*gbDevice);
-  gbDevice->Show();
-  SetDeviceControls(true);
-  return true;
-}
-
 void TserialForm::dotTimerTimer(TObject*) {
   if (dotLabel->Caption().find(kDotCycleEnd) != String::npos)
     dotLabel->SetCaption("");
@@ -156,19 +133,4 @@ void TserialForm::btnDisconnectClick(TObject*) {
   btnConnect->SetEnabled(true);
   SetLamp(*this, clRed);
   btnDisconnect->SetEnabled(false);
-}
-
-TAdapterSettings TserialForm::ShownSettings() const {
-  TAdapterSettings s;
-  s.DM = rbMaster->Checked() ? 0 : 1;
-  s.DD = rbDisE->Checked() ? 1 : 0;
-  s.AC = rbACE->Checked() ? 1 : 0;
-  s.BD = edLocalBD->Text();
-  s.DN = edLocalDN->Text();
-  s.PC = edLocalPC->Text();
-  s.RB = edRemoteBD->Text();
-  s.UR = atrelle::Number(hUR->Text());
-  s.US = atrelle::Number(hUS->Text());
-  s.UP = atrelle::Number(hUP->Text());
-  return s;
 }

@@ -10,13 +10,16 @@
 using namespace vcl;
 
 namespace {
-// The list entries "None", "Even", "Odd" in the line's own terms.
+// The entry's index is the parity code, as the platform's serial API counts
+// it: 1 odd, 2 even. So "Even" opens the line with odd parity and "Odd" with
+// even. The adapter's UP setting takes the index of the same list, so the
+// same entry puts the same code on both ends of the line.
 comm::Parity ParityOfEntry(int index) {
   switch (index) {
     case 1:
-      return comm::Parity::Even;
-    case 2:
       return comm::Parity::Odd;
+    case 2:
+      return comm::Parity::Even;
     default:
       return comm::Parity::None;
   }

@@ -1,0 +1,106 @@
+// The reply parser: every recognised answer in rxText goes into the controls
+// (query answers) or into confirmedSettings (setting confirmations). Only the
+// first occurrence of a key counts until another step empties the text.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "AtLanguage.h"
+#include "Unit1.h"
+
+using namespace vcl;
+using atrelle::CutFlag;
+using atrelle::FindKey;
+
+namespace {
+// Where a value that starts at `start` ends: at a line end or another control
+// character, or at '~' or DEL; `start` itself when nothing ends it yet. The
+// adapter's text is 8-bit, so a byte from 128 up ("Caf\xe9") is part of the
+// value, not its end.
+std::int32_t AnswerEnd(std::string_view text, std::int32_t start) {
+  for (size_t i = static_cast<size_t>(start) - 1; i < text.size(); ++i) {
+    const auto code = static_cast<unsigned char>(text[i]);
+    if (code < 13 || code == 126 || code == 127) return static_cast<std::int32_t>(i) + 1;
+  }
+  return start;
+}
+
+// The text after the four-character key at `p`, the character before the
+// end dropped (the carriage return of "\r\n"); nullopt while no end has
+// arrived, so a value still on its way is no answer yet.
+std::optional<String> CutAnswer(std::string_view text, std::int32_t p) {
+  const std::int32_t e = AnswerEnd(text, p);
+  if (e == p) return std::nullopt;
+  const std::int32_t count = e - p - 5;
+  if (count < 1) return String();
+  return String(text.substr(static_cast<size_t>(p) - 1 + 4, static_cast<size_t>(count)));
+}
+
+bool SelectFlag(const String& value, TRadioButton* zero, TRadioButton* one) {
+  if (value == "0")
+    zero->SetChecked(true);
+  else if (value == "1")
+    one->SetChecked(true);
+  else
+    return false;
+  return true;
+}
+
+void ConfirmFlag(const String& value, std::int32_t& field) {
+  if (value == "0")
+    field = 0;
+  else if (value == "1")
+    field = 1;
+}
+}  // namespace
+
+void TserialForm::ParseReplies() {
+  const String& rx = rxText;
+  const auto at = [&rx](const char* key) { return FindKey(rx, key, 4); };
+
+  struct Applying {
+    bool& flag;
+    explicit Applying(bool& f) : flag(f) { flag = true; }
+    ~Applying() { flag = false; }
+  } applying(applyingReplies_);
+
+  // A query answer fills its control and counts as answered; one still
+  // without its line end empties the control until the rest arrives.
+  const auto flag = [&](const char* key, TRadioButton* zero, TRadioButton* one) {
+    const std::int32_t p = at(key);
+    if (p > 0 && SelectFlag(CutFlag(rx, p), zero, one)) answeredKeys.emplace(key + 1, 2);
+  };
+  const auto text = [&](const char* key, TEdit* edit) {
+    const std::int32_t p = at(key);
+    if (p <= 0) return;
+    const std::optional<String> value = CutAnswer(rx, p);
+    edit->SetText(value.value_or(String()));
+    if (value) answeredKeys.emplace(key + 1, 2);
+  };
+  flag("GDM:", rbMaster, rbSlave);
+  flag("GDD:", rbDisD, rbDisE);
+  flag("GAC:", rbACD, rbACE);
+  text("GPC:", edLocalPC);
+  text("GBD:", edLocalBD);
+  text("GRB:", edRemoteBD);
+  text("GDN:", edLocalDN);
+  text("GUR:", hUR);
+  text("GUS:", hUS);
+  text("GUP:", hUP);
+
+  TAdapterSettings& c = confirmedSettings;
+  const auto confirmed = [&](const char* key) {
+    const std::int32_t p = at(key);
+    return p > 0 ? CutAnswer(rx, p).value_or(String()) : std::optional<String>();
+  };
+  std::int32_t p;
+  if ((p = at("SDM:")) > 0) ConfirmFlag(CutFlag(rx, p), c.DM);
+  if ((p = at("SDD:")) > 0) ConfirmFlag(CutFlag(rx, p), c.DD);
+  if ((p = at("SAC:")) > 0) ConfirmFlag(CutFlag(rx, p), c.AC);
+  if (auto v = confirmed("SDN:")) c.DN = *v;
+  if (auto v = confirmed("SPC:")) c.PC = *v;
+  if (auto v = confirmed("SRB:")) c.RB = *v;
+  if (auto v = confirmed("SUR:")) c.UR = atrelle::Number(*v);
+  if (auto v = confirmed("SUS:")) c.US = atrelle::Number(*v);
+  if (auto v = confirmed("SUP:")) c.UP = atrelle::Number(*v);
+}
