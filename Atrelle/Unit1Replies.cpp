@@ -9,33 +9,11 @@
 #include "Unit1.h"
 
 using namespace vcl;
+using atrelle::CutAnswer;
 using atrelle::CutFlag;
 using atrelle::FindKey;
 
 namespace {
-// Where a value that starts at `start` ends: at a line end or another control
-// character, or at '~' or DEL; `start` itself when nothing ends it yet. The
-// adapter's text is 8-bit, so a byte from 128 up ("Caf\xe9") is part of the
-// value, not its end.
-std::int32_t AnswerEnd(std::string_view text, std::int32_t start) {
-  for (size_t i = static_cast<size_t>(start) - 1; i < text.size(); ++i) {
-    const auto code = static_cast<unsigned char>(text[i]);
-    if (code < 13 || code == 126 || code == 127) return static_cast<std::int32_t>(i) + 1;
-  }
-  return start;
-}
-
-// The text after the four-character key at `p`, the character before the
-// end dropped (the carriage return of "\r\n"); nullopt while no end has
-// arrived, so a value still on its way is no answer yet.
-std::optional<String> CutAnswer(std::string_view text, std::int32_t p) {
-  const std::int32_t e = AnswerEnd(text, p);
-  if (e == p) return std::nullopt;
-  const std::int32_t count = e - p - 5;
-  if (count < 1) return String();
-  return String(text.substr(static_cast<size_t>(p) - 1 + 4, static_cast<size_t>(count)));
-}
-
 bool SelectFlag(const String& value, TRadioButton* zero, TRadioButton* one) {
   if (value == "0")
     zero->SetChecked(true);

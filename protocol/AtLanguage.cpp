@@ -16,8 +16,8 @@ std::int32_t FindKey(std::string_view text, std::string_view key, std::int32_t n
 std::int32_t FindValueEnd(std::string_view text, std::int32_t start) {
   if (start < 1) return start;
   for (size_t i = static_cast<size_t>(start) - 1; i < text.size(); ++i) {
-    const auto code = static_cast<signed char>(text[i]);
-    if (code < 13 || code > 125) return static_cast<std::int32_t>(i) + 1;
+    const auto code = static_cast<unsigned char>(text[i]);
+    if (code < 13 || code == 126 || code == 127) return static_cast<std::int32_t>(i) + 1;
   }
   return start;
 }
@@ -33,6 +33,11 @@ std::string CutText(std::string_view text, std::int32_t p) {
   const std::int32_t count = e - p - 5;
   if (p < 1 || count < 1) return {};
   return std::string(text.substr(static_cast<size_t>(p) - 1 + 4, static_cast<size_t>(count)));
+}
+
+std::optional<std::string> CutAnswer(std::string_view text, std::int32_t p) {
+  if (p < 1 || FindValueEnd(text, p) == p) return std::nullopt;
+  return CutText(text, p);
 }
 
 std::int32_t Number(std::string_view text) {

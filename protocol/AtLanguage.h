@@ -3,6 +3,7 @@
 // received text and cutting the value that follows it. Free of any form, so
 // the parser's cutting rules can be checked on their own.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,10 @@ namespace atrelle {
 // there equal `key`; -1 when there is none.
 std::int32_t FindKey(std::string_view text, std::string_view key, std::int32_t n);
 
-// 1-based position of the first character at or after `start` whose code,
-// taken as a signed 8-bit number, is below 13 or above 125 (so 128..255 end a
-// value too, and a carriage return does not); `start` itself when none does.
+// 1-based position of the first character at or after `start` that ends a
+// value: a control character below 13 (so a carriage return does not), '~' or
+// DEL; `start` itself when none does. The adapter's text is 8-bit, so a byte
+// from 128 up ("Caf\xe9") belongs to the value.
 std::int32_t FindValueEnd(std::string_view text, std::int32_t start);
 
 // The character right after a four-character key found at `p`; empty when
@@ -25,6 +27,10 @@ std::string CutFlag(std::string_view text, std::int32_t p);
 // before the terminator: the one just before it is dropped, which is what
 // makes "value\r\n" come out whole. Empty when no terminator follows.
 std::string CutText(std::string_view text, std::int32_t p);
+
+// CutText's value, or nullopt while no terminator has arrived, so that a value
+// still on its way is no answer yet while an empty one is.
+std::optional<std::string> CutAnswer(std::string_view text, std::int32_t p);
 
 // A number held as text, in the manner of a 32-bit atol: leading blanks, a
 // sign, the digits up to the first other character, 0 without digits;

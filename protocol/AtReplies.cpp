@@ -23,8 +23,7 @@ std::optional<std::string> WholeAnswer(std::string_view rx, char kind, std::stri
     if (flag.empty()) return std::nullopt;
     return flag;
   }
-  if (FindValueEnd(rx, p) == p) return std::nullopt;  // no terminator yet
-  return CutText(rx, p);
+  return CutAnswer(rx, p);
 }
 
 }  // namespace atrelle
