@@ -19,6 +19,55 @@ struct TAdapterSettings {
   std::int32_t UR = 0, US = 0, UP = 0;
 };
 
+// The controls of the stored form (Unit1.dfm), each as X(class, name): the
+// members below and the field list the loader binds are made from this list.
+#define TSERIALFORM_CONTROLS(X) \
+  X(TGroupBox, gbPC)            \
+  X(TLabel, Label1)             \
+  X(TLabel, Label2)             \
+  X(TLabel, Label3)             \
+  X(TLabel, Label11)            \
+  X(TLabel, Label12)            \
+  X(TEdit, edPort)              \
+  X(TComboBox, cbBaudRate)      \
+  X(TComboBox, cbStopBits)      \
+  X(TComboBox, cbParity)        \
+  X(TShape, shStatus)           \
+  X(TLabel, countdownLabel)     \
+  X(TLabel, connectingLabel)    \
+  X(TLabel, dotLabel)           \
+  X(TBitBtn, btnConnect)        \
+  X(TBitBtn, btnDisconnect)     \
+  X(TGroupBox, gbDevice)        \
+  X(TGroupBox, GroupBox1)       \
+  X(TGroupBox, GroupBox2)       \
+  X(TGroupBox, GroupBox3)       \
+  X(TRadioButton, rbMaster)     \
+  X(TRadioButton, rbSlave)      \
+  X(TRadioButton, rbDisE)       \
+  X(TRadioButton, rbDisD)       \
+  X(TRadioButton, rbACE)        \
+  X(TRadioButton, rbACD)        \
+  X(TLabel, Label5)             \
+  X(TLabel, Label6)             \
+  X(TLabel, Label7)             \
+  X(TLabel, Label8)             \
+  X(TEdit, edLocalBD)           \
+  X(TEdit, edLocalPC)           \
+  X(TEdit, edLocalDN)           \
+  X(TEdit, edRemoteBD)          \
+  X(TBitBtn, btnAdvance)        \
+  X(TBitBtn, btnSet)            \
+  X(TBitBtn, btnClose)          \
+  X(TEdit, hUR)                 \
+  X(TEdit, hUS)                 \
+  X(TEdit, hUP)                 \
+  X(TTimer, mTimer)             \
+  X(TTimer, Timer1)             \
+  X(TTimer, dotTimer)           \
+  X(TTimer, Timer2)             \
+  X(TTimer, tReboot)
+
 class TserialForm : public vcl::TForm {
  public:
   explicit TserialForm(vcl::TComponent* owner);
@@ -26,27 +75,7 @@ class TserialForm : public vcl::TForm {
   const char* ClassName() const override { return "TserialForm"; }
 
   // Controls, as named in the stored form.
-  vcl::TGroupBox* gbPC = nullptr;
-  vcl::TLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label11 = nullptr,
-              *Label12 = nullptr;
-  vcl::TEdit* edPort = nullptr;
-  vcl::TComboBox *cbBaudRate = nullptr, *cbStopBits = nullptr, *cbParity = nullptr;
-  vcl::TShape* shStatus = nullptr;
-  vcl::TLabel *countdownLabel = nullptr, *connectingLabel = nullptr, *dotLabel = nullptr;
-  vcl::TBitBtn *btnConnect = nullptr, *btnDisconnect = nullptr;
-
-  vcl::TGroupBox* gbDevice = nullptr;
-  vcl::TGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr;
-  vcl::TRadioButton *rbMaster = nullptr, *rbSlave = nullptr, *rbDisE = nullptr, *rbDisD = nullptr,
-                    *rbACE = nullptr, *rbACD = nullptr;
-  vcl::TLabel *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr;
-  vcl::TEdit *edLocalBD = nullptr, *edLocalPC = nullptr, *edLocalDN = nullptr,
-             *edRemoteBD = nullptr;
-  vcl::TBitBtn *btnAdvance = nullptr, *btnSet = nullptr, *btnClose = nullptr;
-
-  vcl::TEdit *hUR = nullptr, *hUS = nullptr, *hUP = nullptr;
-  vcl::TTimer *mTimer = nullptr, *Timer1 = nullptr, *dotTimer = nullptr, *Timer2 = nullptr,
-              *tReboot = nullptr;
+  TSERIALFORM_CONTROLS(VCL_CONTROL_MEMBER)
 
   // Handlers are published: bound by name from the stored form.
 

@@ -7,5 +7,5 @@ extern const char Unit2[];
 TprogressForm* progressForm = nullptr;
 
 TprogressForm::TprogressForm(vcl::TComponent* owner) : TForm(owner) {
-  vcl::LoadStoredForm(*this, atrelle_forms::Unit2, {VCL_FIELD(pbSet)}, {});
+  vcl::LoadStoredForm(*this, atrelle_forms::Unit2, {TPROGRESSFORM_CONTROLS(VCL_CONTROL_FIELD)}, {});
 }

@@ -12,9 +12,7 @@ using namespace vcl;
 TForm3* Form3 = nullptr;
 
 TForm3::TForm3(TComponent* owner) : TForm(owner) {
-  LoadStoredForm(*this, atrelle_forms::Unit3,
-                 {VCL_FIELD(Label1), VCL_FIELD(Label2), VCL_FIELD(Label3), VCL_FIELD(cbUR),
-                  VCL_FIELD(cbUS), VCL_FIELD(cbUP), VCL_FIELD(btnOK), VCL_FIELD(btnClose)},
+  LoadStoredForm(*this, atrelle_forms::Unit3, {TFORM3_CONTROLS(VCL_CONTROL_FIELD)},
                  {VCL_METHOD(TForm3, FormActivate), VCL_METHOD(TForm3, btnOKClick),
                   VCL_METHOD(TForm3, btnCloseClick)});
 }

@@ -8,15 +8,25 @@ struct TUartIndex {
   int baud = 0, stopBits = 0, parity = 0;
 };
 
+// The controls of the stored form (Unit3.dfm), each as X(class, name): the
+// members below and the field list the loader binds are made from this list.
+#define TFORM3_CONTROLS(X) \
+  X(TLabel, Label1)        \
+  X(TLabel, Label2)        \
+  X(TLabel, Label3)        \
+  X(TComboBox, cbUR)       \
+  X(TComboBox, cbUS)       \
+  X(TComboBox, cbUP)       \
+  X(TBitBtn, btnOK)        \
+  X(TBitBtn, btnClose)
+
 class TForm3 : public vcl::TForm {
  public:
   explicit TForm3(vcl::TComponent* owner);
   ~TForm3() override;
   const char* ClassName() const override { return "TForm3"; }
 
-  vcl::TLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
-  vcl::TComboBox *cbUR = nullptr, *cbUS = nullptr, *cbUP = nullptr;
-  vcl::TBitBtn *btnOK = nullptr, *btnClose = nullptr;
+  TFORM3_CONTROLS(VCL_CONTROL_MEMBER)
 
   void FormActivate(vcl::TObject* Sender);
   void btnOKClick(vcl::TObject* Sender);

@@ -12,6 +12,57 @@
 class ReplyReceiver;
 class SerialCom;
 
+// The controls of the stored form (Unit1.dfm), each as X(class, name): the
+// members below and the field list the loader binds are made from this list.
+#define TFORM1_CONTROLS(X)           \
+  X(TPanel, Panel5)                  \
+  X(TLabel, Label2)                  \
+  X(TComboBox, rdCOM)                \
+  X(TLabel, Label1)                  \
+  X(TComboBox, Com_Baud)             \
+  X(TButton, ConnectBtn)             \
+  X(TButton, DisconnectBtn)          \
+  X(TPanel, Panel4)                  \
+  X(TPanel, Panel9)                  \
+  X(TPanel, Panel6)                  \
+  X(TGroupBox, CommandTest)          \
+  X(TPanel, Panel2)                  \
+  X(TListBox, ListBox2)              \
+  X(TPanel, Panel3)                  \
+  X(TPanel, FuncPnl)                 \
+  X(TPanel, Panel7)                  \
+  X(TPanel, P_Role)                  \
+  X(TRadioButton, Role_Master_Rd)    \
+  X(TLabel, Role_Master_RmtBd_Lb)    \
+  X(TEdit, Role_Master_RmtBd_Ed)     \
+  X(TRadioButton, Role_Slave_Rd)     \
+  X(TCheckBox, Role_Slave_Dis_Chk)   \
+  X(TCheckBox, Role_Slave_RmtBd_Chk) \
+  X(TLabel, Role_Slave_RmtBd_Lb)     \
+  X(TEdit, Role_Slave_RmtBd_Ed)      \
+  X(TPanel, P_Secure)                \
+  X(TCheckBox, Security_Chk)         \
+  X(TLabel, Security_Pin_Lb)         \
+  X(TEdit, Security_Pin_Ed)          \
+  X(TPanel, P_UART)                  \
+  X(TLabel, Label13)                 \
+  X(TComboBox, c_baudrate)           \
+  X(TLabel, Label14)                 \
+  X(TComboBox, c_stop)               \
+  X(TLabel, Label15)                 \
+  X(TComboBox, c_parity)             \
+  X(TPanel, P_Change_L_Name)         \
+  X(TLabel, Device_Name)             \
+  X(TEdit, ch_name)                  \
+  X(TPanel, P_hw_flow)               \
+  X(TCheckBox, Hw_flow_Chk)          \
+  X(TLabel, Hint_Hw_flow)            \
+  X(TPanel, Panel1)                  \
+  X(TPanel, Panel8)                  \
+  X(TButton, Button5)                \
+  X(TStatusBar, StatusBar1)          \
+  X(TTimer, TimerReadUart)
+
 class TForm1 : public vcl::TForm {
  public:
   explicit TForm1(vcl::TComponent* owner);
@@ -19,53 +70,7 @@ class TForm1 : public vcl::TForm {
   const char* ClassName() const override { return "TForm1"; }
 
   // Controls of the stored form.
-  vcl::TPanel* Panel5 = nullptr;
-  vcl::TLabel* Label2 = nullptr;
-  vcl::TComboBox* rdCOM = nullptr;
-  vcl::TLabel* Label1 = nullptr;
-  vcl::TComboBox* Com_Baud = nullptr;
-  vcl::TButton* ConnectBtn = nullptr;
-  vcl::TButton* DisconnectBtn = nullptr;
-  vcl::TPanel* Panel4 = nullptr;
-  vcl::TPanel* Panel9 = nullptr;
-  vcl::TPanel* Panel6 = nullptr;
-  vcl::TGroupBox* CommandTest = nullptr;
-  vcl::TPanel* Panel2 = nullptr;
-  vcl::TListBox* ListBox2 = nullptr;
-  vcl::TPanel* Panel3 = nullptr;
-  vcl::TPanel* FuncPnl = nullptr;
-  vcl::TPanel* Panel7 = nullptr;
-  vcl::TPanel* P_Role = nullptr;
-  vcl::TRadioButton* Role_Master_Rd = nullptr;
-  vcl::TLabel* Role_Master_RmtBd_Lb = nullptr;
-  vcl::TEdit* Role_Master_RmtBd_Ed = nullptr;
-  vcl::TRadioButton* Role_Slave_Rd = nullptr;
-  vcl::TCheckBox* Role_Slave_Dis_Chk = nullptr;
-  vcl::TCheckBox* Role_Slave_RmtBd_Chk = nullptr;
-  vcl::TLabel* Role_Slave_RmtBd_Lb = nullptr;
-  vcl::TEdit* Role_Slave_RmtBd_Ed = nullptr;
-  vcl::TPanel* P_Secure = nullptr;
-  vcl::TCheckBox* Security_Chk = nullptr;
-  vcl::TLabel* Security_Pin_Lb = nullptr;
-  vcl::TEdit* Security_Pin_Ed = nullptr;
-  vcl::TPanel* P_UART = nullptr;
-  vcl::TLabel* Label13 = nullptr;
-  vcl::TComboBox* c_baudrate = nullptr;
-  vcl::TLabel* Label14 = nullptr;
-  vcl::TComboBox* c_stop = nullptr;
-  vcl::TLabel* Label15 = nullptr;
-  vcl::TComboBox* c_parity = nullptr;
-  vcl::TPanel* P_Change_L_Name = nullptr;
-  vcl::TLabel* Device_Name = nullptr;
-  vcl::TEdit* ch_name = nullptr;
-  vcl::TPanel* P_hw_flow = nullptr;
-  vcl::TCheckBox* Hw_flow_Chk = nullptr;
-  vcl::TLabel* Hint_Hw_flow = nullptr;
-  vcl::TPanel* Panel1 = nullptr;
-  vcl::TPanel* Panel8 = nullptr;
-  vcl::TButton* Button5 = nullptr;
-  vcl::TStatusBar* StatusBar1 = nullptr;
-  vcl::TTimer* TimerReadUart = nullptr;
+  TFORM1_CONTROLS(VCL_CONTROL_MEMBER)
 
   // Start-up, status bar and size (Unit1.cpp).
   void FormCreate(vcl::TObject* Sender);

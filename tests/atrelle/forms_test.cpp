@@ -1,5 +1,11 @@
 // The three stored forms load, and the start-up window is as the user first
 // sees it.
+#include <gmock/gmock.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
 #include "atrelle_fixture.h"
 
 namespace atrelle_test {
@@ -92,6 +98,27 @@ TEST_F(AtrelleWindow, ProgressWindowAndUartDialogHaveNoTitleBarButtons) {
   EXPECT_EQ(Form3->cbUP->ItemIndex(), 0);
   EXPECT_TRUE(Form3->btnClose->Cancel());
   EXPECT_FALSE(Form3->Visible());
+}
+
+// The controls each form has, as the loader made them from its stored form.
+std::set<std::string> StoredControls(const TComponent& form) {
+  std::set<std::string> names;
+  for (int i = 0; i < form.ComponentCount(); ++i)
+    names.insert(form.Components(i)->Name() + ": " + form.Components(i)->ClassName());
+  return names;
+}
+
+// Each form's list names exactly its stored form's controls, with their
+// classes: a control added to the stored form alone would load with no field.
+TEST_F(AtrelleWindow, EachFormListsExactlyTheControlsOfItsStoredForm) {
+#define AS_STORED(Class, name) #name ": " #Class,
+  const std::pair<TCustomForm*, std::set<std::string>> forms[] = {
+      {serialForm, {TSERIALFORM_CONTROLS(AS_STORED)}},
+      {progressForm, {TPROGRESSFORM_CONTROLS(AS_STORED)}},
+      {Form3, {TFORM3_CONTROLS(AS_STORED)}}};
+#undef AS_STORED
+  for (const auto& [f, listed] : forms)
+    EXPECT_THAT(StoredControls(*f), ::testing::ContainerEq(listed)) << f->Name();
 }
 
 TEST_F(AtrelleWindow, ClosingBeforeAnyConnectEndsTheProgram) {

@@ -1,11 +1,14 @@
 // The main window at start-up: its state, the port list from the serial map,
 // the remembered port and baud rate across two starts, the status bar's
 // widths and painting, the smallest size, and the Role panel's handlers.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "../comm/pty_fixture.h"
 #include "binvane_fixture.h"
@@ -47,6 +50,19 @@ TEST_F(Window, StartsDisconnectedWithThePlaceholderShown) {
   EXPECT_EQ(form->BorderIcons() & vcl::biMaximize, 0u);
   EXPECT_EQ(form->c_baudrate->Style(), vcl::TComboBoxStyle::csDropDownList);
   EXPECT_EQ(form->rdCOM->Items().Count(), 0) << "no port on this test's machine";
+}
+
+// The form's list names exactly the controls the loader made from the stored
+// form, with their classes: a control added to the stored form alone would
+// load with no field.
+TEST_F(Window, ListsExactlyTheControlsOfItsStoredForm) {
+#define AS_STORED(Class, name) #name ": " #Class,
+  const std::set<std::string> listed = {TFORM1_CONTROLS(AS_STORED)};
+#undef AS_STORED
+  std::set<std::string> stored;
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    stored.insert(form->Components(i)->Name() + ": " + form->Components(i)->ClassName());
+  EXPECT_THAT(stored, ::testing::ContainerEq(listed));
 }
 
 // Ports folder links to a pseudo-terminal make the synthesized serial map.

@@ -60,6 +60,11 @@ PublishedField Field(const char* name, T*& ref) {
 #define VCL_METHOD(Class, name) ::vcl::Publish(#name, this, &Class::name)
 #define VCL_FIELD(name) ::vcl::Field(#name, name)
 
+// A form names its stored controls once, in a list macro of X(Class, name)
+// entries; these two make the members and the field list from that list.
+#define VCL_CONTROL_MEMBER(Class, name) ::vcl::Class* name = nullptr;
+#define VCL_CONTROL_FIELD(Class, name) VCL_FIELD(name),
+
 // Builds `form` from `text`. The root object's class must be the form's own
 // (form.ClassName()); every child class, property and handler must be known,
 // every field must name a control of its class. Coordinates and font heights
