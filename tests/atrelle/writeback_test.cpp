@@ -316,6 +316,22 @@ TEST_F(WriteBack, AValueHoldingAHashIsNeverSent) {
   EXPECT_TRUE(SetWrites().empty());
 }
 
+// A '~' or DEL ends a value in the adapter's answer, so such a value could
+// never be confirmed nor read back whole: the panel would then show the cut
+// answer as what the adapter holds. Typing one is refused, as a '#' is.
+TEST_F(WriteBack, TypedCharactersThatEndAnAnswerAreDroppedAndTheWriteIsConfirmed) {
+  TypeInto(form->edLocalDN, "My~Port\x7f");
+  TypeInto(form->edLocalPC, "12~34");
+  EXPECT_EQ(form->edLocalDN->Text(), "MyPort");
+  EXPECT_EQ(form->edLocalPC->Text(), "1234");
+  PressSetWatchingTheBar();
+  EXPECT_EQ(SetWrites(), std::vector<std::string>{"ATSDNMyPort#"});
+  EXPECT_TRUE(app().MessageBoxesShown().empty());
+  EXPECT_EQ(progressForm->pbSet->Position(), 100);
+  EXPECT_EQ(adapter().settings().DN, form->edLocalDN->Text());
+  EXPECT_EQ(form->confirmedSettings.DN, form->edLocalDN->Text());
+}
+
 TEST_F(WriteBack, ANameShownWithAHashIsLeftAloneUntilTheUserTypes) {
   form->rxText = "GDN:a#b\r\n";
   form->ParseReplies();
