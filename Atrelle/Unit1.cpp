@@ -68,9 +68,11 @@ void TserialForm::btnAdvanceClick(TObject*) { Form3->ShowModal(); }
 void TserialForm::DropCommandEnd(TEdit* edit) {
   // The adapter's own answers are shown as they come; only typing is filtered.
   if (applyingReplies_) return;
+  // '#' would end the command; '~' and DEL end the value in the adapter's
+  // answer, so it could never be confirmed nor read back whole.
   String text = edit->Text();
-  if (text.find('#') == String::npos) return;
-  std::erase(text, '#');
+  if (text.find_first_of("#~\x7f") == String::npos) return;
+  std::erase_if(text, [](char c) { return c == '#' || c == '~' || c == '\x7f'; });
   edit->SetText(text);
 }
 

@@ -145,7 +145,8 @@ class TserialForm : public vcl::TForm {
   TAdapterSettings ShownSettings() const;
   // Fixes the window's size to a panel through its size constraints.
   void FixSizeToPanel(const vcl::TControl& panel);
-  // A "#" ends a command early, so the user cannot type one into a value.
+  // A "#" ends a command early, and a "~" or DEL the adapter's answer, so the
+  // user cannot type one into a value.
   void DropCommandEnd(vcl::TEdit* edit);
   // Empties what a previous adapter's answers left in the panel.
   void ForgetShownSettings();

@@ -3,6 +3,8 @@
 // the progress window showing the step reached. A write that ends with
 // settings still unconfirmed asks the adapter what it holds of them, shows
 // that in the panel and tells the user which settings were not written.
+#include <algorithm>
+
 #include "AtLanguage.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -161,9 +163,18 @@ void TserialForm::EndReread() {
   }
   ShowConfirmed(unanswered);
 
+  // A setting the adapter turns out to hold as asked was written after all:
+  // only its confirmation was lost (a garbled answer counts first).
+  const std::vector<std::string> differing = Differing(requestedSettings, c);
   String names;
   for (const std::string& key : rereadKeys_)
-    names += String(names.empty() ? "" : ", ") + NameOf(key);
+    if (std::find(differing.begin(), differing.end(), key) != differing.end())
+      names += String(names.empty() ? "" : ", ") + NameOf(key);
+  if (names.empty()) {
+    progressForm->pbSet->SetPosition(100);
+    progressForm->Close();
+    return;
+  }
   writeFailure_ = "Writing to the adapter failed. Not written: " + names + ".\n\n";
   writeFailure_ += unanswered.empty()
                        ? "The panel shows what the adapter holds."

@@ -34,6 +34,8 @@ void TForm1::ListBox2Click(TObject*) {
       break;
     case 4:
       Hw_flow_Chk->SetChecked(false);
+      // The note belongs to the answer it came with, perhaps another adapter's.
+      Hint_Hw_flow->SetCaption("");
       query = Query(op::kFlowQuery), panel = P_hw_flow,
       tip = "Reading Harware Flow Control Setting...";
       break;

@@ -99,7 +99,7 @@ First generation keys (values as the adapter takes them):
   DM 0 master, 1 slave     DD 0|1 discoverable      AC 0|1 auto reconnect
   DN name, 1-31 characters PC PIN, 1-12 characters  RB remote address, 12 characters
   UR 1200 ... 460800       US 0 one, 1 two stop bits UP 0 none, 1 even, 2 odd
-  Texts may not hold '#' nor characters below 32 or above 125. When every
+  Texts may not hold '#', '~', DEL nor characters below 32. When every
   setting is confirmed the adapter is restarted (ATINI#) unless --no-restart.
 
 Second generation keys, written per group (role, security, UART, name, flow
@@ -110,6 +110,8 @@ the second program checks it, and sent.
   secure true|false   pin 1-12 characters        name 1-31 characters
   uart_baud 1200 ... 1382400 (legacy firmware: 9600 ... 1382400)
   uart_stop_bits 1|2  uart_parity none|odd|even  flow true|false
+  Texts of both generations are 8-bit: typed text goes out in Latin-1, and
+  a character beyond it is refused.
   UART and flow control settings come into force when the adapter is next
   powered up.
 

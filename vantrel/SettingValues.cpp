@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <set>
 
 #include "AtReplies.h"
@@ -31,13 +33,50 @@ std::string Length(const std::string& key, size_t low, size_t high, const std::s
   return key + ": " + range + " characters, not " + std::to_string(value.size());
 }
 
+// The command line is UTF-8; the adapters' texts are 8-bit and shown as
+// Latin-1, so a typed text goes out as its Latin-1 bytes. A character beyond
+// Latin-1 has no byte there: the reason is given instead.
+std::string ToLatin1(const std::string& key, std::string& value) {
+  std::string bytes;
+  for (size_t i = 0; i < value.size();) {
+    const auto lead = static_cast<unsigned char>(value[i++]);
+    const size_t more = lead < 0x80    ? 0
+                        : lead >= 0xF0 ? 3
+                        : lead >= 0xE0 ? 2
+                        : lead >= 0xC2 ? 1
+                                       : 4;
+    if (more == 4 || value.size() - i < more) return key + ": the value is not UTF-8 text";
+    uint32_t code = more == 0 ? lead : lead & (0x3F >> more);
+    for (size_t k = 0; k < more; ++k, ++i) {
+      const auto next = static_cast<unsigned char>(value[i]);
+      if ((next & 0xC0) != 0x80) return key + ": the value is not UTF-8 text";
+      code = (code << 6) | (next & 0x3F);
+    }
+    // An over-long form would smuggle a control byte past the checks.
+    if ((more == 2 && code < 0x800) || (more == 3 && code < 0x10000))
+      return key + ": the value is not UTF-8 text";
+    if (code > 0xFF) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code));
+      return key + ": the adapter's 8-bit text has no byte for the character " + hex;
+    }
+    bytes += static_cast<char>(code);
+  }
+  value = std::move(bytes);
+  return {};
+}
+
+bool IsText(const std::string& key) {
+  return OneOf(key, {"DN", "PC", "RB", "name", "pin", "remote"});
+}
+
 // A first-generation value travels inside "ATS" key value "#" and comes back
-// in a confirmation that ends at the first character below 13 or above 125.
+// in a confirmation that ends at the first character below 13, '~' or DEL.
 std::string Gen1Text(const std::string& key, const std::string& value) {
   if (value.find('#') != std::string::npos)
     return key + ": a value may not hold '#' (it would end the command)";
   for (unsigned char c : value)
-    if (c < 0x20 || c > 125)
+    if (c < 0x20 || c == 126 || c == 127)
       return key + ": the adapter cannot confirm a value holding character code " +
              std::to_string(c);
   return {};
@@ -127,7 +166,8 @@ int CheckAssignments(const std::vector<std::string>& words, int generation,
       error = a.key + " is given twice";
       return 0;
     }
-    error = of == 1 ? CheckGen1(a.key, a.value) : CheckGen2(a.key, a.value);
+    if (IsText(a.key)) error = ToLatin1(a.key, a.value);
+    if (error.empty()) error = of == 1 ? CheckGen1(a.key, a.value) : CheckGen2(a.key, a.value);
     if (!error.empty()) return 0;
     out.push_back(std::move(a));
   }

@@ -251,6 +251,26 @@ INSTANTIATE_TEST_SUITE_P(
                        "Discoverable"}),
     [](const auto& info) { return info.param.name; });
 
+// The first confirmation is garbled (here: cut short once), so the later good
+// ones do not count and the write times out; but the adapter holds what was
+// asked, and the re-read shows it. That is a completed write, not a failure.
+TEST_F(WriteBack, SettingTheReReadFindsAsAskedIsNotReportedAsFailed) {
+  adapter().quirks().shortNames = 4;
+  const auto heal = sched().AddTimer([&] { adapter().quirks().shortNames = 0; });
+  sched().StartTimer(heal, 200);  // after the answer to the command sent at SET
+  TypeInto(form->edLocalDN, "LongName");
+  PressSetWatchingTheBar();
+  sched().RemoveTimer(heal);
+  const std::vector<std::string> w = SetWrites();
+  ASSERT_FALSE(w.empty());
+  EXPECT_EQ(w.back(), "ATGDN#") << "timed out and read back";
+  EXPECT_EQ(adapter().settings().DN, "LongName");
+  EXPECT_EQ(form->edLocalDN->Text(), "LongName");
+  EXPECT_EQ(form->confirmedSettings.DN, "LongName");
+  EXPECT_TRUE(app().MessageBoxesShown().empty()) << app().MessageBoxesShown().front().text;
+  EXPECT_EQ(progressForm->pbSet->Position(), 100);
+}
+
 // SET after the adapter was unplugged: nothing can be confirmed or read back.
 TEST_F(WriteBack, UnpluggedAdapterIsReportedAndThePanelShowsWhatItLastConfirmed) {
   TypeInto(form->edLocalDN, "Gone");
@@ -314,6 +334,22 @@ TEST_F(WriteBack, AValueHoldingAHashIsNeverSent) {
   form->requestedSettings.DN = form->confirmedSettings.DN;
   EXPECT_FALSE(form->SendNextSetting());
   EXPECT_TRUE(SetWrites().empty());
+}
+
+// A '~' or DEL ends a value in the adapter's answer, so such a value could
+// never be confirmed nor read back whole: the panel would then show the cut
+// answer as what the adapter holds. Typing one is refused, as a '#' is.
+TEST_F(WriteBack, TypedCharactersThatEndAnAnswerAreDroppedAndTheWriteIsConfirmed) {
+  TypeInto(form->edLocalDN, "My~Port\x7f");
+  TypeInto(form->edLocalPC, "12~34");
+  EXPECT_EQ(form->edLocalDN->Text(), "MyPort");
+  EXPECT_EQ(form->edLocalPC->Text(), "1234");
+  PressSetWatchingTheBar();
+  EXPECT_EQ(SetWrites(), std::vector<std::string>{"ATSDNMyPort#"});
+  EXPECT_TRUE(app().MessageBoxesShown().empty());
+  EXPECT_EQ(progressForm->pbSet->Position(), 100);
+  EXPECT_EQ(adapter().settings().DN, form->edLocalDN->Text());
+  EXPECT_EQ(form->confirmedSettings.DN, form->edLocalDN->Text());
 }
 
 TEST_F(WriteBack, ANameShownWithAHashIsLeftAloneUntilTheUserTypes) {

@@ -97,8 +97,15 @@ const ReadCase kReads[] = {
      [](TForm1& f) { EXPECT_EQ(f.ch_name->Text(), ""); },
      [](TForm1& f) { EXPECT_EQ(f.ch_name->Text(), "Binvane-BT"); }},
     {4, Bytes({0x15, 0x00}), "Reading Harware Flow Control Setting...",
-     [](TForm1& f) { return f.P_hw_flow; }, [](TForm1& f) { f.Hw_flow_Chk->SetChecked(true); },
-     [](TForm1& f) { EXPECT_FALSE(f.Hw_flow_Chk->Checked()); },
+     [](TForm1& f) { return f.P_hw_flow; },
+     [](TForm1& f) {  // an earlier answer, perhaps another adapter's, left its note
+       f.Hw_flow_Chk->SetChecked(true);
+       f.Hint_Hw_flow->SetCaption("NOTE: Your setting is not in effect now!");
+     },
+     [](TForm1& f) {
+       EXPECT_FALSE(f.Hw_flow_Chk->Checked());
+       EXPECT_EQ(f.Hint_Hw_flow->Caption(), "");
+     },
      [](TForm1& f) {
        EXPECT_FALSE(f.Hw_flow_Chk->Checked());
        EXPECT_EQ(f.Hint_Hw_flow->Caption(), "");

@@ -124,11 +124,37 @@ class SecondGeneration(unittest.TestCase):
             self.assertEqual((s["name"], s["pin"]), ("Binvane-BT", "55"))
 
 
+class EightBitTexts(unittest.TestCase):
+    def test_a_typed_latin1_text_goes_out_as_its_bytes_and_reads_back_whole(self):
+        # The command line is UTF-8; the adapters hold 8-bit text, shown as Latin-1.
+        cases = [
+            (1, "DN", "Caf\u00e9 Bar", b"ATSDNCaf\xe9 Bar#"),
+            (1, "PC", "\u00c5\u00e5", b"ATSPC\xc5\xe5#"),
+            (2, "name", "Caf\u00e9 Bar", b"\x07\x1f" + b"Caf\xe9 Bar" + bytes(23)),
+            (2, "pin", "\u00fc12", b"\x04\x0e\x01\x03" + b"\xfc12" + bytes(9)),
+        ]
+        for generation, key, text, sent in cases:
+            with self.subTest(key=key), Bench() as b:
+                e = b.emulator(generation, 1)
+                rc, data, err = b.run_json("write", "COM1", f"{key}={text}")
+                self.assertEqual(rc, 0, err)
+                self.assertEqual(data["written"][0]["value"], text)
+                self.assertEqual(data["written"][0]["result"], "confirmed")
+                self.assertIn(sent, e.received())
+                self.assertEqual(settings_of(b, "COM1")[key], text)
+
+
 class BadValues(unittest.TestCase):
     def test_refused_with_reason_before_anything_is_sent(self):
         cases = [
             ("COM1", ["DN=a#b"], "'#'"),
             ("COM1", ["DN=tab\there"], "character code 9"),
+            ("COM1", ["DN=a~b"], "character code 126"),
+            ("COM1", ["DN=\u03a9mega"], "no byte for the character U+03A9"),
+            ("COM2", ["name=\u03a9mega"], "no byte for the character U+03A9"),
+            ("COM2", ["pin=\U0001F600"], "no byte for the character U+1F600"),
+            ("COM1", [b"DN=\xe9t\xe9"], "not UTF-8 text"),  # Latin-1 bytes typed raw
+            ("COM2", [b"name=a\xe0\x81\x81"], "not UTF-8 text"),  # an over-long "A"
             ("COM1", ["DN="], "DN: 1 to 31"),
             ("COM1", ["PC=1234567890123"], "PC: 1 to 12"),
             ("COM1", ["RB=12345"], "RB: exactly 12"),
