@@ -3,12 +3,14 @@
 #include <QGuiApplication>
 #include <QSignalBlocker>
 
+#include "FormPeer.h"
 #include "QtText.h"
 #include "vcl/Forms.h"
 
 namespace vcl::qt {
 
-ControlPeer::ControlPeer(TControl* control, QWidget* widget) : control_(control), widget_(widget) {
+ControlPeer::ControlPeer(TControl* control, QWidget* widget)
+    : control_(control), widget_(widget), nativeFocus_(widget->focusPolicy()) {
   control->SetPeer(static_cast<void*>(this));
 }
 
@@ -34,6 +36,41 @@ void ControlPeer::Push(Prop what) {
   }
   --pushDepth_;
   NoteScreenChanged();
+  // What Tab, the focus and screen readers may reach follows from these.
+  switch (what) {
+    case Prop::Bounds:
+    case Prop::Caption:
+    case Prop::Visible:
+    case Prop::TabStop:
+    case Prop::TabOrder:
+      if (auto* form = dynamic_cast<FormPeer*>(Of(control_->ParentForm()))) form->ScheduleRefresh();
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+// A windowed control outside its parents' area is never seen.
+bool Reachable(const TControl* c) {
+  return !dynamic_cast<const TWinControl*>(c) || dynamic_cast<const TCustomForm*>(c) ||
+         c->InsideParents();
+}
+}  // namespace
+
+void ControlPeer::PushReach() {
+  auto* wc = dynamic_cast<TWinControl*>(control_);
+  if (!wc || dynamic_cast<TCustomForm*>(wc)) return;
+  ++pushDepth_;
+  {
+    const QSignalBlocker block(widget_);
+    Qt::FocusPolicy policy = nativeFocus_;
+    if (!wc->TabStop()) policy = (nativeFocus_ & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus;
+    if (!Reachable(wc)) policy = Qt::NoFocus;
+    if (widget_->focusPolicy() != policy) widget_->setFocusPolicy(policy);
+    PushVisible();
+  }
+  --pushDepth_;
 }
 
 void ControlPeer::PushAll() {
@@ -74,7 +111,9 @@ void ControlPeer::PushBounds() {
   widget_->setGeometry(control_->Left(), control_->Top(), control_->Width(), control_->Height());
 }
 
-void ControlPeer::PushVisible() { widget_->setVisible(control_->Visible()); }
+void ControlPeer::PushVisible() {
+  widget_->setVisible(control_->Visible() && Reachable(control_));
+}
 
 void ControlPeer::PushFont() {
   widget_->setFont(ToQFont(control_->Font()));

@@ -385,7 +385,7 @@ class Builder {
     if (Named(p, "TabStop"))
       c.SetTabStop(AsBool(p));
     else if (Named(p, "TabOrder"))
-      AsInt(p);  // accepted: focus order is the peers' business
+      c.SetTabOrder(AsInt(p));
     else
       return false;
     return true;
