@@ -29,11 +29,13 @@ App (from XSession.start)
     .proc, .config_home, .geometry() -> Geometry, .control(name) -> Control,
     .caption(form) -> str, .wait_window(title, timeout) -> X window id,
     .wait_control(name, predicate, timeout, what), .click(name, button=1),
-    .click_at(x, y), .type_text(text), .key(*keys), .focus(),
+    .click_at(x, y), .type_text(text), .key(*keys), .tab_and_type(stops, key), .focus(),
     .close_window(), .alt_f4(), .window_size() -> (w, h), .resize_window(w, h),
     .wait_exit(timeout) -> exit code, .alive(), .output(), .shown(title) -> bool
 Emulator(session, config_home, com, generation, extra)
     .mark(), .received(mark), .wait_wire(mark, predicate, what), .pause(), .resume()
+Wire(emulator)  step by step: .expect(bytes, what) exactly these since the last
+    check, .nothing(what)
 wait_until(condition, timeout, what) -> the condition's first true value
 
 Window manager: none by default (a bare X server). With VANTREL_E2E_WM=openbox
@@ -605,6 +607,12 @@ class App:
         """X key names as xdotool takes them: Return, Escape, Tab, ctrl+a, Down."""
         self.session.xdotool("key", "--delay", 20, *keys)
 
+    def tab_and_type(self, stops, key="7"):
+        """Tab, then `key`, `stops` times over: a user walking the focus round
+        the window and typing at every stop (an edit that Tab enters has its
+        text selected, so the key replaces it)."""
+        self.session.xdotool("key", "--delay", 10, *(["Tab", key] * stops))
+
     def close_window(self, window=None):
         """What the title-bar close button does (of the last waited-for window,
         or of `window`): under a window manager a close request to it, else
@@ -705,6 +713,44 @@ class Emulator:
             except ProcessLookupError:
                 pass
         _kill_group(self.proc, grace=5)
+
+
+def hex_bytes(data):
+    return data.hex(" ").upper() or "nothing"
+
+
+class Wire:
+    """Step-by-step checks of what the program writes to an Emulator: each
+    expect() takes every byte since the previous one, so a step that should
+    send nothing is checked by the next step that sends something.
+
+        wire = harness.Wire(emu)
+        app.click("ConnectBtn")
+        wire.expect(b"\xff\x00", "Connect")
+    """
+
+    def __init__(self, emulator):
+        self.emulator = emulator
+        self.mark = emulator.mark()
+
+    def expect(self, want, what, timeout=DEFAULT_TIMEOUT):
+        """Waits for as many bytes as `want` has; they must be exactly `want`."""
+        try:
+            got = self.emulator.wait_wire(self.mark, lambda b: len(b) >= len(want), what, timeout)
+        except TimeoutError:
+            got = self.emulator.received(self.mark)
+        if got != want:
+            raise AssertionError(f"{what}: the program sent {hex_bytes(got)}, "
+                                 f"not {hex_bytes(want)}")
+        self.mark += len(got)
+        return got
+
+    def nothing(self, what):
+        """Nothing sent since the last check (so far: the next expect() also
+        catches what comes later)."""
+        got = self.emulator.received(self.mark)
+        if got:
+            raise AssertionError(f"{what}: the program sent {hex_bytes(got)}")
 
 
 def cpu_seconds(pid):

@@ -1,0 +1,104 @@
+"""Binvane's Connect by a mouse click, then the keyboard: Connect writes the
+device-information request and nothing else, and no panel opens; Tab walks
+round the window, before and after connecting, with a digit typed at every
+stop, and opens no panel and sends nothing (the focus reaching the function
+list is not a click on it); in the Security panel the walk changes only the
+visible PIN edit, and Save sends exactly what the panel shows."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from binvane_e2e import (DEVICE_INFO, QUERIES, TITLE, answer_box, connect,  # noqa: E402
+                         pick_entry, security, state_of, text_of, wait_text)
+
+COM = 5
+
+
+def main():
+    harness.require_tools()
+    with harness.XSession("binvane_keyboard") as x:
+        config = x.new_dir("config")
+        emulator = harness.Emulator(x, config, com=COM, generation=2)
+        try:
+            run(x, config, emulator)
+        finally:
+            emulator.stop()
+    print("ok")
+
+
+def stops(app):
+    """How many named controls the window has: no walk round it has more stops."""
+    return sum(1 for n in app.geometry().controls if n.startswith("Form1."))
+
+
+def only_placeholder(app, what):
+    g = app.geometry()
+    shown = [n for n in ("P_Role", "P_Secure", "P_UART", "P_Change_L_Name", "P_hw_flow")
+             if g.find(n).visible]
+    assert not shown, f"{what} opened {shown}"
+    assert g.find("Panel1").visible, f"{what} hid the placeholder"
+
+
+def run(x, config, emulator):
+    wire = harness.Wire(emulator)
+
+    # A fresh start, Connect clicked with the mouse: the focus leaves the
+    # disabled button for the function list, which must not count as a click.
+    app = x.start([x.bin("binvane")], config_home=config)
+    app.wait_window(TITLE)
+    app.wait_control("ConnectBtn", lambda c: c.visible and c.enabled)
+    connect(app, COM)
+    wire.expect(DEVICE_INFO, "Connect clicked")
+    only_placeholder(app, "Connect")
+    x.screenshot("connected_by_mouse")
+    app.click("DisconnectBtn")
+    app.wait_control("ConnectBtn", lambda c: c.enabled, what="disconnected")
+    app.close_window()
+    app.wait_exit()
+    wire.nothing("Disconnect and closing the window")
+
+    # Another start, round the window before connecting: the list takes the
+    # focus and a "7", and no panel opens.
+    app = x.start([x.bin("binvane")], config_home=config)
+    app.wait_window(TITLE)
+    app.wait_control("ConnectBtn", lambda c: c.visible and c.enabled)
+    app.tab_and_type(stops(app))
+    wait_text(app, "Form1.rdCOM", lambda t: t == "7", "the walk typing into the port box")
+    wait_text(app, "Form1.Com_Baud", lambda t: t == "7", "the walk typing into the baud box")
+    only_placeholder(app, "Tab round the window")
+    x.screenshot("walked_before_connect")
+    connect(app, COM)
+    wire.expect(DEVICE_INFO, "Connect after the walk")
+    only_placeholder(app, "Connect after the walk")
+
+    # Round the window connected: nothing is asked for; a click on Security
+    # is then the first request since Connect.
+    app.tab_and_type(stops(app))
+    pick_entry(app, 1)
+    wait_text(app, "Form1.Security_Pin_Ed", lambda t: t == "1234", "the PIN read in")
+    wire.expect(QUERIES[1], "Tab round the window, then a click on Security")
+    x.screenshot("security_read")
+
+    # Round the window again with the Security panel up: only its PIN edit
+    # takes the typing, and Save sends the panel as shown.
+    app.tab_and_type(stops(app))
+    app.click("Button5")
+    answer_box(app, x, "security_typed_confirm", "Are you sure SAVE this setting?", "Yes")
+    pin = text_of(app, "Form1.Security_Pin_Ed")
+    assert pin == "7", f"the walk did not type into the PIN edit: {pin!r}"
+    secure = state_of(app, "Form1.Security_Chk") == 1
+    answer_box(app, x, "security_typed_result", "Secure Setting Success")
+    wire.expect(security(secure, pin), "Tab round the Security panel, then Save")
+
+    app.click("DisconnectBtn")
+    app.wait_control("ConnectBtn", lambda c: c.enabled, what="disconnected")
+    only_placeholder(app, "Disconnect")
+    app.close_window()
+    app.wait_exit()
+    wire.nothing("Disconnect and closing the window")
+
+
+if __name__ == "__main__":
+    main()
