@@ -37,16 +37,12 @@ void ControlPeer::Push(Prop what) {
   --pushDepth_;
   NoteScreenChanged();
   // What Tab, the focus and screen readers may reach follows from these.
-  switch (what) {
-    case Prop::Bounds:
-    case Prop::Caption:
-    case Prop::Visible:
-    case Prop::TabStop:
-    case Prop::TabOrder:
-      if (auto* form = dynamic_cast<FormPeer*>(Of(control_->ParentForm()))) form->ScheduleRefresh();
-      break;
-    default:
-      break;
+  // (A label's caption names the input beside it; an input's own text names nothing.)
+  const bool label = !dynamic_cast<TWinControl*>(control_);
+  const bool affects = what == Prop::Bounds || what == Prop::Visible || what == Prop::TabStop ||
+                       what == Prop::TabOrder || (what == Prop::Caption && label);
+  if (affects) {
+    if (auto* form = dynamic_cast<FormPeer*>(Of(control_->ParentForm()))) form->ScheduleRefresh();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "QtText.h"
+#include "vcl/StdCtrls.h"
 
 namespace vcl::qt {
 
@@ -216,8 +217,18 @@ void FormPeer::ScheduleRefresh() {
 void FormPeer::RefreshNow() {
   refreshPending_ = false;
   if (!control()) return;
-  for (TWinControl* c : form()->TabList())
-    if (ControlPeer* peer = ControlPeer::Of(c)) peer->PushReach();
+  for (TWinControl* c : form()->TabList()) {
+    ControlPeer* peer = ControlPeer::Of(c);
+    if (!peer) continue;
+    peer->PushReach();
+    // Inputs are named by their labels, as a reader announces them.
+    if (dynamic_cast<TEdit*>(c) || dynamic_cast<TComboBox*>(c) || dynamic_cast<TListBox*>(c)) {
+      QStringList names;
+      for (const TLabel* label : LabelsFor(c)) names << ToQString(label->Caption()).trimmed();
+      const QString name = names.join(QLatin1Char(' '));
+      if (peer->widget()->accessibleName() != name) peer->widget()->setAccessibleName(name);
+    }
+  }
 }
 
 void FormPeer::keyPressEvent(QKeyEvent* e) {
