@@ -96,9 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A mouse click on the focused Connect button that disables it.
         ArrivalCase{"FocusedButtonDisabled",
                     [](TButton* connect) {
-                      QTest::mouseClick(static_cast<ControlPeer*>(connect->Peer())->widget(), Qt::LeftButton);
+                      QTest::mouseClick(static_cast<ControlPeer*>(connect->Peer())->widget(),
+                                        Qt::LeftButton);
                     }},
-        ArrivalCase{"Tab", [](TButton*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }}),
+        ArrivalCase{"Tab",
+                    [](TButton*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Focus, TabFollowsTabOrderWithinEachParentAndSkipsWhatIsNoStop) {

@@ -167,11 +167,13 @@ TEST_F(Window, AStoredPlacePartlyOffTheScreenIsMovedOntoIt) {
     QPoint expected;
   };
   const Case cases[] = {
-      {{area.right() - 100, area.bottom() - 50}, {300, 200},
-       {area.right() + 1 - 300, area.bottom() + 1 - 200}},   // off the bottom right
+      {{area.right() - 100, area.bottom() - 50},
+       {300, 200},
+       {area.right() + 1 - 300, area.bottom() + 1 - 200}},                // off the bottom right
       {{area.left() - 40, area.top() - 30}, {300, 200}, area.topLeft()},  // off the top left
       {{area.left() + 20, area.top() + 30}, {300, 200}, {area.left() + 20, area.top() + 30}},
-      {{area.left() + 50, area.top() + 50}, {area.width() + 200, area.height() + 100},
+      {{area.left() + 50, area.top() + 50},
+       {area.width() + 200, area.height() + 100},
        area.topLeft()},  // larger than the screen: its title bar stays in reach
   };
   for (const Case& c : cases) {

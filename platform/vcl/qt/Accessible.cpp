@@ -28,7 +28,8 @@ class ComboBoxAccessible : public QAccessibleWidget {
     return (combo()->view() ? 1 : 0) + (combo()->lineEdit() ? 1 : 0);
   }
   QAccessibleInterface* child(int index) const override {
-    if (index == 0 && combo()->view()) return QAccessible::queryAccessibleInterface(combo()->view());
+    if (index == 0 && combo()->view())
+      return QAccessible::queryAccessibleInterface(combo()->view());
     if (index == 1 && combo()->lineEdit())
       return QAccessible::queryAccessibleInterface(combo()->lineEdit());
     return nullptr;

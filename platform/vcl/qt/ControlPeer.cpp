@@ -107,9 +107,7 @@ void ControlPeer::PushBounds() {
   widget_->setGeometry(control_->Left(), control_->Top(), control_->Width(), control_->Height());
 }
 
-void ControlPeer::PushVisible() {
-  widget_->setVisible(control_->Visible() && Reachable(control_));
-}
+void ControlPeer::PushVisible() { widget_->setVisible(control_->Visible() && Reachable(control_)); }
 
 void ControlPeer::PushFont() {
   widget_->setFont(ToQFont(control_->Font()));

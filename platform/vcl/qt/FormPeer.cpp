@@ -211,7 +211,11 @@ void FormPeer::ScheduleRefresh() {
   if (refreshPending_) return;
   refreshPending_ = true;
   QMetaObject::invokeMethod(
-      this, [this] { if (refreshPending_) RefreshNow(); }, Qt::QueuedConnection);
+      this,
+      [this] {
+        if (refreshPending_) RefreshNow();
+      },
+      Qt::QueuedConnection);
 }
 
 void FormPeer::RefreshNow() {

@@ -274,9 +274,9 @@ std::vector<TWinControl*> TWinControl::TabChildren() const {
   std::vector<TWinControl*> children;
   for (TControl* c : controls_)
     if (auto* w = dynamic_cast<TWinControl*>(c)) children.push_back(w);
-  std::stable_sort(children.begin(), children.end(), [](const TWinControl* a, const TWinControl* b) {
-    return a->tabOrder_ < b->tabOrder_;
-  });
+  std::stable_sort(
+      children.begin(), children.end(),
+      [](const TWinControl* a, const TWinControl* b) { return a->tabOrder_ < b->tabOrder_; });
   return children;
 }
 
