@@ -127,11 +127,24 @@ void FormPeer::Place() {
       move(at);
       return;
     }
-    const QRect area = on->availableGeometry();
-    const int x = std::max(area.left(), std::min(at.x(), area.right() + 1 - form()->Width()));
-    const int y = std::max(area.top(), std::min(at.y(), area.bottom() + 1 - form()->Height()));
-    move(x, y);
+    move(OnScreen(QRect(at, QSize(form()->Width(), form()->Height())), on->availableGeometry()));
+    keepFrameOnScreen_ = true;  // the frame adds to it once a window manager draws one
   }
+}
+
+QPoint FormPeer::OnScreen(const QRect& r, const QRect& area) {
+  return {std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())),
+          std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height()))};
+}
+
+void FormPeer::KeepFrameOnScreen() {
+  // Once: as soon as the window manager has framed the window, its title
+  // bar and borders are known and must fit as well.
+  if (!keepFrameOnScreen_ || !isVisible() || frameGeometry() == geometry() || !screen()) return;
+  keepFrameOnScreen_ = false;
+  const QRect frame = frameGeometry();
+  const QPoint to = OnScreen(frame, screen()->availableGeometry());
+  if (to != frame.topLeft()) move(to);
 }
 
 void FormPeer::PushVisible() {
@@ -267,6 +280,7 @@ void FormPeer::resizeEvent(QResizeEvent* e) {
 void FormPeer::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
   NoteScreenChanged();
+  KeepFrameOnScreen();
 }
 
 }  // namespace vcl::qt

@@ -40,8 +40,13 @@ class FormPeer : public QWidget, public ControlPeer {
   void ApplyFlags();
   void ApplySize();
   void Place();
+  // Where a window of rectangle r goes to lie wholly inside area (its
+  // top-left corner kept inside when it is larger).
+  static QPoint OnScreen(const QRect& r, const QRect& area);
+  void KeepFrameOnScreen();
   void FocusFirstStop();
   bool placed_ = false;
+  bool keepFrameOnScreen_ = false;
   bool refreshPending_ = false;
   QPoint modelPos_;  // the model's Left/Top when last pushed
 };
