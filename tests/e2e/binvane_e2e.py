@@ -118,6 +118,11 @@ def security(secure, pin):
     return frame(0x04, bytes([1 if secure else 0, len(pin)]) + field(pin, 12))
 
 
+# The adapter's baud codes by the rate the UART panel shows.
+BAUD_CODES = {"9600": 1, "19200": 2, "38400": 3, "57600": 4, "115200": 5, "230400": 6,
+              "460800": 7, "921600": 8, "1382400": 9, "1200": 10, "2400": 11, "4800": 12}
+
+
 def uart(baud_code, stop, parity):
     return frame(0x0A, bytes([baud_code, stop, parity]))
 

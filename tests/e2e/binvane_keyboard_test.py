@@ -2,16 +2,17 @@
 device-information request and nothing else, and no panel opens; Tab walks
 round the window, before and after connecting, with a digit typed at every
 stop, and opens no panel and sends nothing (the focus reaching the function
-list is not a click on it); in the Security panel the walk changes only the
-visible PIN edit, and Save sends exactly what the panel shows."""
+list is not a click on it); in each function panel the walk changes only its
+visible edits, and Save sends exactly what the panel shows."""
 
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from binvane_e2e import (DEVICE_INFO, QUERIES, TITLE, answer_box, connect,  # noqa: E402
-                         pick_entry, security, state_of, text_of, wait_text)
+from binvane_e2e import (BAUD_CODES, DEVICE_INFO, QUERIES, TITLE, answer_box,  # noqa: E402
+                         connect, field, flow, frame, local_name, pick_entry, security,
+                         state_of, text_of, uart, wait_text)
 
 COM = 5
 
@@ -39,6 +40,38 @@ def only_placeholder(app, what):
              if g.find(n).visible]
     assert not shown, f"{what} opened {shown}"
     assert g.find("Panel1").visible, f"{what} hid the placeholder"
+
+
+def role_shown(app):
+    if state_of(app, "Form1.Role_Master_Rd") == 1:
+        return frame(0x01, b"\x01" + field(text_of(app, "Form1.Role_Master_RmtBd_Ed"), 12))
+    role = (2 if state_of(app, "Form1.Role_Slave_Dis_Chk") == 1 else 0) + \
+        (4 if state_of(app, "Form1.Role_Slave_RmtBd_Chk") == 1 else 0)
+    return frame(0x01, bytes([role]) + field(text_of(app, "Form1.Role_Slave_RmtBd_Ed"), 12))
+
+
+# List row, panel, its values read in, the edits the walk must type into, the
+# request for what the panel shows, the result box.
+PANELS = (
+    (1, "P_Secure", lambda app: text_of(app, "Form1.Security_Pin_Ed") == "1234",
+     ("Security_Pin_Ed",),
+     lambda app: security(state_of(app, "Form1.Security_Chk") == 1,
+                          text_of(app, "Form1.Security_Pin_Ed")),
+     "Secure Setting Success"),
+    (0, "P_Role", lambda app: state_of(app, "Form1.Role_Slave_Dis_Chk") == 1, (),
+     role_shown, "Role Setting Success"),
+    (2, "P_UART", lambda app: text_of(app, "Form1.c_baudrate") == "115200", (),
+     lambda app: uart(BAUD_CODES[text_of(app, "Form1.c_baudrate")],
+                      state_of(app, "Form1.c_stop"), state_of(app, "Form1.c_parity")),
+     "UART Setting Success"),
+    (3, "P_Change_L_Name", lambda app: text_of(app, "Form1.ch_name") == "Binvane-BT",
+     ("ch_name",), lambda app: local_name(text_of(app, "Form1.ch_name")),
+     "Local Device Name Setting Success"),
+    (4, "P_hw_flow", lambda app: state_of(app, "Form1.Hw_flow_Chk") == 0, (),
+     lambda app: flow(state_of(app, "Form1.Hw_flow_Chk") == 1),
+     "Hardware Flow Control Setting Success!\n"
+     "NOTE: Reboot is needed to take into effect!"),
+)
 
 
 def run(x, config, emulator):
@@ -79,18 +112,23 @@ def run(x, config, emulator):
     pick_entry(app, 1)
     wait_text(app, "Form1.Security_Pin_Ed", lambda t: t == "1234", "the PIN read in")
     wire.expect(QUERIES[1], "Tab round the window, then a click on Security")
-    x.screenshot("security_read")
 
-    # Round the window again with the Security panel up: only its PIN edit
-    # takes the typing, and Save sends the panel as shown.
-    app.tab_and_type(stops(app))
-    app.click("Button5")
-    answer_box(app, x, "security_typed_confirm", "Are you sure SAVE this setting?", "Yes")
-    pin = text_of(app, "Form1.Security_Pin_Ed")
-    assert pin == "7", f"the walk did not type into the PIN edit: {pin!r}"
-    secure = state_of(app, "Form1.Security_Chk") == 1
-    answer_box(app, x, "security_typed_result", "Secure Setting Success")
-    wire.expect(security(secure, pin), "Tab round the Security panel, then Save")
+    # Each panel in turn, read in and then walked round: only its visible
+    # edits take the typing, and Save sends the panel as shown.
+    for row, panel, read_in, edits, request, result in PANELS:
+        if row != 1:
+            pick_entry(app, row)
+            harness.wait_until(lambda: read_in(app), 10, f"{panel} read in")
+            wire.expect(QUERIES[row], f"a click on the {panel} entry")
+        app.tab_and_type(stops(app))
+        app.click("Button5")
+        answer_box(app, x, f"{panel}_typed_confirm", "Are you sure SAVE this setting?", "Yes")
+        for edit in edits:
+            got = text_of(app, "Form1." + edit)
+            assert got == "7", f"the walk did not type into {edit}: {got!r}"
+        want = request(app)
+        answer_box(app, x, f"{panel}_typed_result", result)
+        wire.expect(want, f"Tab round {panel}, then Save")
 
     app.click("DisconnectBtn")
     app.wait_control("ConnectBtn", lambda c: c.enabled, what="disconnected")

@@ -582,12 +582,17 @@ class App:
 
     def wait_control(self, name, predicate=lambda c: c.visible, timeout=DEFAULT_TIMEOUT,
                      what=None):
+        last = [None]
+
         def ok():
             self._check_alive(what or name)
-            c = self.control(name)
+            c = last[0] = self.control(name)
             return c if c is not None and predicate(c) else None
 
-        return wait_until(ok, timeout, what or f"control {name}")
+        try:
+            return wait_until(ok, timeout, what or f"control {name}")
+        except TimeoutError as e:
+            raise TimeoutError(f"{e} (last seen: {last[0]})") from None
 
     def click(self, name, button=1, timeout=DEFAULT_TIMEOUT):
         """Moves the pointer to the centre of a showing control and clicks it."""
