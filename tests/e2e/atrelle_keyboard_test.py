@@ -1,8 +1,9 @@
-"""Atrelle driven from the keyboard: Tab walks round the PC panel and then the
-device panel, and a digit is typed at every stop. Only what the user can see
-may change: the read-out still asks for every setting, SET sends only the
-visible edits that changed, and the UART values held in the hidden fields
-never go out (a typed "7" there would make the adapter restart at 7 baud)."""
+"""Atrelle driven from the keyboard: Tab walks round the PC panel, the device
+panel and the UART dialog, and a digit is typed at every stop. Only what the
+user can see may change: the read-out still asks for every setting, SET
+sends only the visible edits that changed, the dialog's CLOSE discards what
+was typed there, and the UART values held in the hidden fields never go out
+(a typed "7" there would make the adapter restart at 7 baud)."""
 
 import os
 import sys
@@ -12,6 +13,7 @@ import harness  # noqa: E402
 from atrelle_e2e import (TITLE, Emulator, commands, connect, control_count,  # noqa: E402
                          settings_sent, texts, wait_text)
 
+DIALOG = "Device UART Configure (V1.0)"
 HIDDEN = {"UR": "serialForm.hUR", "US": "serialForm.hUS", "UP": "serialForm.hUP"}
 EDITS = {"DN": "serialForm.edLocalDN", "PC": "serialForm.edLocalPC",
          "RB": "serialForm.edRemoteBD"}
@@ -93,11 +95,26 @@ def run(x, emu, config_home):
     for key, name in HIDDEN.items():
         assert shown.get(name) == adapter[key], f"{name} now holds {shown.get(name)!r}"
 
+    # The UART dialog: every stop gets a "7", then its CLOSE discards it all.
     mark = emu.mark()
+    app.click("btnAdvance")
+    app.wait_control("Form3", lambda c: c.visible, what="the UART dialog")
+    app.wait_window(DIALOG)
+    app.tab_and_type(control_count(app, "Form3"))
+    wait_text(app, "Form3.cbUR", "7")
+    x.screenshot("uart_dialog_typed")
+    app.click("Form3.btnClose")
+    app.wait_control("Form3", lambda c: not c.visible, what="the dialog closed")
+    after = texts(app)
+    for key, name in HIDDEN.items():
+        assert after.get(name) == adapter[key], f"the dialog's CLOSE left {name} {after.get(name)!r}"
+    assert app.control("serialForm.btnClose").enabled, "the dialog's CLOSE locked CLOSE"
+
     app.click("serialForm.btnClose")
     code = app.wait_exit(timeout=10)
     assert code == 0, f"exit code {code}; output:\n{app.output()}"
-    assert "ATINI#" in commands(emu.received(mark)), emu.received(mark)
+    sent = commands(emu.received(mark))
+    assert sent and set(sent) == {"ATINI#"}, f"the dialog and CLOSE sent {sent}"
     for key in HIDDEN:
         got = emu.query(f"ATG{key}#", "G" + key)
         assert got == adapter[key], f"the adapter's {key} is {got!r} after the restart"
