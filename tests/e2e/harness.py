@@ -31,7 +31,8 @@ App (from XSession.start)
     .wait_control(name, predicate, timeout, what), .click(name, button=1),
     .click_at(x, y), .type_text(text), .key(*keys), .tab_and_type(stops, key), .focus(),
     .close_window(), .alt_f4(), .window_size() -> (w, h), .resize_window(w, h),
-    .wait_exit(timeout) -> exit code, .alive(), .output(), .shown(title) -> bool
+    .wait_exit(timeout) -> exit code, .alive(), .output(), .shown(title) -> bool,
+    .managed() -> bool
 Emulator(session, config_home, com, generation, extra)
     .mark(), .received(mark), .wait_wire(mark, predicate, what), .pause(), .resume()
 Wire(emulator)  step by step: .expect(bytes, what) exactly these since the last
@@ -564,6 +565,11 @@ class App:
         self.window = wait_until(mapped, timeout, f"window {title!r}")
         self.focus()
         return self.window
+
+    def managed(self, window=None):
+        """Whether a window manager manages the window (it has set WM_STATE)."""
+        with _XConnection(self.session.display) as x:
+            return bool(x.cardinals(int(window or self.window), "WM_STATE"))
 
     def shown(self, title):
         """Whether a window with exactly this title is mapped now."""
