@@ -107,7 +107,8 @@ def run(x, emu, config_home):
     app.wait_control("Form3", lambda c: not c.visible, what="the dialog closed")
     after = texts(app)
     for key, name in HIDDEN.items():
-        assert after.get(name) == adapter[key], f"the dialog's CLOSE left {name} {after.get(name)!r}"
+        assert after.get(name) == adapter[key], \
+            f"the dialog's CLOSE left {name} {after.get(name)!r}"
     assert app.control("serialForm.btnClose").enabled, "the dialog's CLOSE locked CLOSE"
 
     app.click("serialForm.btnClose")

@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from binvane_e2e import (BAUD, DEVICE_INFO, QUERIES, TITLE, answer_box, connect,  # noqa: E402
                          flow, local_name, pick_entry, pick_item, press_box, retype,
-                         role_master, save, security, state_of, texts, uart, wait_text)
+                         role_master, save, security, state_of, uart, wait_text)
 
 COM = 4
 BAUD_9600 = 1  # the adapter's code for 9600 baud
