@@ -1,8 +1,9 @@
 """Atrelle's windows that the user must not close: the progress window
 ("Wait ....") while a write runs, and the main window once a UART change
-waits for SET and CLOSE. Alt+F4 and the window manager's close request (or,
-without one, the message it would send) leave both open, and the wire shows
-the write going on and no restart command until the user presses CLOSE."""
+waits for SET and CLOSE. Alt+F4, the window manager's close request (or,
+without one, the message it would send) and its title bar's close button
+leave both open, and the wire shows the write going on and no restart
+command until the user presses CLOSE."""
 
 import os
 import sys
@@ -30,10 +31,15 @@ def main():
 
 
 def try_to_close(app, title, form):
-    """Alt+F4 on the window, then the close request: after each the program
-    still runs and the window is still up."""
+    """Alt+F4 on the window, the close request and, under a window manager,
+    a click on its title bar's close button: after each the program still
+    runs and the window is still up."""
     app.wait_window(title)
-    for how, request in (("Alt+F4", app.alt_f4), ("the close request", app.close_window)):
+    ways = [("Alt+F4", app.alt_f4), ("the close request", app.close_window)]
+    if app.session.wm:
+        ways.append(("the title bar's close button", lambda: app.click_close_button(form)))
+    for how, request in ways:
+        app.focus()
         request()
         time.sleep(SETTLE)
         assert app.alive(), (f"{how} on {title!r} ended the program ({app.proc.returncode}); "

@@ -30,7 +30,8 @@ App (from XSession.start)
     .caption(form) -> str, .wait_window(title, timeout) -> X window id,
     .wait_control(name, predicate, timeout, what), .click(name, button=1),
     .click_at(x, y), .type_text(text), .key(*keys), .tab_and_type(stops, key), .focus(),
-    .close_window(), .alt_f4(), .window_size() -> (w, h), .resize_window(w, h),
+    .close_window(), .click_close_button(form), .alt_f4(), .window_size() -> (w, h),
+    .resize_window(w, h),
     .wait_exit(timeout) -> exit code, .alive(), .output(), .shown(title) -> bool,
     .managed() -> bool
 Emulator(session, config_home, com, generation, extra)
@@ -640,6 +641,19 @@ class App:
             _ask_wm_to_close(self.session.display, int(window))
         else:
             _send_wm_delete(self.session.display, int(window))
+
+    def click_close_button(self, form):
+        """A real click on the close button of the window manager's title bar
+        over `form` (the rightmost button of openbox's layout)."""
+        if not self.session.wm:
+            raise RuntimeError("no window manager: no title bar")
+        c = self.control(form)
+        with _XConnection(self.session.display) as x:
+            extents = x.cardinals(int(self.window), "_NET_FRAME_EXTENTS")
+        if len(extents) != 4 or extents[2] < 8:
+            raise RuntimeError(f"{form} has no title bar (frame extents {extents})")
+        _, right, top, _ = extents
+        self.click_at(c.x + c.w + right - 1 - top // 2, c.y - top // 2)
 
     def alt_f4(self):
         """Alt+F4 pressed on the focused window: the window manager's close key
