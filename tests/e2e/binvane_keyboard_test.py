@@ -3,7 +3,8 @@ device-information request and nothing else, and no panel opens; Tab walks
 round the window, before and after connecting, with a digit typed at every
 stop, and opens no panel and sends nothing (the focus reaching the function
 list is not a click on it); in each function panel the walk changes only its
-visible edits, and Save sends exactly what the panel shows."""
+visible edits, and Save sends exactly what the panel shows. An arrow key in
+the list still reads the entry it moves to."""
 
 import os
 import sys
@@ -129,6 +130,14 @@ def run(x, config, emulator):
         want = request(app)
         answer_box(app, x, f"{panel}_typed_result", result)
         wire.expect(want, f"Tab round {panel}, then Save")
+
+    # An arrow key in the list is the user's choice: it reads the entry it
+    # moves to.
+    pick_entry(app, 3)
+    app.key("Up")
+    harness.wait_until(lambda: state_of(app, "Form1.ListBox2") == 2, 10, "Up to Uart Configure")
+    app.wait_control("P_UART", what="the UART panel")
+    wire.expect(QUERIES[3] + QUERIES[2], "a click on Local Device Name, then Up")
 
     app.click("DisconnectBtn")
     app.wait_control("ConnectBtn", lambda c: c.enabled, what="disconnected")
