@@ -25,6 +25,35 @@ def wait_text(app, name, value, timeout=harness.DEFAULT_TIMEOUT):
                               f"{name} to read {value!r} (now {texts(app).get(name)!r})")
 
 
+def commands(wire):
+    """The whole AT commands in bytes from the wire, in order ("ATSDN7#", ...)."""
+    return [c.decode("latin-1") + "#" for c in wire.split(b"#")[:-1]]
+
+
+def settings_sent(wire):
+    """Set commands on the wire by key, each with the values it carried."""
+    sent = {}
+    for c in commands(wire):
+        if c.startswith("ATS"):
+            sent.setdefault(c[3:5], []).append(c[5:-1])
+    return sent
+
+
+def control_count(app, form):
+    """How many named controls the form has: no walk round it has more stops."""
+    return sum(1 for n in app.geometry().controls if n.startswith(form + "."))
+
+
+def connect(app, emu):
+    """CONNECT pressed with the pointer; returns the wire of the probe and the
+    read-out once the device panel shows every setting."""
+    mark = emu.mark()
+    app.click("btnConnect")
+    app.wait_control("gbDevice", lambda c: c.visible, timeout=15, what="the device panel")
+    app.wait_control("btnSet", lambda c: c.enabled, what="SET enabled")
+    return emu.received(mark)
+
+
 class Emulator(harness.Emulator):
     """A first-generation emulated adapter that a test can also ask itself."""
 

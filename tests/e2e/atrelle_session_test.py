@@ -1,7 +1,8 @@
 """A whole Atrelle session in a real X server against `adapter-emulator
 --generation 1`: connect, read-out, change the device mode, the name and the
-UART rate (through ADVANCE), SET, CLOSE. The emulator must hold the new
-values, asked on its port after the program has ended."""
+UART rate (through ADVANCE), SET, CLOSE. Each step's commands on the wire
+are checked, and the emulator must hold the new values, asked on its port
+after the program has ended."""
 
 import os
 import sys
@@ -9,7 +10,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from atrelle_e2e import TITLE, Emulator, texts, wait_text  # noqa: E402
+from atrelle_e2e import (TITLE, Emulator, commands, connect, settings_sent, texts,  # noqa: E402
+                         wait_text)
+
+KEYS = ("DM", "DD", "AC", "BD", "DN", "PC", "RB", "UR", "US", "UP")
 
 
 def main():
@@ -28,9 +32,11 @@ def run(x, emu, config_home):
     app = x.start([x.bin("atrelle")], config_home=config_home)
     app.wait_window(TITLE)
 
-    app.click("btnConnect")
-    app.wait_control("gbDevice", lambda c: c.visible, timeout=15, what="the device panel")
-    app.wait_control("btnSet", lambda c: c.enabled, what="SET enabled")
+    sent = commands(connect(app, emu))
+    assert sent[0] == "ATGDM#", sent
+    assert all(c.startswith("ATG") for c in sent), f"the read-out sent {sent}"
+    assert {c[3:5] for c in sent} == set(KEYS), f"the read-out asked for {sent}"
+    mark = emu.mark()
     win = app.control("serialForm")
     assert (win.w, win.h) == (408, 369), f"window is {win.w} x {win.h}"
     assert not app.control("gbPC").visible
@@ -62,6 +68,8 @@ def run(x, emu, config_home):
                      what="CLOSE locked after a UART change")
     x.screenshot("session_uart_changed")
 
+    assert emu.received(mark) == b"", f"editing sent {emu.received(mark)!r}"
+
     app.click("btnSet")
     app.wait_control("serialForm.btnClose", lambda c: c.enabled, what="SET unlocks CLOSE")
     # The write: three settings, one tick of 300 ms each, in the modal
@@ -71,10 +79,19 @@ def run(x, emu, config_home):
     app.wait_control("progressForm", lambda c: not c.visible, timeout=15,
                      what="the progress window closed")
     x.screenshot("session_set_done")
+    wire = emu.received(mark)
+    want = {"DM": ["0"], "DN": ["E2E-Name"], "UR": ["9600"]}
+    sent = {k: sorted(set(v)) for k, v in settings_sent(wire).items()}
+    assert sent == want, f"SET sent {commands(wire)}"
+    assert commands(wire)[0] == "ATSDM0#", f"SET sent {commands(wire)}"
+    assert all(c.startswith("ATS") for c in commands(wire)), commands(wire)
 
+    mark = emu.mark()
     app.click("serialForm.btnClose")
     code = app.wait_exit(timeout=10)
     assert code == 0, f"exit code {code}; output:\n{app.output()}"
+    sent = commands(emu.received(mark))
+    assert sent and set(sent) == {"ATINI#"}, f"CLOSE sent {sent}"
     x.screenshot("session_closed")
 
     for command, key, want in (("ATGDM#", "GDM", "0"), ("ATGDN#", "GDN", "E2E-Name"),

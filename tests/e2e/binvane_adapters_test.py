@@ -20,8 +20,8 @@ import threading
 import time
 
 import harness
-from binvane_session_test import (TITLE, answer_box, box_text, pick_entry, pick_item, retype,
-                                  text_of, texts, wait_text)
+from binvane_e2e import (TITLE, answer_box, box_text, pick_entry, pick_item, retype,
+                         text_of, texts, wait_text)
 
 FIRST = dict(com=4, mac="0013EF002C3D", firmware="Firmware V3.00(0)", name="Binvane-BT",
              bauds=12)

@@ -22,16 +22,29 @@ bare name when it is unique across forms; `control("serialForm.btnConnect")`
 is exact. A Control carries x, y, w, h (global), enabled, visible (showing),
 text (what it shows) and state (checked 0/1, item index, progress; -1 if none).
 
-XSession(test_name, build_dir=None, size=(1024, 768))
-    .display, .build_dir, .bin(name), .start(argv, env=None, config_home=None)
-    .screenshot(step) -> path, .close()
+XSession(test_name, build_dir=None, size=(1024, 768), wm=None)
+    .display, .build_dir, .wm ("openbox" or None), .bin(name),
+    .start(argv, env=None, config_home=None), .screenshot(step) -> path, .close()
 App (from XSession.start)
     .proc, .config_home, .geometry() -> Geometry, .control(name) -> Control,
     .caption(form) -> str, .wait_window(title, timeout) -> X window id,
     .wait_control(name, predicate, timeout, what), .click(name, button=1),
-    .click_at(x, y), .type_text(text), .key(*keys), .focus(),
-    .close_window(), .wait_exit(timeout) -> exit code, .alive(), .output()
+    .click_at(x, y), .type_text(text), .key(*keys), .tab_and_type(stops, key), .focus(),
+    .close_window(), .click_close_button(form), .alt_f4(), .window_size() -> (w, h),
+    .resize_window(w, h),
+    .wait_exit(timeout) -> exit code, .alive(), .output(), .shown(title) -> bool,
+    .managed() -> bool
+Emulator(session, config_home, com, generation, extra)
+    .mark(), .received(mark), .wait_wire(mark, predicate, what), .pause(), .resume()
+Wire(emulator)  step by step: .expect(bytes, what) exactly these since the last
+    check, .nothing(what)
 wait_until(condition, timeout, what) -> the condition's first true value
+
+Window manager: none by default (a bare X server). With VANTREL_E2E_WM=openbox
+(or wm="openbox") the session starts openbox on its Xvfb with a private
+configuration and waits until it manages windows; close_window() then goes
+through the window manager (_NET_CLOSE_WINDOW, as its title-bar button does),
+alt_f4() reaches its key binding, and screenshots land in <test>_openbox/.
 
 The build directory (binaries in bin/, screenshots in screenshots/) comes from
 the argument, else env VANTREL_BUILD_DIR, else <repo>/build.
@@ -54,11 +67,23 @@ from dataclasses import dataclass
 DEFAULT_TIMEOUT = 10.0
 POLL = 0.05
 TOOLS = ("Xvfb", "xdotool", "import")
+WINDOW_MANAGERS = ("openbox",)
+
+
+def window_manager():
+    """The window manager that sessions run: VANTREL_E2E_WM, "openbox" or none."""
+    wm = os.environ.get("VANTREL_E2E_WM", "").strip().lower()
+    if wm in ("", "none"):
+        return None
+    if wm not in WINDOW_MANAGERS:
+        raise ValueError(f"VANTREL_E2E_WM={wm!r}: known are none, {', '.join(WINDOW_MANAGERS)}")
+    return wm
 
 
 def require_tools():
     """Exit 77 (a skip for ctest) naming what is missing."""
-    missing = [t for t in TOOLS if shutil.which(t) is None]
+    wm = window_manager()
+    missing = [t for t in TOOLS + ((wm,) if wm else ()) if shutil.which(t) is None]
     if missing:
         print("skipped: missing " + ", ".join(missing), file=sys.stderr)
         sys.exit(77)
@@ -156,34 +181,161 @@ class _XClientMessage(ctypes.Structure):
                 ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
 
 
-def _send_wm_delete(display, window):
-    # No window manager runs under Xvfb and xdotool has no polite close, so
-    # send the message a window manager would send, through libX11.
+_CLIENT_MESSAGE = 33
+_SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+_SUBSTRUCTURE_REDIRECT_MASK = 1 << 20
+
+
+def _libx11():
     x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x11.XInternAtom.restype = ctypes.c_ulong
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.c_void_p]
+    x11.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+        ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
     x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = x11.XOpenDisplay(display.encode())
-    if not dpy:
-        raise RuntimeError(f"cannot open display {display}")
-    try:
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
+    x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(
+    lambda dpy, ev: 0)  # a window that went away is not worth dying for
+
+
+class _XConnection:
+    """A short-lived libX11 connection for what xdotool cannot do: read a
+    window property, send a client message."""
+
+    def __init__(self, display):
+        self.x11 = _libx11()
+        self.x11.XSetErrorHandler(ctypes.cast(_X_ERROR_HANDLER, ctypes.c_void_p))
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError(f"cannot open display {display}")
+        self.root = self.x11.XDefaultRootWindow(self.dpy)
+
+    def atom(self, name):
+        return self.x11.XInternAtom(self.dpy, name.encode(), 0)
+
+    def cardinals(self, window, name):
+        """A 32-bit property (window ids, atoms, numbers) as a list; [] when unset."""
+        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
+        count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        status = self.x11.XGetWindowProperty(
+            self.dpy, window, self.atom(name), 0, 1024, 0, 0, ctypes.byref(actual_type),
+            ctypes.byref(actual_format), ctypes.byref(count), ctypes.byref(after),
+            ctypes.byref(data))
+        if status != 0 or not data:
+            return []
+        try:
+            if actual_format.value != 32:
+                return []
+            # Format 32 comes as C longs whatever their width.
+            return list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value])
+        finally:
+            self.x11.XFree(data)
+
+    def send(self, target, window, message_type, data, mask=0):
         ev = _XClientMessage()
-        ev.type = 33  # ClientMessage
+        ev.type = _CLIENT_MESSAGE
         ev.window = window
-        ev.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.message_type = self.atom(message_type)
         ev.format = 32
-        ev.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-        ev.data[1] = 0  # CurrentTime
-        if not x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(ev)):
+        for i, v in enumerate(data):
+            ev.data[i] = v
+        if not self.x11.XSendEvent(self.dpy, target, 0, mask, ctypes.byref(ev)):
             raise RuntimeError("XSendEvent failed")
-        x11.XFlush(dpy)
-    finally:
-        x11.XCloseDisplay(dpy)
+        self.x11.XSync(self.dpy, 0)
+
+    def close(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def _send_wm_delete(display, window):
+    """The message a window manager sends when the user closes a window."""
+    with _XConnection(display) as x:
+        x.send(window, window, "WM_PROTOCOLS", [x.atom("WM_DELETE_WINDOW"), 0])  # CurrentTime
+
+
+def _ask_wm_to_close(display, window):
+    """What a title-bar close button does: ask the window manager, which then
+    decides (openbox sends WM_DELETE_WINDOW, or kills a client that has none)."""
+    with _XConnection(display) as x:
+        x.send(x.root, window, "_NET_CLOSE_WINDOW", [0, 2],  # CurrentTime, from a pager
+               _SUBSTRUCTURE_NOTIFY_MASK | _SUBSTRUCTURE_REDIRECT_MASK)
+
+
+def _managing_wm(display):
+    """The window manager's check window once one manages the screen, else None."""
+    with _XConnection(display) as x:
+        check = x.cardinals(x.root, "_NET_SUPPORTING_WM_CHECK")
+        if check and x.cardinals(check[0], "_NET_SUPPORTING_WM_CHECK") == check[:1]:
+            return check[0]
+    return None
+
+
+# Openbox with nothing of the user's: one desktop, new windows focused, Alt+F4
+# closes, the frame's close button and edges work, Alt+drag moves and resizes.
+_OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy><center>yes</center></placement>
+  <theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>
+  <desktops><number>1</number></desktops>
+  <keyboard>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+  </keyboard>
+  <mouse>
+    <dragThreshold>1</dragThreshold>
+    <context name="Frame">
+      <mousebind button="A-Left" action="Press"><action name="Focus"/>
+        <action name="Raise"/></mousebind>
+      <mousebind button="A-Left" action="Drag"><action name="Move"/></mousebind>
+      <mousebind button="A-Right" action="Press"><action name="Focus"/>
+        <action name="Raise"/></mousebind>
+      <mousebind button="A-Right" action="Drag"><action name="Resize"/></mousebind>
+    </context>
+    <context name="Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/>
+        <action name="Raise"/></mousebind>
+    </context>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Press"><action name="Focus"/>
+        <action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+    </context>
+    <context name="Top Bottom Left Right TLCorner TRCorner BLCorner BRCorner">
+      <mousebind button="Left" action="Press"><action name="Focus"/>
+        <action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Drag"><action name="Resize"/></mousebind>
+    </context>
+    <context name="Close">
+      <mousebind button="Left" action="Click"><action name="Close"/></mousebind>
+    </context>
+  </mouse>
+</openbox_config>
+"""
 
 
 def _own_session_dying_with_us():
@@ -212,18 +364,26 @@ def _kill_group(proc, grace=2.0):
 
 
 class XSession:
-    def __init__(self, test_name, build_dir=None, size=(1024, 768)):
+    def __init__(self, test_name, build_dir=None, size=(1024, 768), wm=None):
         here = os.path.dirname(os.path.abspath(__file__))
         self.build_dir = os.path.abspath(build_dir or os.environ.get("VANTREL_BUILD_DIR")
                                          or os.path.join(here, "..", "..", "build"))
         self.test_name = test_name
+        self.wm = wm if wm is not None else window_manager()
+        if self.wm in ("", "none"):
+            self.wm = None
         self._apps = []
         self._tmp = tempfile.mkdtemp(prefix="e2e-")
         self._xvfb = None
+        self._wm_proc = None
         self.display = None
         atexit.register(self.close)
         try:
             self._start_xvfb(size)
+            if self.wm == "openbox":
+                self._start_openbox()
+            elif self.wm is not None:
+                raise ValueError(f"unknown window manager {self.wm!r}")
         except BaseException:
             self.close()
             raise
@@ -259,6 +419,36 @@ class XSession:
         finally:
             os.close(read_fd)
         self.display = ":" + data.decode().strip()
+
+    def _start_openbox(self):
+        home = self.new_dir("openbox")
+        for sub in ("config", "cache", "data", "config-dirs"):
+            os.makedirs(os.path.join(home, sub), exist_ok=True)
+        rc = os.path.join(home, "rc.xml")
+        with open(rc, "w") as f:
+            f.write(_OPENBOX_RC)
+        env = self.env()
+        # Nothing of the user's: no rc.xml, menu, autostart or session.
+        env.update(XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_CONFIG_DIRS=os.path.join(home, "config-dirs"),
+                   XDG_CACHE_HOME=os.path.join(home, "cache"),
+                   XDG_DATA_HOME=os.path.join(home, "data"))
+        env.pop("SESSION_MANAGER", None)
+        self._wm_log = os.path.join(home, "openbox.log")
+        with open(self._wm_log, "wb") as log:
+            self._wm_proc = subprocess.Popen(
+                ["openbox", "--sm-disable", "--config-file", rc], env=env,
+                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                preexec_fn=_own_session_dying_with_us)
+
+        def managing():
+            if self._wm_proc.poll() is not None:
+                with open(self._wm_log, "rb") as f:
+                    raise RuntimeError(f"openbox exited ({self._wm_proc.returncode}) at start:\n"
+                                       + f.read().decode("latin-1"))
+            return _managing_wm(self.display)
+
+        wait_until(managing, DEFAULT_TIMEOUT, "openbox to manage the screen")
 
     def env(self):
         env = dict(os.environ)
@@ -302,7 +492,8 @@ class XSession:
 
     def screenshot(self, step):
         """The whole screen as <build>/screenshots/<test>/<step>.png."""
-        folder = os.path.join(self.build_dir, "screenshots", self.test_name)
+        folder = os.path.join(self.build_dir, "screenshots",
+                              self.test_name + (f"_{self.wm}" if self.wm else ""))
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, f"{step}.png")
         subprocess.run(["import", "-window", "root", path], env=self.env(), check=True,
@@ -312,6 +503,9 @@ class XSession:
     def close(self):
         for app in self._apps:
             app.kill()
+        if self._wm_proc is not None:
+            _kill_group(self._wm_proc)
+            self._wm_proc = None
         if self._xvfb is not None:
             _kill_group(self._xvfb)
             self._xvfb = None
@@ -378,18 +572,39 @@ class App:
         self.focus()
         return self.window
 
+    def managed(self, window=None):
+        """Whether a window manager manages the window (it has set WM_STATE)."""
+        with _XConnection(self.session.display) as x:
+            return bool(x.cardinals(int(window or self.window), "WM_STATE"))
+
+    def shown(self, title):
+        """Whether a window with exactly this title is mapped now."""
+        out = self.session.xdotool("search", "--onlyvisible", "--name", _ere_exact(title),
+                                   check=False)
+        return bool(out.split())
+
     def focus(self):
-        if self.window is not None:
+        if self.window is None:
+            return
+        if self.session.wm:
+            # Through the window manager, as a click on the frame would.
+            self.session.xdotool("windowactivate", "--sync", self.window, check=False)
+        else:
             self.session.xdotool("windowfocus", "--sync", self.window, check=False)
 
     def wait_control(self, name, predicate=lambda c: c.visible, timeout=DEFAULT_TIMEOUT,
                      what=None):
+        last = [None]
+
         def ok():
             self._check_alive(what or name)
-            c = self.control(name)
+            c = last[0] = self.control(name)
             return c if c is not None and predicate(c) else None
 
-        return wait_until(ok, timeout, what or f"control {name}")
+        try:
+            return wait_until(ok, timeout, what or f"control {name}")
+        except TimeoutError as e:
+            raise TimeoutError(f"{e} (last seen: {last[0]})") from None
 
     def click(self, name, button=1, timeout=DEFAULT_TIMEOUT):
         """Moves the pointer to the centre of a showing control and clicks it."""
@@ -409,11 +624,52 @@ class App:
         """X key names as xdotool takes them: Return, Escape, Tab, ctrl+a, Down."""
         self.session.xdotool("key", "--delay", 20, *keys)
 
-    def close_window(self):
-        """What the title-bar close button does: a WM_DELETE_WINDOW message."""
-        if self.window is None:
+    def tab_and_type(self, stops, key="7"):
+        """Tab, then `key`, `stops` times over: a user walking the focus round
+        the window and typing at every stop (an edit that Tab enters has its
+        text selected, so the key replaces it)."""
+        self.session.xdotool("key", "--delay", 10, *(["Tab", key] * stops))
+
+    def close_window(self, window=None):
+        """What the title-bar close button does (of the last waited-for window,
+        or of `window`): under a window manager a close request to it, else
+        the WM_DELETE_WINDOW message that one would send."""
+        window = window or self.window
+        if window is None:
             raise RuntimeError("close_window before wait_window")
-        _send_wm_delete(self.session.display, int(self.window))
+        if self.session.wm:
+            _ask_wm_to_close(self.session.display, int(window))
+        else:
+            _send_wm_delete(self.session.display, int(window))
+
+    def click_close_button(self, form):
+        """A real click on the close button of the window manager's title bar
+        over `form` (the rightmost button of openbox's layout)."""
+        if not self.session.wm:
+            raise RuntimeError("no window manager: no title bar")
+        c = self.control(form)
+        with _XConnection(self.session.display) as x:
+            extents = x.cardinals(int(self.window), "_NET_FRAME_EXTENTS")
+        if len(extents) != 4 or extents[2] < 8:
+            raise RuntimeError(f"{form} has no title bar (frame extents {extents})")
+        _, right, top, _ = extents
+        self.click_at(c.x + c.w + right - 1 - top // 2, c.y - top // 2)
+
+    def alt_f4(self):
+        """Alt+F4 pressed on the focused window: the window manager's close key
+        (without a window manager the program gets the key itself)."""
+        self.session.xdotool("key", "alt+F4")
+
+    def window_size(self, window=None):
+        """(width, height) of the X window (the client area, frame excluded)."""
+        out = self.session.xdotool("getwindowgeometry", "--shell", window or self.window)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def resize_window(self, width, height, window=None):
+        """Asks for a new client size as any X client may (a window manager
+        decides; without one the server grants it at once)."""
+        self.session.xdotool("windowsize", window or self.window, width, height)
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         try:
@@ -472,8 +728,59 @@ class Emulator:
         wait_until(lambda: predicate(self.received(mark)), timeout, what)
         return self.received(mark)
 
+    def pause(self):
+        """Stops the emulator (SIGSTOP): what the program writes waits unread
+        in the pty, and nothing answers, until resume()."""
+        os.kill(self.proc.pid, signal.SIGSTOP)
+
+    def resume(self):
+        os.kill(self.proc.pid, signal.SIGCONT)
+
     def stop(self):
+        if self.proc.poll() is None:
+            try:
+                os.kill(self.proc.pid, signal.SIGCONT)  # a paused one could not end
+            except ProcessLookupError:
+                pass
         _kill_group(self.proc, grace=5)
+
+
+def hex_bytes(data):
+    return data.hex(" ").upper() or "nothing"
+
+
+class Wire:
+    """Step-by-step checks of what the program writes to an Emulator: each
+    expect() takes every byte since the previous one, so a step that should
+    send nothing is checked by the next step that sends something.
+
+        wire = harness.Wire(emu)
+        app.click("ConnectBtn")
+        wire.expect(b"\xff\x00", "Connect")
+    """
+
+    def __init__(self, emulator):
+        self.emulator = emulator
+        self.mark = emulator.mark()
+
+    def expect(self, want, what, timeout=DEFAULT_TIMEOUT):
+        """Waits for as many bytes as `want` has; they must be exactly `want`."""
+        try:
+            got = self.emulator.wait_wire(self.mark, lambda b: len(b) >= len(want), what, timeout)
+        except TimeoutError:
+            got = self.emulator.received(self.mark)
+        if got != want:
+            raise AssertionError(f"{what}: the program sent {hex_bytes(got)}, "
+                                 f"not {hex_bytes(want)}")
+        self.mark += len(got)
+        return got
+
+    def nothing(self, what):
+        """Nothing sent since the last check (so far: the next expect() also
+        catches what comes later)."""
+        got = self.emulator.received(self.mark)
+        if got:
+            raise AssertionError(f"{what}: the program sent {hex_bytes(got)}")
 
 
 def cpu_seconds(pid):

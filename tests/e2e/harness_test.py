@@ -58,6 +58,10 @@ class HarnessTest(unittest.TestCase):
         app.wait_control("lblStatus", lambda c: c.text == "saved", what="the answer")
         self.assertIsNone(app.control("MessageBox"))
 
+    def test_the_window_manager_asked_for_manages_the_window(self):
+        self.assertEqual(self.x.wm, harness.window_manager())
+        self.assertEqual(self.app.managed(), self.x.wm is not None)
+
     def test_the_close_button_ends_the_program(self):
         self.app.close_window()
         self.assertEqual(self.app.wait_exit(), 0)

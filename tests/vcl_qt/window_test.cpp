@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <thread>
 
 #include "FormPeer.h"
@@ -49,6 +50,140 @@ TEST_F(Window, DialogFrameIsFixedSizeableIsNot) {
   sizeable->SetConstraints({540, 400, 0, 0});
   EXPECT_EQ(WidgetOf(sizeable)->minimumSize(), QSize(540, 400));
   EXPECT_EQ(WidgetOf(sizeable)->maximumWidth(), QWIDGETSIZE_MAX);
+}
+
+// The window manager's close request (its button, Alt+F4) arrives as a
+// close event on the window.
+struct CloseCase {
+  const char* name;
+  TBorderStyle style;
+  TBorderIcons icons;
+  bool closes;
+  friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CloseRequest : public PeerTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseRequest, IsRefusedWithoutASystemMenu) {
+  TForm* main = NewForm("serialForm", 344, 289);
+  TForm* form = NewForm("progressForm", 332, 48);
+  form->SetBorderStyle(GetParam().style);
+  form->SetBorderIcons(GetParam().icons);
+  int closes = 0;
+  form->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+  main->Show();
+  form->Show();
+  Pump();
+  WidgetOf(form)->close();
+  Pump();
+  EXPECT_EQ(closes, GetParam().closes ? 1 : 0);
+  EXPECT_EQ(form->Visible(), !GetParam().closes);
+  EXPECT_EQ(WidgetOf(form)->isVisible(), !GetParam().closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, CloseRequest,
+    ::testing::Values(CloseCase{"NoIcons", TBorderStyle::bsSingle, 0, false},
+                      CloseCase{"MinimiseOnly", TBorderStyle::bsSizeable, biMinimize, false},
+                      CloseCase{"NoFrame", TBorderStyle::bsNone, biSystemMenu, false},
+                      CloseCase{"SystemMenu", TBorderStyle::bsSingle, biSystemMenu, true},
+                      CloseCase{"Dialog", TBorderStyle::bsDialog, biSystemMenu | biMinimize, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Counts the times a window is taken off the screen.
+class HideCounter : public QObject {
+ public:
+  int hides = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) ++hides;
+    return false;
+  }
+};
+
+TEST_F(Window, BorderIconsChangedOnAShownWindowTakeEffectInPlace) {
+  TForm* form = NewForm("serialForm", 344, 289);
+  form->SetBorderStyle(TBorderStyle::bsDialog);
+  int closes = 0;
+  form->OnClose = [&](TObject*, TCloseAction& a) {
+    ++closes;
+    a = TCloseAction::caNone;
+  };
+  form->Show();
+  Pump();
+  QWidget* w = WidgetOf(form);
+  HideCounter counter;
+  w->installEventFilter(&counter);
+
+  form->SetBorderIcons(0);  // what the UART dialog's OK does to the main window
+  Pump();
+  EXPECT_FALSE(w->windowHandle()->flags().testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(w->windowHandle()->flags().testFlag(Qt::WindowSystemMenuHint));
+  EXPECT_EQ(counter.hides, 0);  // not unmapped and mapped again
+  EXPECT_TRUE(w->isVisible());
+  w->close();
+  EXPECT_EQ(closes, 0);
+
+  form->SetBorderIcons(biSystemMenu);
+  EXPECT_TRUE(w->windowHandle()->flags().testFlag(Qt::WindowCloseButtonHint));
+  w->close();
+  EXPECT_EQ(closes, 1);
+  w->removeEventFilter(&counter);
+}
+
+TEST_F(Window, TheWindowManagerIsToldTheSmallestSizeOnCanResizeAllows) {
+  // Binvane: no stored limits, OnCanResize raises anything smaller.
+  TForm* form = NewForm("Form1", 636, 462);
+  form->SetBorderIcons(biSystemMenu | biMinimize);
+  form->OnCanResize = [](TObject*, int& w, int& h, bool&) {
+    w = std::max(w, 540);
+    h = std::max(h, 400);
+  };
+  form->SetBounds(form->Left(), form->Top(), 540, 400);
+  form->Show();
+  Pump();
+  QWidget* w = WidgetOf(form);
+  EXPECT_EQ(w->minimumSize(), QSize(540, 400));
+  EXPECT_EQ(w->windowHandle()->minimumSize(), QSize(540, 400));  // what goes to WM_NORMAL_HINTS
+  EXPECT_EQ(w->maximumWidth(), QWIDGETSIZE_MAX);
+
+  // Stored limits and the handler together: the larger minimum wins.
+  form->SetConstraints({600, 300, 0, 0});
+  EXPECT_EQ(w->minimumSize(), QSize(600, 400));
+
+  // A sizeable form with both limits gives both.
+  TForm* form3 = NewForm("Form3", 280, 204);
+  form3->SetBorderIcons(0);
+  form3->SetConstraints({280, 200, 318, 215});
+  EXPECT_EQ(WidgetOf(form3)->minimumSize(), QSize(280, 200));
+  EXPECT_EQ(WidgetOf(form3)->maximumSize(), QSize(318, 215));
+}
+
+TEST_F(Window, AStoredPlacePartlyOffTheScreenIsMovedOntoIt) {
+  TForm* probe = NewForm("probe", 10, 10);
+  const QRect area = WidgetOf(probe)->screen()->availableGeometry();
+  struct Case {
+    QPoint stored;
+    QSize size;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {{area.right() - 100, area.bottom() - 50},
+       {300, 200},
+       {area.right() + 1 - 300, area.bottom() + 1 - 200}},                // off the bottom right
+      {{area.left() - 40, area.top() - 30}, {300, 200}, area.topLeft()},  // off the top left
+      {{area.left() + 20, area.top() + 30}, {300, 200}, {area.left() + 20, area.top() + 30}},
+      {{area.left() + 50, area.top() + 50},
+       {area.width() + 200, area.height() + 100},
+       area.topLeft()},  // larger than the screen: its title bar stays in reach
+  };
+  for (const Case& c : cases) {
+    TForm* form = NewForm("Form1", c.size.width(), c.size.height());
+    form->SetBounds(c.stored.x(), c.stored.y(), c.size.width(), c.size.height());
+    form->Show();
+    Pump();
+    EXPECT_EQ(WidgetOf(form)->pos(), c.expected) << c.stored.x() << "," << c.stored.y();
+    form->Hide();
+  }
 }
 
 TEST_F(Window, DesktopCentreAndDesignedPosition) {

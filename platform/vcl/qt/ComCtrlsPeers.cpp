@@ -1,5 +1,6 @@
 #include "ComCtrlsPeers.h"
 
+#include "Accessible.h"
 #include "QtText.h"
 #include "vcl/Forms.h"
 
@@ -64,6 +65,9 @@ void StatusBarPeer::PushProp(Prop what) {
   switch (what) {
     case Prop::Panels:
     case Prop::Caption:
+      update();
+      NoteAccessibleNameChanged(this);
+      break;
     case Prop::Repaint:
       update();
       break;

@@ -3,12 +3,14 @@
 #include <QGuiApplication>
 #include <QSignalBlocker>
 
+#include "FormPeer.h"
 #include "QtText.h"
 #include "vcl/Forms.h"
 
 namespace vcl::qt {
 
-ControlPeer::ControlPeer(TControl* control, QWidget* widget) : control_(control), widget_(widget) {
+ControlPeer::ControlPeer(TControl* control, QWidget* widget)
+    : control_(control), widget_(widget), nativeFocus_(widget->focusPolicy()) {
   control->SetPeer(static_cast<void*>(this));
 }
 
@@ -38,6 +40,37 @@ void ControlPeer::Push(Prop what) {
   }
   --pushDepth_;
   NoteScreenChanged();
+  // What Tab, the focus and screen readers may reach follows from these.
+  // (A label's caption names the input beside it; an input's own text names nothing.)
+  const bool label = !dynamic_cast<TWinControl*>(control_);
+  const bool affects = what == Prop::Bounds || what == Prop::Visible || what == Prop::TabStop ||
+                       what == Prop::TabOrder || (what == Prop::Caption && label);
+  if (affects) {
+    if (auto* form = dynamic_cast<FormPeer*>(Of(control_->ParentForm()))) form->ScheduleRefresh();
+  }
+}
+
+namespace {
+// A windowed control outside its parents' area is never seen.
+bool Reachable(const TControl* c) {
+  return !dynamic_cast<const TWinControl*>(c) || dynamic_cast<const TCustomForm*>(c) ||
+         c->InsideParents();
+}
+}  // namespace
+
+void ControlPeer::PushReach() {
+  auto* wc = dynamic_cast<TWinControl*>(control_);
+  if (!wc || dynamic_cast<TCustomForm*>(wc)) return;
+  ++pushDepth_;
+  {
+    const QSignalBlocker block(widget_);
+    Qt::FocusPolicy policy = nativeFocus_;
+    if (!wc->TabStop()) policy = (nativeFocus_ & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus;
+    if (!Reachable(wc)) policy = Qt::NoFocus;
+    if (widget_->focusPolicy() != policy) widget_->setFocusPolicy(policy);
+    PushVisible();
+  }
+  --pushDepth_;
 }
 
 void ControlPeer::PushAll() {
@@ -79,7 +112,7 @@ void ControlPeer::PushBounds() {
   widget_->setGeometry(control_->Left(), control_->Top(), control_->Width(), control_->Height());
 }
 
-void ControlPeer::PushVisible() { widget_->setVisible(control_->Visible()); }
+void ControlPeer::PushVisible() { widget_->setVisible(control_->Visible() && Reachable(control_)); }
 
 void ControlPeer::PushFont() {
   widget_->setFont(ToQFont(control_->Font()));

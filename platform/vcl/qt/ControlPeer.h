@@ -26,6 +26,10 @@ class ControlPeer {
   void Push(Prop what);
   // Replays the control's whole state (a peer created after the control).
   void PushAll();
+  // Keyboard focus and presence as the model allows them: a windowed control
+  // that lies wholly outside its parents is hidden (nobody sees it, so Tab and
+  // screen readers must not find it); TabStop = False keeps the click, not Tab.
+  void PushReach();
 
   // What the widget shows, for the geometry file (tests read it).
   virtual QString ShownText() const { return {}; }
@@ -53,6 +57,7 @@ class ControlPeer {
   TControl* control_;
   QWidget* widget_;
   int pushDepth_ = 0;
+  Qt::FocusPolicy nativeFocus_;  // what the widget takes on its own
 };
 
 // Runs user input through the application's exception boundary, then lets

@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 #include "QtText.h"
+#include "vcl/StdCtrls.h"
 
 namespace vcl::qt {
 
@@ -51,6 +55,15 @@ void FormPeer::PushProp(Prop what) {
 void FormPeer::ApplyFlags() {
   const Qt::WindowFlags flags = FlagsFor(form()->BorderStyle(), form()->BorderIcons());
   if (flags == windowFlags()) return;
+  // A shown window takes its new hints in place: the window manager reads
+  // them again, and the window keeps its place, stacking and focus. Only a
+  // new window type needs a new native window.
+  const bool sameType = (flags & Qt::WindowType_Mask) == (windowFlags() & Qt::WindowType_Mask);
+  if (isVisible() && windowHandle() && sameType) {
+    overrideWindowFlags(flags);
+    windowHandle()->setFlags(flags);
+    return;
+  }
   // Changing the flags of a shown window hides it; show it again where it was.
   const bool shown = isVisible();
   const QPoint at = pos();
@@ -70,9 +83,11 @@ void FormPeer::ApplySize() {
     setFixedSize(w, h);
     return;
   }
-  // The model applies the constraints itself; these tell the window manager.
+  // The model applies the constraints and OnCanResize itself; these tell the
+  // window manager, so that a drag of the frame stops where the model would.
   const TSizeConstraints& c = form()->Constraints();
-  setMinimumSize(c.MinWidth, c.MinHeight);
+  const TSize min = form()->MinimumSize();
+  setMinimumSize(min.cx, min.cy);
   setMaximumSize(c.MaxWidth > 0 ? c.MaxWidth : QWIDGETSIZE_MAX,
                  c.MaxHeight > 0 ? c.MaxHeight : QWIDGETSIZE_MAX);
   resize(w, h);
@@ -102,8 +117,34 @@ void FormPeer::Place() {
     move(area.x() + (area.width() - form()->Width()) / 2,
          area.y() + (area.height() - form()->Height()) / 2);
   } else if (p == TPosition::poDesigned) {
-    move(form()->Left(), form()->Top());
+    // A stored place from a larger screen, or a larger scale factor, would
+    // leave part of the window off the screen: move it on, keeping the
+    // top-left corner (the title bar) visible when it is larger than the screen.
+    const QPoint at(form()->Left(), form()->Top());
+    QScreen* on = QGuiApplication::screenAt(at);
+    if (!on) on = screen();
+    if (!on) {
+      move(at);
+      return;
+    }
+    move(OnScreen(QRect(at, QSize(form()->Width(), form()->Height())), on->availableGeometry()));
+    keepFrameOnScreen_ = true;  // the frame adds to it once a window manager draws one
   }
+}
+
+QPoint FormPeer::OnScreen(const QRect& r, const QRect& area) {
+  return {std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())),
+          std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height()))};
+}
+
+void FormPeer::KeepFrameOnScreen() {
+  // Once: as soon as the window manager has framed the window, its title
+  // bar and borders are known and must fit as well.
+  if (!keepFrameOnScreen_ || !isVisible() || frameGeometry() == geometry() || !screen()) return;
+  keepFrameOnScreen_ = false;
+  const QRect frame = frameGeometry();
+  const QPoint to = OnScreen(frame, screen()->availableGeometry());
+  if (to != frame.topLeft()) move(to);
 }
 
 void FormPeer::PushVisible() {
@@ -133,6 +174,8 @@ void FormPeer::PushVisible() {
     Place();
     placed_ = true;
   }
+  RefreshNow();
+  FocusFirstStop();
   show();
   BringToFront(this);
 }
@@ -148,11 +191,61 @@ bool FormPeer::event(QEvent* e) {
 }
 
 void FormPeer::closeEvent(QCloseEvent* e) {
-  // The model decides (OnClose); it hides or frees the form itself.
+  // The model decides (OnClose); it hides or frees the form itself. A form
+  // without a system menu has no close command: the window manager's close
+  // button and Alt+F4 are refused.
   e->ignore();
   if (!control()) return;
   TCustomForm* f = form();
-  Deliver([f] { f->Close(); });
+  Deliver([f] { f->CloseRequested(); });
+}
+
+bool FormPeer::focusNextPrevChild(bool next) {
+  if (!control()) return QWidget::focusNextPrevChild(next);
+  ControlPeer* at = ControlPeer::OfWidget(focusWidget());
+  const auto* from = at ? dynamic_cast<const TWinControl*>(at->control()) : nullptr;
+  ControlPeer* to = ControlPeer::Of(form()->NextTabStop(from, next));
+  if (!to) return false;
+  to->widget()->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+void FormPeer::FocusFirstStop() {
+  // The window keeps the control that last had the focus while it can
+  // still take it; else the focus starts where the tab order starts.
+  ControlPeer* at = ControlPeer::OfWidget(focusWidget());
+  const auto* current = at ? dynamic_cast<const TWinControl*>(at->control()) : nullptr;
+  if (current && current != form() && current->CanFocus() && current->InsideParents()) return;
+  if (ControlPeer* first = ControlPeer::Of(form()->NextTabStop(nullptr, true)))
+    first->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void FormPeer::ScheduleRefresh() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (refreshPending_) RefreshNow();
+      },
+      Qt::QueuedConnection);
+}
+
+void FormPeer::RefreshNow() {
+  refreshPending_ = false;
+  if (!control()) return;
+  for (TWinControl* c : form()->TabList()) {
+    ControlPeer* peer = ControlPeer::Of(c);
+    if (!peer) continue;
+    peer->PushReach();
+    // Inputs are named by their labels, as a reader announces them.
+    if (dynamic_cast<TEdit*>(c) || dynamic_cast<TComboBox*>(c) || dynamic_cast<TListBox*>(c)) {
+      QStringList names;
+      for (const TLabel* label : LabelsFor(c)) names << ToQString(label->Caption()).trimmed();
+      const QString name = names.join(QLatin1Char(' '));
+      if (peer->widget()->accessibleName() != name) peer->widget()->setAccessibleName(name);
+    }
+  }
 }
 
 void FormPeer::keyPressEvent(QKeyEvent* e) {
@@ -187,6 +280,7 @@ void FormPeer::resizeEvent(QResizeEvent* e) {
 void FormPeer::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
   NoteScreenChanged();
+  KeepFrameOnScreen();
 }
 
 }  // namespace vcl::qt

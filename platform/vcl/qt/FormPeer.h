@@ -14,6 +14,11 @@ class FormPeer : public QWidget, public ControlPeer {
   QString ShownText() const override { return windowTitle(); }
   // Window flags as the border style and icons give them.
   static Qt::WindowFlags FlagsFor(TBorderStyle style, TBorderIcons icons);
+  // Which controls take the keyboard focus and are seen follows the model's
+  // tab stops and bounds: brought up to date once the current changes are in
+  // (ScheduleRefresh), or at once.
+  void ScheduleRefresh();
+  void RefreshNow();
 
  protected:
   void PushProp(Prop what) override;
@@ -23,6 +28,9 @@ class FormPeer : public QWidget, public ControlPeer {
   std::vector<Prop> OwnProps() const override { return {Prop::Caption, Prop::BorderStyle}; }
 
   bool event(QEvent* e) override;
+  // Tab, Shift+Tab and a focused control that goes away or is disabled: the
+  // model's tab order decides where the focus goes.
+  bool focusNextPrevChild(bool next) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -32,7 +40,14 @@ class FormPeer : public QWidget, public ControlPeer {
   void ApplyFlags();
   void ApplySize();
   void Place();
+  // Where a window of rectangle r goes to lie wholly inside area (its
+  // top-left corner kept inside when it is larger).
+  static QPoint OnScreen(const QRect& r, const QRect& area);
+  void KeepFrameOnScreen();
+  void FocusFirstStop();
   bool placed_ = false;
+  bool keepFrameOnScreen_ = false;
+  bool refreshPending_ = false;
   QPoint modelPos_;  // the model's Left/Top when last pushed
 };
 

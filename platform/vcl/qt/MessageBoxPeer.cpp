@@ -1,5 +1,6 @@
 // Message boxes: a QMessageBox shown without a nested Qt loop; the model's
 // own loop runs until the answer arrives through `answered`.
+#include <QEvent>
 #include <QPushButton>
 
 #include "FormPeer.h"
@@ -60,6 +61,19 @@ int IdFor(QMessageBox::StandardButton b, unsigned flags) {
   }
 }
 
+// A box that the window manager places, or that lays itself out, after it
+// is shown: the geometry file follows it.
+class BoxPlaceWatcher : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) {
+      NoteScreenChanged();
+    }
+    return QObject::eventFilter(watched, e);
+  }
+};
+
 // The owner: the active form of the program, else its main form.
 QWidget* OwnerWindow() {
   if (auto* peer = dynamic_cast<FormPeer*>(QApplication::activeWindow()); peer && peer->control()) {
@@ -83,6 +97,7 @@ bool QtWidgetSet::OpenMessageBox(const MessageBoxRequest& request,
   box->setAttribute(Qt::WA_QuitOnClose, false);
   // The program waits for the answer in its own loop: nothing else of it may take input.
   box->setWindowModality(Qt::ApplicationModal);
+  box->installEventFilter(new BoxPlaceWatcher(box));
   const unsigned flags = request.flags;
   QObject::connect(box, &QMessageBox::finished, box, [this, box, flags, answered] {
     const int id = IdFor(box->standardButton(box->clickedButton()), flags);

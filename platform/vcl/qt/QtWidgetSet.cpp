@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <climits>
 
+#include "Accessible.h"
 #include "ComCtrlsPeers.h"
 #include "ExtCtrlsPeers.h"
 #include "FormPeer.h"
@@ -47,6 +48,7 @@ QtWidgetSet::QtWidgetSet(int& argc, char** argv)
   instance_ = this;
   QApplication::setQuitOnLastWindowClosed(false);  // the model ends the program
   InstallFontSubstitutes();
+  InstallAccessibleFactory();
   // Without a desktop icon theme Qt looks up the stock glyphs in hicolor,
   // which holds application icons only: a scan of /usr/share/icons that
   // costs a tenth of our start-up to end with the style's own pictures.

@@ -261,23 +261,9 @@ ListBoxPeer::ListBoxPeer(TListBox* list, QWidget* parent)
     : QListWidget(parent), ControlPeer(list, this) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
+  // A press selects; the click comes with the release, as Qt's clicked signal.
   connect(this, &QListWidget::clicked, this,
           [this](const QModelIndex& i) { UserClicked(i.row()); });
-  // Keyboard moves select too, and click as the library does; mouse
-  // presses wait for their release (the clicked signal above).
-  connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (!mouseDown_ && !focusing_ && row >= 0) UserClicked(row);
-  });
-}
-
-void ListBoxPeer::focusInEvent(QFocusEvent* e) {
-  // Qt makes the first row current when focus arrives (by Tab, or from a
-  // button being disabled); a list box that gets the focus selects nothing
-  // and runs no click, so the model's index is shown again.
-  focusing_ = true;
-  QListWidget::focusInEvent(e);
-  focusing_ = false;
-  if (control()) Push(Prop::ItemIndex);
 }
 
 void ListBoxPeer::PushProp(Prop what) {
@@ -319,14 +305,25 @@ void ListBoxPeer::PushIndex() {
 
 void ListBoxPeer::PushColor() { SetBackground(this, list()->Color(), QPalette::Base); }
 
-void ListBoxPeer::mousePressEvent(QMouseEvent* e) {
-  mouseDown_ = true;
-  QListWidget::mousePressEvent(e);
-}
-
 void ListBoxPeer::mouseReleaseEvent(QMouseEvent* e) {
   QListWidget::mouseReleaseEvent(e);
-  mouseDown_ = false;
+  // Pressed on one row and released on another: Qt sends no clicked, but the
+  // row under the release is selected.
+  if (control() && currentRow() >= 0 && currentRow() != list()->ItemIndex())
+    UserClicked(currentRow());
+}
+
+void ListBoxPeer::keyPressEvent(QKeyEvent* e) {
+  const int before = currentRow();
+  QListWidget::keyPressEvent(e);
+  // Arrow keys, Home, End, paging and type-ahead select, and click as the library does.
+  if (control() && currentRow() >= 0 && currentRow() != before) UserClicked(currentRow());
+}
+
+void ListBoxPeer::focusInEvent(QFocusEvent* e) {
+  QListWidget::focusInEvent(e);
+  // Qt has just made the first row current; the model's index stays what it was.
+  if (control() && currentRow() != list()->ItemIndex()) Push(Prop::ItemIndex);
 }
 
 void ListBoxPeer::UserClicked(int row) {

@@ -81,8 +81,10 @@ class ListBoxPeer : public QListWidget, public ControlPeer {
   void PushProp(Prop what) override;
   void PushColor() override;
   std::vector<Prop> OwnProps() const override { return {Prop::Items}; }
-  void mousePressEvent(QMouseEvent* e) override;
+  // Only the user's click and the user's keys select and click; the focus
+  // arriving (Qt makes the first row current then) and code never do.
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
 
  private:
@@ -90,8 +92,6 @@ class ListBoxPeer : public QListWidget, public ControlPeer {
   void PushItems();
   void PushIndex();
   void UserClicked(int row);
-  bool mouseDown_ = false;
-  bool focusing_ = false;
 };
 
 class ButtonPeer : public QPushButton, public ControlPeer {

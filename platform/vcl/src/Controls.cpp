@@ -30,7 +30,17 @@ void TControl::SetParent(TWinControl* parent) {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
   }
   parent_ = parent;
-  if (parent_) parent_->controls_.push_back(this);
+  if (parent_) {
+    // A windowed control joins the end of its new parent's tab order, as the
+    // library appends it; a stored TabOrder then puts it in its place.
+    if (auto* self = dynamic_cast<TWinControl*>(this)) {
+      int count = 0;
+      for (TControl* c : parent_->controls_)
+        if (dynamic_cast<TWinControl*>(c)) ++count;
+      self->tabOrder_ = count;
+    }
+    parent_->controls_.push_back(this);
+  }
   Changed(Prop::Parent);
   if (parent_) {
     if (parentFont_) ParentFontChanged();
@@ -70,6 +80,18 @@ bool TControl::Showing() const {
   if (!visible_) return false;
   if (parent_) return parent_->Showing();
   return dynamic_cast<const TCustomForm*>(this) != nullptr;
+}
+
+bool TControl::InsideParents() const {
+  TRect r = BoundsRect();  // in the parent's client coordinates
+  for (const TWinControl* p = parent_; p; p = p->parent_) {
+    const TRect client = p->ClientRect();
+    r = {std::max(r.Left, client.Left), std::max(r.Top, client.Top),
+         std::min(r.Right, client.Right), std::min(r.Bottom, client.Bottom)};
+    if (r.Left >= r.Right || r.Top >= r.Bottom) return false;
+    r = {r.Left + p->Left(), r.Top + p->Top(), r.Right + p->Left(), r.Bottom + p->Top()};
+  }
+  return true;
 }
 
 void TControl::SetEnabled(bool v) {
@@ -229,6 +251,49 @@ void TWinControl::AlignControls() {
   for (TAlign a :
        {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient})
     pass(a);
+}
+
+void TWinControl::SetTabStop(bool v) {
+  if (v == tabStop_) return;
+  tabStop_ = v;
+  Changed(Prop::TabStop);
+}
+
+void TWinControl::SetTabOrder(int v) {
+  if (v == tabOrder_) return;
+  TWinControl* parent = Parent();
+  if (!parent || Loading()) {
+    tabOrder_ = v;  // a stored form gives every place; the order is sorted by them
+    Changed(Prop::TabOrder);
+    return;
+  }
+  // As the library: the control takes place v among its siblings, which close up around it.
+  std::vector<TWinControl*> order = parent->TabChildren();
+  order.erase(std::remove(order.begin(), order.end(), this), order.end());
+  const auto at = static_cast<std::ptrdiff_t>(std::clamp<size_t>(std::max(v, 0), 0, order.size()));
+  order.insert(order.begin() + at, this);
+  for (size_t i = 0; i < order.size(); ++i) order[i]->tabOrder_ = static_cast<int>(i);
+  Changed(Prop::TabOrder);
+}
+
+std::vector<TWinControl*> TWinControl::TabChildren() const {
+  std::vector<TWinControl*> children;
+  for (TControl* c : controls_)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) children.push_back(w);
+  std::stable_sort(
+      children.begin(), children.end(),
+      [](const TWinControl* a, const TWinControl* b) { return a->tabOrder_ < b->tabOrder_; });
+  return children;
+}
+
+std::vector<TWinControl*> TWinControl::TabList() const {
+  std::vector<TWinControl*> list;
+  for (TWinControl* w : TabChildren()) {
+    list.push_back(w);
+    std::vector<TWinControl*> inner = w->TabList();
+    list.insert(list.end(), inner.begin(), inner.end());
+  }
+  return list;
 }
 
 bool TWinControl::CanFocus() const {

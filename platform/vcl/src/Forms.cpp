@@ -177,6 +177,52 @@ void TCustomForm::Close() {
   }
 }
 
+bool TCustomForm::HasSystemMenu() const {
+  return (borderIcons_ & biSystemMenu) && borderStyle_ != TBorderStyle::bsNone;
+}
+
+bool TCustomForm::CloseRequested() {
+  if (!HasSystemMenu()) return false;
+  Close();
+  return true;
+}
+
+TSize TCustomForm::MinimumSize() const {
+  int w = 0, h = 0;
+  bool resize = true;
+  // As SetBounds: the handlers are not asked while the form loads.
+  if (OnCanResize && !Loading()) OnCanResize(const_cast<TCustomForm*>(this), w, h, resize);
+  if (!resize) return {Width(), Height()};  // it takes no size change at all
+  w = std::max(w, constraints_.MinWidth);
+  h = std::max(h, constraints_.MinHeight);
+  return {std::max(w, 0), std::max(h, 0)};
+}
+
+namespace {
+bool IsTabStop(const TWinControl* c) { return c->TabStop() && c->CanFocus() && c->InsideParents(); }
+}  // namespace
+
+std::vector<TWinControl*> TCustomForm::TabStops() const {
+  std::vector<TWinControl*> stops;
+  for (TWinControl* c : TabList())
+    if (IsTabStop(c)) stops.push_back(c);
+  return stops;
+}
+
+TWinControl* TCustomForm::NextTabStop(const TWinControl* from, bool forward) const {
+  // From the control's place in the tab order, even when it is no stop itself.
+  const std::vector<TWinControl*> list = TabList();
+  const auto n = static_cast<std::ptrdiff_t>(list.size());
+  const auto at = std::find(list.begin(), list.end(), from);
+  std::ptrdiff_t i = at != list.end() ? at - list.begin() : (forward ? -1 : n);
+  for (std::ptrdiff_t step = 0; step < n; ++step) {
+    i = forward ? i + 1 : i - 1;
+    i = (i % n + n) % n;
+    if (IsTabStop(list[static_cast<size_t>(i)])) return list[static_cast<size_t>(i)];
+  }
+  return nullptr;
+}
+
 bool TCustomForm::Active() const { return Application && Application->ActiveForm() == this; }
 
 void TCustomForm::Activate() {

@@ -1,5 +1,8 @@
 #include "vcl/StdCtrls.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -271,6 +274,40 @@ TRect TGroupBox::AlignRect() const {
   int captionLine = (px * 5 + 3) / 4;
   TRect r = ClientRect();
   return {r.Left + 2, r.Top + captionLine + 2, r.Right - 2, r.Bottom - 2};
+}
+
+// ---- labels that name a control ----
+
+std::vector<TLabel*> LabelsFor(const TWinControl* control) {
+  const TWinControl* parent = control->Parent();
+  if (!parent) return {};
+  const TRect c = control->BoundsRect();
+  auto onLine = [&c](const TRect& r) { return r.Top < c.Bottom && r.Bottom > c.Top; };
+  // A control between a label and this one takes that label for itself.
+  int after = INT_MIN;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    const TControl* w = parent->Controls(i);
+    if (w == control || !w->Visible() || !dynamic_cast<const TWinControl*>(w)) continue;
+    const TRect r = w->BoundsRect();
+    if (onLine(r) && r.Right <= c.Left) after = std::max(after, r.Right);
+  }
+  std::vector<TLabel*> left;
+  TLabel* above = nullptr;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    auto* label = dynamic_cast<TLabel*>(parent->Controls(i));
+    if (!label || !label->Visible() || label->Caption().empty()) continue;
+    const TRect r = label->BoundsRect();
+    if (onLine(r) && r.Left < c.Left && r.Left >= after) {
+      left.push_back(label);
+    } else if (r.Bottom <= c.Top && c.Top - r.Bottom <= std::max(8, control->Height()) &&
+               r.Left < c.Right && r.Right > c.Left && (!above || r.Top > above->Top())) {
+      above = label;
+    }
+  }
+  std::stable_sort(left.begin(), left.end(),
+                   [](const TLabel* a, const TLabel* b) { return a->Left() < b->Left(); });
+  if (left.empty() && above) left.push_back(above);
+  return left;
 }
 
 }  // namespace vcl

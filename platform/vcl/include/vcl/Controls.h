@@ -18,7 +18,8 @@ enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class Prop {
   Bounds, Visible, Enabled, Caption, Text, Color, Font, Checked, Items, ItemIndex,
   ReadOnly, MaxLength, Position, Range, Shape, Panels, BorderIcons, BorderStyle,
-  Constraints, Default, Cancel, Kind, Style, Alignment, Parent, Repaint, Hint
+  Constraints, Default, Cancel, Kind, Style, Alignment, Parent, Repaint, TabStop, TabOrder,
+  Hint
   // Shape: a shape's type, brush or pen. Kind: a bit button's kind or glyph.
   // Panels: any status panel, or SimplePanel. Repaint: anything else drawn.
   // Hint: the tooltip, or a combo box's item tooltips.
@@ -55,6 +56,9 @@ class TControl : public TComponent {
   void Hide() { SetVisible(false); }
   // Visible itself and every parent up to the form.
   bool Showing() const;
+  // Some of it lies inside the client area of every parent up to the form:
+  // a control placed beyond its parent's edge is never seen.
+  bool InsideParents() const;
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool v);
@@ -126,7 +130,17 @@ class TWinControl : public TControl {
   // The area aligned children share; a group box keeps its caption and frame.
   virtual TRect AlignRect() const { return ClientRect(); }
   bool TabStop() const { return tabStop_; }
-  void SetTabStop(bool v) { tabStop_ = v; }
+  void SetTabStop(bool v);
+  // Place among the parent's windowed children when Tab walks them. A control
+  // set into a parent comes last; setting a place moves the siblings up or
+  // down, as the library does (while loading, the stored places are kept and
+  // sorted, ties in child order).
+  int TabOrder() const { return tabOrder_; }
+  void SetTabOrder(int v);
+  // The windowed children in tab order.
+  std::vector<TWinControl*> TabChildren() const;
+  // Tab's walk: the children in tab order, each followed by its own walk.
+  std::vector<TWinControl*> TabList() const;
   bool CanFocus() const;  // showing and enabled up to the form
   void SetFocus();
 
@@ -138,6 +152,7 @@ class TWinControl : public TControl {
   friend class TControl;
   std::vector<TControl*> controls_;
   bool tabStop_ = false;
+  int tabOrder_ = 0;
   bool aligning_ = false;
   TControl* alignFirst_ = nullptr;  // the child whose change asked: wins ties
   void RealignFor(TControl* child);

@@ -65,6 +65,19 @@ class TCustomForm : public TWinControl {
   // OnClose decides (default caHide); the main form's close ends the
   // application. On a modal form: ModalResult = mrCancel, the loop closes it.
   void Close();
+  // Without a system menu the window has no close command: the window
+  // manager's close request (its button, Alt+F4) is refused.
+  bool HasSystemMenu() const;
+  // The window manager asks to close: Close() when the form has a system
+  // menu; false when refused.
+  bool CloseRequested();
+  // The smallest size the user may give the window: the constraints, and
+  // what OnCanResize makes of a request for nothing at all.
+  TSize MinimumSize() const;
+  // Tab's stops in order: TabStop controls that can take the focus and lie
+  // inside their parents. `from` null or not a stop: the first (or last).
+  std::vector<TWinControl*> TabStops() const;
+  TWinControl* NextTabStop(const TWinControl* from, bool forward) const;
   bool Active() const;
   // Becomes the active form; OnActivate only when it was not already.
   // Show and ShowModal activate; peers call it when the window gets focus.

@@ -164,4 +164,9 @@ class TGroupBox : public TWinControl {
   TRect AlignRect() const override;
 };
 
+// The labels that name an input control, as a screen reader announces it:
+// the shown labels on its line to its left (after any other windowed control
+// there), left to right; without one, the nearest shown label just above it.
+std::vector<TLabel*> LabelsFor(const TWinControl* control);
+
 }  // namespace vcl

@@ -1,0 +1,74 @@
+#include "Accessible.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLineEdit>
+
+#include "ComCtrlsPeers.h"
+#include "StdCtrlsPeers.h"
+
+namespace vcl::qt {
+
+namespace {
+
+// Qt's own combo box interface gives its value as its name on Linux; the
+// name here is the one the peer was given (its label), the value stays the value.
+class ComboBoxAccessible : public QAccessibleWidget {
+ public:
+  explicit ComboBoxAccessible(QComboBox* w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
+  QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return combo()->currentText();
+    return QAccessibleWidget::text(t);
+  }
+  // The list of entries, and the edit field of an editable box, as Qt's own.
+  int childCount() const override {
+    return (combo()->view() ? 1 : 0) + (combo()->lineEdit() ? 1 : 0);
+  }
+  QAccessibleInterface* child(int index) const override {
+    if (index == 0 && combo()->view())
+      return QAccessible::queryAccessibleInterface(combo()->view());
+    if (index == 1 && combo()->lineEdit())
+      return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+    return nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!child) return -1;
+    if (child->object() == combo()->view()) return 0;
+    if (combo()->lineEdit() && child->object() == combo()->lineEdit()) return 1;
+    return -1;
+  }
+};
+
+// The status bar paints its panels itself; their texts are its name.
+class StatusBarAccessible : public QAccessibleWidget {
+ public:
+  explicit StatusBarAccessible(StatusBarPeer* w) : QAccessibleWidget(w, QAccessible::StatusBar) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      QString texts = static_cast<StatusBarPeer*>(widget())->ShownText();
+      return texts.split(QLatin1Char('|'), Qt::SkipEmptyParts).join(QStringLiteral("  "));
+    }
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* AccessibleFor(const QString&, QObject* object) {
+  if (auto* combo = dynamic_cast<ComboBoxPeer*>(object)) return new ComboBoxAccessible(combo);
+  if (auto* bar = dynamic_cast<StatusBarPeer*>(object)) return new StatusBarAccessible(bar);
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibleFactory() { QAccessible::installFactory(&AccessibleFor); }
+
+void NoteAccessibleNameChanged(QWidget* w) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent event(w, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace vcl::qt
