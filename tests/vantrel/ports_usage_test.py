@@ -156,6 +156,30 @@ class CommandLine(unittest.TestCase):
                                env=dict(os.environ, MANWIDTH="80"))
             self.assertEqual(p.returncode, 0, p.stderr)
 
+    @unittest.skipUnless(shutil.which("groff"), "needs groff to render the page")
+    def test_man_page_shows_the_json_shapes_with_their_quotes(self):
+        # troff takes double quotes in a macro's arguments as its own, which
+        # ate the quotes and spaced out the field names.
+        page = os.path.join(os.path.dirname(__file__), "..", "..", "vantrel", "vantrel.1")
+        p = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", "-rHY=0", page],
+                           capture_output=True, timeout=30)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        shown = " ".join(p.stdout.decode("ascii", "replace").split())
+        for shape in (
+                '{"port", "device", "generation", "baud", "address"}, one per port',
+                '{"port", "device", "generation": 1, "baud", "settings": {"UR", "DM", "US", '
+                '"DD", "UP", "AC", "BD", "DN", "PC", "RB"}}',
+                '{"port", "device", "generation": 2, "baud", "address", "firmware", '
+                '"settings": {"role", "discoverable", "remote_set", "remote", "secure", "pin", '
+                '"uart_baud", "uart_stop_bits", "uart_parity", "name", "flow", '
+                '"flow_in_force"}}',
+                '{"port", "device", "generation", "baud", "written": [{"key", "value", '
+                '"result"}], "restarted"}',
+                '{"port", "device", "source", "usb", "description", "may_open"}',
+                '{"manufacturer", "product", "serial", "vendor_id", "product_id"})',
+                "$CONFIG/ports/COMn Links"):
+            self.assertIn(shape, shown)
+
 
 if __name__ == "__main__":
     unittest.main()
