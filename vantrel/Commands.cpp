@@ -139,6 +139,12 @@ int RunWrite(const Invocation& in) {
     std::cerr << "vantrel write: " << error << "; nothing was written\n";
     return static_cast<int>(Outcome::BadValue);
   }
+  // The keys, not --generation, may be what makes this a first-generation write.
+  if (keysGeneration == 1 && in.baud != 0 && !FirstGenerationRate(in.baud)) {
+    std::cerr << "vantrel write: --baud: the first generation runs at 1200 to 460800; nothing "
+                 "was written\n";
+    return static_cast<int>(Outcome::BadValue);
+  }
   const std::vector<PortReport> reports = RunOnPorts(in.ports, [&](Link& link, PortReport& r) {
     // The keys tell the generation; detection needs to look for that one only.
     FindAdapter(link, keysGeneration, in.baud, r);

@@ -152,6 +152,7 @@ class BadValues(unittest.TestCase):
             ("COM2", ["name=x", "DN=y"], "one generation"),
             ("COM1", ["DN=x", "DN=y"], "twice"),
             ("COM1", ["DN=x", "--generation", "2"], "--generation 2"),
+            ("COM1", ["DN=x", "--baud", "921600"], "the first generation runs at"),
         ]
         with Bench() as b:
             emus = [b.emulator(1, 1), b.emulator(2, 2)]
