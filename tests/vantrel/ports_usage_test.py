@@ -30,6 +30,29 @@ class Ports(unittest.TestCase):
             self.assertRegex(out, rf"(?m)^COM3  {e1.device}  ports folder  -  may open$")
 
 
+    def test_paths_in_the_json_are_the_systems_utf8_unchanged(self):
+        with Bench() as b:
+            # A home folder of a user named Jörg; paths are UTF-8, not the
+            # adapters' single-byte texts.
+            b.config_home = os.path.join(b.config_home, "J\u00f6rg")
+            os.makedirs(b.config_home)
+            e = b.emulator(1, 3)
+            rc, ports, _ = b.run_json("ports")
+            self.assertEqual(rc, 0)
+            com3 = [p for p in ports if p["port"] == "COM3"]
+            self.assertEqual(len(com3), 1)
+            self.assertIn(f"(through {e.link})", com3[0]["description"])
+            self.assertIn("J\u00f6rg", e.link)
+            link = os.path.join(b.config_home, "by-id-\u00e9")
+            os.symlink(e.device, link)
+            rc, found, _ = b.run_json("detect", link)
+            self.assertEqual((rc, found[0]["port"]), (0, "COM3"))
+            # A path no COM name maps to stays the path the user gave.
+            os.unlink(e.link)
+            rc, found, _ = b.run_json("detect", link)
+            self.assertEqual((rc, found[0]["port"], found[0]["device"]), (0, link, e.device))
+
+
 class PortNotOpened(unittest.TestCase):
     def test_a_missing_port_exits_3_with_the_reason(self):
         with Bench() as b:
