@@ -182,9 +182,10 @@ class CommandLine(unittest.TestCase):
     @unittest.skipUnless(shutil.which("groff"), "needs groff to render the page")
     def test_man_page_shows_the_json_shapes_with_their_quotes(self):
         # troff takes double quotes in a macro's arguments as its own, which
-        # ate the quotes and spaced out the field names.
+        # ate the quotes and spaced out the field names; nor may a field name
+        # be hyphenated at a line's end.
         page = os.path.join(os.path.dirname(__file__), "..", "..", "vantrel", "vantrel.1")
-        p = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", "-rHY=0", page],
+        p = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", page],
                            capture_output=True, timeout=30)
         self.assertEqual(p.returncode, 0, p.stderr)
         shown = " ".join(p.stdout.decode("ascii", "replace").split())
