@@ -70,15 +70,15 @@ int RunPorts(const Invocation& in) {
     const bool mayOpen = ::faccessat(AT_FDCWD, p.device.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
     std::string usbJson = json::Null();
     if (usb.present())
-      usbJson = json::Object({json::Member("manufacturer", json::Text(usb.manufacturer)),
-                              json::Member("product", json::Text(usb.product)),
-                              json::Member("serial", json::Text(usb.serial)),
-                              json::Member("vendor_id", json::Text(usb.vendorId)),
-                              json::Member("product_id", json::Text(usb.productId))});
+      usbJson = json::Object({json::Member("manufacturer", json::SystemText(usb.manufacturer)),
+                              json::Member("product", json::SystemText(usb.product)),
+                              json::Member("serial", json::SystemText(usb.serial)),
+                              json::Member("vendor_id", json::SystemText(usb.vendorId)),
+                              json::Member("product_id", json::SystemText(usb.productId))});
     objects.push_back(json::Object(
-        {json::Member("port", json::Text(name)), json::Member("device", json::Text(p.device)),
+        {json::Member("port", json::Text(name)), json::Member("device", json::SystemText(p.device)),
          json::Member("source", json::Text(source)), json::Member("usb", usbJson),
-         json::Member("description", json::Text(comm::DescribePort(p))),
+         json::Member("description", json::SystemText(comm::DescribePort(p))),
          json::Member("may_open", json::Bool(mayOpen))}));
     rows.push_back({name, p.device, source, usb.present() ? UsbText(usb) : "-",
                     mayOpen ? "may open" : "no access"});
@@ -137,6 +137,12 @@ int RunWrite(const Invocation& in) {
   if (keysGeneration == 0) {
     // Refused before any port is opened: nothing is sent anywhere.
     std::cerr << "vantrel write: " << error << "; nothing was written\n";
+    return static_cast<int>(Outcome::BadValue);
+  }
+  // The keys, not --generation, may be what makes this a first-generation write.
+  if (keysGeneration == 1 && in.baud != 0 && !FirstGenerationRate(in.baud)) {
+    std::cerr << "vantrel write: --baud: the first generation runs at 1200 to 460800; nothing "
+                 "was written\n";
     return static_cast<int>(Outcome::BadValue);
   }
   const std::vector<PortReport> reports = RunOnPorts(in.ports, [&](Link& link, PortReport& r) {

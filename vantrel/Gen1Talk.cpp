@@ -24,7 +24,12 @@ std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char 
     if (link.ReceiveUntil(
             rx, [waitMs](const std::string&) { return waitMs; },
             [&](const std::string& text) {
-              value = atrelle::WholeAnswer(text, kind, key);
+              // Past the echo: "ATSDN:x#" holds "SDN:" itself. A command ends
+              // in '#', which no value holds, so an answer never holds one.
+              std::string_view answer = text;
+              if (const size_t echo = answer.find(command); echo != std::string_view::npos)
+                answer.remove_prefix(echo + command.size());
+              value = atrelle::WholeAnswer(answer, kind, key);
               return value.has_value();
             }))
       return value;

@@ -10,6 +10,10 @@ namespace vantrel::json {
 // Latin-1, as everywhere at the boundary of these programs, so any byte an
 // adapter sends comes out as valid UTF-8.
 std::string Text(std::string_view bytes);
+// The system's own texts (paths, USB strings from sysfs) are UTF-8: kept as
+// they are, controls escaped as in Text; a byte that starts no valid
+// sequence is taken as Latin-1.
+std::string SystemText(std::string_view bytes);
 inline std::string Bool(bool b) { return b ? "true" : "false"; }
 inline std::string Number(long long n) { return std::to_string(n); }
 inline std::string Null() { return "null"; }

@@ -54,7 +54,7 @@ std::string Columns(const std::vector<std::vector<std::string>>& rows) {
 }
 
 std::vector<std::string> Where(const PortReport& r) {
-  return {Member("port", json::Text(r.port)), Member("device", json::Text(r.device))};
+  return {Member("port", json::SystemText(r.port)), Member("device", json::SystemText(r.device))};
 }
 
 std::vector<std::string> FoundMembers(const PortReport& r) {

@@ -1,8 +1,22 @@
 #include "PortNames.h"
 
+#include <cstdlib>
+
 #include "comm/com_names.h"
 
 namespace vantrel {
+
+namespace {
+// The device behind a path, so a link such as /dev/serial/by-id/... meets
+// the COM name of the device it points to.
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+}  // namespace
 
 NamedPort NamePort(const std::string& given) {
   NamedPort named{given, given, comm::ResolvePortName(given).value_or("")};
@@ -11,8 +25,9 @@ NamedPort NamePort(const std::string& given) {
     return named;
   }
   if (named.device.empty()) return named;
+  named.device = RealPath(named.device);
   for (const comm::ComPort& p : comm::ListComPorts())
-    if (p.device == named.device) {
+    if (RealPath(p.device) == named.device) {
       named.port = "COM" + std::to_string(p.number);
       break;
     }

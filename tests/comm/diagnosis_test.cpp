@@ -102,6 +102,21 @@ TEST_F(Reasons, BusyNamesTheHoldersThatProcShows) {
             "COM5 (/dev/ttyACM0): the port is in use by another program");
 }
 
+// An emulated adapter holds its pseudo-terminal's master and a slave
+// descriptor of its own: it is the far end, not a program using the port.
+TEST_F(Reasons, BusyLeavesOutTheFarEndOfAPseudoTerminal) {
+  const std::string device = "/dev/pts/7";
+  Process(300, "adapter-emulato", {"/dev/null", "/dev/ptmx", device});
+  fs::create_directories(proc_ + "/300/fdinfo");
+  std::ofstream(proc_ + "/300/fdinfo/1") << "pos:\t0\nflags:\t02\ntty-index:\t7\n";
+  // The master of another terminal makes no far end of this one.
+  Process(310, "tmux", {"/dev/ptmx", device});
+  fs::create_directories(proc_ + "/310/fdinfo");
+  std::ofstream(proc_ + "/310/fdinfo/0") << "pos:\t0\ntty-index:\t17\n";
+  Process(320, "binvane", {device});
+  EXPECT_EQ(HoldersOf(device, proc_), "tmux (pid 310), binvane (pid 320)");
+}
+
 TEST_F(Reasons, MissingSaysWhatIsAbsent) {
   fs::create_symlink(root_ + "/pts/9", roots_.config + "/ports/COM7");
   fs::create_symlink("/dev/null", roots_.config + "/ports/COM8");

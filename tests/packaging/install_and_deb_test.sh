@@ -42,6 +42,24 @@ for program in "${programs[@]}"; do
       fail "$program.1: its NAME line does not name $program"
   fi
 done
+# Every option the command-line programs' --help names is in their man page.
+options_in_help() { "$@" | grep -o -- '--[a-z][a-z-]*' | sort -u; }
+undocumented() {  # PAGE HELP-COMMAND...
+  local text option
+  text=$(sed 's/\\-/-/g' "$1")
+  shift
+  for option in $(options_in_help "$@"); do
+    grep -qF -- "$option" <<<"$text" || echo "$option"
+  done
+}
+man1=$usr/share/man/man1
+missing=$(undocumented "$man1/adapter-emulator.1" "$usr/bin/adapter-emulator" --help)
+[[ -z $missing ]] || fail "adapter-emulator.1 does not document:" $missing
+if [[ -x $usr/bin/vantrel ]]; then
+  vantrel_help() { for c in "" ports detect read write; do "$usr/bin/vantrel" $c --help; done; }
+  missing=$(undocumented "$man1/vantrel.1" vantrel_help)
+  [[ -z $missing ]] || fail "vantrel.1 does not document:" $missing
+fi
 for installed in "$usr"/bin/*; do
   [[ -f $usr/share/man/man1/$(basename "$installed").1 ]] ||
     fail "bin/$(basename "$installed") has no man page"

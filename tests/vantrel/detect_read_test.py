@@ -53,9 +53,14 @@ class Detect(unittest.TestCase):
     def test_a_device_path_is_named_by_its_com_name(self):
         with Bench() as b:
             e = b.emulator(1, 4)
-            rc, found, _ = b.run_json("detect", e.device)
-            self.assertEqual(rc, 0)
-            self.assertEqual((found[0]["port"], found[0]["device"]), ("COM4", e.device))
+            # A link to the device, as /dev/serial/by-id/ holds for a USB adapter.
+            by_id = os.path.join(b.config_home, "usb-Vendor_Adapter_A1-if00-port0")
+            os.symlink(e.device, by_id)
+            for path in (e.device, by_id):
+                with self.subTest(path=path):
+                    rc, found, _ = b.run_json("detect", path)
+                    self.assertEqual(rc, 0)
+                    self.assertEqual((found[0]["port"], found[0]["device"]), ("COM4", e.device))
 
     def test_first_generation_without_echo_is_found_by_its_answer(self):
         with Bench() as b:

@@ -30,6 +30,29 @@ class Ports(unittest.TestCase):
             self.assertRegex(out, rf"(?m)^COM3  {e1.device}  ports folder  -  may open$")
 
 
+    def test_paths_in_the_json_are_the_systems_utf8_unchanged(self):
+        with Bench() as b:
+            # A home folder of a user named Jörg; paths are UTF-8, not the
+            # adapters' single-byte texts.
+            b.config_home = os.path.join(b.config_home, "J\u00f6rg")
+            os.makedirs(b.config_home)
+            e = b.emulator(1, 3)
+            rc, ports, _ = b.run_json("ports")
+            self.assertEqual(rc, 0)
+            com3 = [p for p in ports if p["port"] == "COM3"]
+            self.assertEqual(len(com3), 1)
+            self.assertIn(f"(through {e.link})", com3[0]["description"])
+            self.assertIn("J\u00f6rg", e.link)
+            link = os.path.join(b.config_home, "by-id-\u00e9")
+            os.symlink(e.device, link)
+            rc, found, _ = b.run_json("detect", link)
+            self.assertEqual((rc, found[0]["port"]), (0, "COM3"))
+            # A path no COM name maps to stays the path the user gave.
+            os.unlink(e.link)
+            rc, found, _ = b.run_json("detect", link)
+            self.assertEqual((rc, found[0]["port"], found[0]["device"]), (0, link, e.device))
+
+
 class PortNotOpened(unittest.TestCase):
     def test_a_missing_port_exits_3_with_the_reason(self):
         with Bench() as b:
@@ -155,6 +178,31 @@ class CommandLine(unittest.TestCase):
             p = subprocess.run(["man", "-l", "-P", "cat", page], capture_output=True, timeout=30,
                                env=dict(os.environ, MANWIDTH="80"))
             self.assertEqual(p.returncode, 0, p.stderr)
+
+    @unittest.skipUnless(shutil.which("groff"), "needs groff to render the page")
+    def test_man_page_shows_the_json_shapes_with_their_quotes(self):
+        # troff takes double quotes in a macro's arguments as its own, which
+        # ate the quotes and spaced out the field names; nor may a field name
+        # be hyphenated at a line's end.
+        page = os.path.join(os.path.dirname(__file__), "..", "..", "vantrel", "vantrel.1")
+        p = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", page],
+                           capture_output=True, timeout=30)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        shown = " ".join(p.stdout.decode("ascii", "replace").split())
+        for shape in (
+                '{"port", "device", "generation", "baud", "address"}, one per port',
+                '{"port", "device", "generation": 1, "baud", "settings": {"UR", "DM", "US", '
+                '"DD", "UP", "AC", "BD", "DN", "PC", "RB"}}',
+                '{"port", "device", "generation": 2, "baud", "address", "firmware", '
+                '"settings": {"role", "discoverable", "remote_set", "remote", "secure", "pin", '
+                '"uart_baud", "uart_stop_bits", "uart_parity", "name", "flow", '
+                '"flow_in_force"}}',
+                '{"port", "device", "generation", "baud", "written": [{"key", "value", '
+                '"result"}], "restarted"}',
+                '{"port", "device", "source", "usb", "description", "may_open"}',
+                '{"manufacturer", "product", "serial", "vendor_id", "product_id"})',
+                "$CONFIG/ports/COMn Links"):
+            self.assertIn(shape, shown)
 
 
 if __name__ == "__main__":

@@ -35,6 +35,18 @@ class FirstGeneration(unittest.TestCase):
             self.assertTrue(wire.endswith(b"ATINI#"))
             self.assertEqual(settings_of(b, "COM1"), dict(before, DM="0", DN="Line 4", PC="9876"))
 
+    def test_a_value_that_starts_with_a_colon_is_confirmed_by_the_answer_not_the_echo(self):
+        # The echo "ATSDN:Line#" holds "SDN:" too, followed by "Line#".
+        for quirks in ([], ["--no-echo"]):
+            with self.subTest(quirks=quirks), Bench() as b:
+                b.emulator(1, 1, quirks)
+                rc, data, err = b.run_json("write", "COM1", "DN=:Line", "PC=:12")
+                self.assertEqual(rc, 0, err)
+                self.assertEqual([w["result"] for w in data["written"]], ["confirmed"] * 2)
+                self.assertIs(data["restarted"], True)
+                s = settings_of(b, "COM1")
+                self.assertEqual((s["DN"], s["PC"]), (":Line", ":12"))
+
     def test_no_restart_sends_no_atini(self):
         with Bench() as b:
             e = b.emulator(1, 1)
@@ -178,6 +190,7 @@ class BadValues(unittest.TestCase):
             ("COM2", ["name=x", "DN=y"], "one generation"),
             ("COM1", ["DN=x", "DN=y"], "twice"),
             ("COM1", ["DN=x", "--generation", "2"], "--generation 2"),
+            ("COM1", ["DN=x", "--baud", "921600"], "the first generation runs at"),
         ]
         with Bench() as b:
             emus = [b.emulator(1, 1), b.emulator(2, 2)]

@@ -107,6 +107,26 @@ std::string ProgramName(const std::string& processDir) {
   return name;
 }
 
+// Whether the process holds the master of the pseudo-terminal `device`: the
+// far end (an emulated adapter, which also keeps a slave descriptor of its
+// own), not a program using the port.
+bool HoldsMasterOf(const std::string& processDir, const std::string& device) {
+  const std::string pts = "/dev/pts/";
+  if (device.rfind(pts, 0) != 0) return false;
+  const std::string index = device.substr(pts.size());
+  for (const std::string& fd : detail::ListDir(processDir + "/fd")) {
+    const std::string target = Readlink(processDir + "/fd/" + fd);
+    if (target != "/dev/ptmx" && target != "/dev/pts/ptmx") continue;
+    std::ifstream info(processDir + "/fdinfo/" + fd);
+    for (std::string line; std::getline(info, line);) {
+      if (line.rfind("tty-index:", 0) != 0) continue;
+      const size_t at = line.find_first_not_of(" \t", 10);
+      if (at != std::string::npos && line.substr(at) == index) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string HoldersOf(const std::string& device, const std::string& proc) {
@@ -124,6 +144,7 @@ std::string HoldersOf(const std::string& device, const std::string& proc) {
     const std::string fdDir = proc + "/" + pid + "/fd";
     for (const std::string& fd : detail::ListDir(fdDir)) {
       if (fd == "." || fd == ".." || Readlink(fdDir + "/" + fd) != device) continue;
+      if (HoldsMasterOf(proc + "/" + pid, device)) break;
       std::string name = ProgramName(proc + "/" + pid);
       holders += (holders.empty() ? "" : ", ") + (name.empty() ? "?" : name) + " (pid " + pid + ")";
       break;
