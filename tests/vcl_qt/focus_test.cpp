@@ -134,8 +134,11 @@ TEST_F(Focus, TabFollowsTabOrderWithinEachParentAndSkipsWhatIsNoStop) {
   }
   EXPECT_EQ(back, (std::vector<TControl*>{b, a, e}));
 
-  // Not a stop: a click still focuses it, Tab never does.
-  EXPECT_EQ(WidgetOf(noStop)->focusPolicy(), Qt::ClickFocus);
+  // Not a stop: neither Tab nor a click gives it the keyboard.
+  EXPECT_EQ(WidgetOf(noStop)->focusPolicy(), Qt::NoFocus);
+  TControl* before = Focused();
+  QTest::mouseClick(WidgetOf(noStop), Qt::LeftButton);
+  EXPECT_EQ(Focused(), before);
   // Outside the window: nobody sees it, so nothing reaches it.
   EXPECT_EQ(WidgetOf(hUR)->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(WidgetOf(hUR)->isVisible());

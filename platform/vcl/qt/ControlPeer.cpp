@@ -65,8 +65,9 @@ void ControlPeer::PushReach() {
   {
     const QSignalBlocker block(widget_);
     Qt::FocusPolicy policy = nativeFocus_;
-    if (!wc->TabStop()) policy = (nativeFocus_ & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus;
-    if (!Reachable(wc)) policy = Qt::NoFocus;
+    // Not a stop, or out of sight: no keyboard focus at all, not even by a click,
+    // so nothing typed can land in it.
+    if (!wc->TabStop() || !Reachable(wc)) policy = Qt::NoFocus;
     if (widget_->focusPolicy() != policy) widget_->setFocusPolicy(policy);
     PushVisible();
   }
