@@ -2,8 +2,6 @@
 // written by the input: every write of the program is answered with the
 // next reply the input holds, and between the steps time passes and the
 // user presses CONNECT, DISCONNECT or SET or edits a setting.
-#include <stdlib.h>
-
 #include <deque>
 #include <memory>
 #include <string>
@@ -14,7 +12,7 @@
 #include "comm/backend.h"
 #include "emulator/in_process_device.h"
 #include "fuzz_input.h"
-#include "registry/locations.h"
+#include "private_config.h"
 #include "vcl/Scheduler.h"
 
 namespace {
@@ -48,10 +46,7 @@ constexpr char kCom[] = "COM7";
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string& dir = fuzz::ScratchDir();
-  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  // No port of this machine is reachable: an empty device tree.
-  static registry::ScopedRoots roots(comm::DeviceRoots{dir + "/vantrel", dir, dir});
+  fuzz::UsePrivateConfig();
   return 0;
 }
 

@@ -2,21 +2,17 @@
 // fed to the reassembler and the dispatcher of the main window, with the
 // frame time-out running on the virtual clock and the user choosing groups
 // in between.
-#include <stdlib.h>
-
 #include <memory>
 #include <string>
 
 #include "SerialCom.h"
 #include "Unit1.h"
 #include "fuzz_input.h"
-#include "registry/locations.h"
+#include "private_config.h"
 #include "vcl/Scheduler.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string& dir = fuzz::ScratchDir();
-  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  static registry::ScopedRoots roots(comm::DeviceRoots{dir + "/vantrel", dir, dir});
+  fuzz::UsePrivateConfig();
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reads a fuzz input as a script: single bytes that choose a step, and
-// length-prefixed pieces of text. Past the end everything reads as zero.
+// length-prefixed pieces of text (past the end everything reads as zero);
+// and a private folder for the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
