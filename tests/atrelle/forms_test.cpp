@@ -2,7 +2,7 @@
 // sees it.
 #include "atrelle_fixture.h"
 
-namespace atrelle_test {
+namespace atrelle::testing {
 namespace {
 
 using namespace vcl;
@@ -101,4 +101,4 @@ TEST_F(AtrelleWindow, ClosingBeforeAnyConnectEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace atrelle_test
+}  // namespace atrelle::testing

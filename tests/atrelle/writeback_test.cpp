@@ -5,7 +5,7 @@
 
 #include "atrelle_fixture.h"
 
-namespace atrelle_test {
+namespace atrelle::testing {
 namespace {
 
 using namespace vcl;
@@ -197,4 +197,4 @@ TEST_F(WriteBack, ANameShownWithAHashIsLeftAloneUntilTheUserTypes) {
 }
 
 }  // namespace
-}  // namespace atrelle_test
+}  // namespace atrelle::testing

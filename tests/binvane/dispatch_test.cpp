@@ -5,9 +5,8 @@
 
 #include "binvane_fixture.h"
 
+namespace binvane::testing {
 namespace {
-
-using binvane_test::BinvaneWindow;
 
 using Dispatcher = BinvaneWindow;
 
@@ -264,3 +263,4 @@ TEST_F(Dispatcher, BlocksOfAClosedPortAreDropped) {
 }
 
 }  // namespace
+}  // namespace binvane::testing

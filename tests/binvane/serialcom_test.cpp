@@ -17,15 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "../comm/fault_os.h"
-#include "../comm/pty_fixture.h"
+#include "support/fault_os.h"
+#include "support/pty_fixture.h"
 #include "comm/port.h"
-#include "nth_fault_os.h"
 
+namespace binvane::testing {
 namespace {
 
-using binvane_test::Call;
-using binvane_test::NthFaultOs;
+using comm::testing::Call;
+using comm::testing::FaultOs;
 using namespace std::chrono_literals;
 
 // What the receive callback was given, block by block.
@@ -131,7 +131,7 @@ TEST_P(SerialComOpenCodes, FailingStepGivesItsCodeAndUndoesWhatWasDone) {
   comm::LineSettings before = DeviceSettings();
   int descriptors = comm::testing::OpenDescriptors();
   SerialCom com(Received::Callback, &received);
-  NthFaultOs os;
+  FaultOs os;
   {
     comm::ScopedOs scoped(os);
     os.FailNth(f.call, f.nth, f.err, f.request);
@@ -142,7 +142,7 @@ TEST_P(SerialComOpenCodes, FailingStepGivesItsCodeAndUndoesWhatWasDone) {
   EXPECT_EQ(com.Write("x", 1), 0u);
   EXPECT_EQ(comm::testing::OpenDescriptors(), descriptors) << "a descriptor leaked";
 
-  std::vector<binvane_test::Recorded> calls = os.calls();
+  std::vector<comm::testing::Recorded> calls = os.calls();
   ASSERT_GE(os.failedAt(), 0);
   bool putBack = false;
   for (size_t i = os.failedAt() + 1; i < calls.size(); ++i)
@@ -158,7 +158,7 @@ TEST_P(SerialComOpenCodes, FailingStepGivesItsCodeAndUndoesWhatWasDone) {
 TEST_F(SerialComPty, ReaderThreadThatCannotStartGivesCode8AndClosesAll) {
   comm::LineSettings before = DeviceSettings();
   int descriptors = comm::testing::OpenDescriptors();
-  NthFaultOs os;
+  FaultOs os;
   comm::ScopedOs scoped(os);
   size_t callsBefore = 0;
   SerialCom::SetThreadStarter([&](std::thread&, std::function<void()>) {
@@ -169,7 +169,7 @@ TEST_F(SerialComPty, ReaderThreadThatCannotStartGivesCode8AndClosesAll) {
   EXPECT_EQ(com.Open(pty.slavePath().c_str(), 115200, 8, 0, 2), 8);
   EXPECT_FALSE(com.IsOpen());
   EXPECT_EQ(comm::testing::OpenDescriptors(), descriptors) << "port or stop event left open";
-  std::vector<binvane_test::Recorded> calls = os.calls();
+  std::vector<comm::testing::Recorded> calls = os.calls();
   int closes = 0;
   bool putBack = false;
   for (size_t i = callsBefore; i < calls.size(); ++i) {
@@ -201,7 +201,7 @@ TEST_F(SerialComPty, MissingOrHeldPortGivesCode1) {
 }
 
 TEST_F(SerialComPty, DtrIsRaisedWhileOpenAndLoweredByClose) {
-  NthFaultOs os;
+  FaultOs os;
   comm::ScopedOs scoped(os);
   SerialCom com(Received::Callback, &received);
   // A pty has no modem lines: the calls are made and count as done.
@@ -211,7 +211,7 @@ TEST_F(SerialComPty, DtrIsRaisedWhileOpenAndLoweredByClose) {
   com.Close();
   EXPECT_GE(os.Count(Call::Ioctl, TIOCMBIC), 1);
   EXPECT_EQ(os.Count(Call::Ioctl, TIOCMBIS), 1);
-  std::vector<binvane_test::Recorded> calls = os.calls();
+  std::vector<comm::testing::Recorded> calls = os.calls();
   size_t lastSet = 0, firstClear = calls.size();
   for (size_t i = 0; i < calls.size(); ++i) {
     if (calls[i].call != Call::Ioctl) continue;
@@ -222,7 +222,7 @@ TEST_F(SerialComPty, DtrIsRaisedWhileOpenAndLoweredByClose) {
 }
 
 TEST_F(SerialComPty, WriteOnClosedObjectMakesNoSystemCall) {
-  NthFaultOs os;
+  FaultOs os;
   comm::ScopedOs scoped(os);
   SerialCom com(Received::Callback, &received);
   EXPECT_EQ(com.Write("\xFF\x00", 2), 0u);
@@ -257,7 +257,7 @@ TEST_F(SerialComPty, NothingReceivedBeforeCloseIsDeliveredAfterReopen) {
   // A descriptor of our own on the line, to see bytes waiting in its queue.
   int probe = open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(probe, 0);
-  NthFaultOs os;
+  FaultOs os;
   comm::ScopedOs scoped(os);
   SerialCom com(Received::Callback, &received);
   ASSERT_EQ(com.Open(pty.slavePath().c_str(), 115200, 8, 0, 0), 0);
@@ -304,15 +304,15 @@ INSTANTIATE_TEST_SUITE_P(Ways, SerialComFailingReader,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(SerialComFailingReader, BacksOffAndDeliversNothing) {
-  NthFaultOs os;
+  FaultOs os;
   comm::ScopedOs scoped(os);
   SerialCom com(Received::Callback, &received);
   ASSERT_EQ(com.Open(pty.slavePath().c_str(), 115200, 8, 0, 0), 0);
-  os.UseVirtualPauses();
+  os.UseVirtualTime();
   if (GetParam().unplug) {
     pty.CloseMaster();
   } else {
-    os.FailAll(Call::Read, EPROTO);
+    os.Fail(Call::Read, EPROTO);
     ASSERT_TRUE(pty.Send("xyz"));
   }
   // Without a pause the reader would loop on the failure at once; with one,
@@ -348,3 +348,4 @@ TEST_F(SerialComPty, CloseThenOpenWorksAgainAndDestructionCloses) {
 }
 
 }  // namespace
+}  // namespace binvane::testing

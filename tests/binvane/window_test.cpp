@@ -7,13 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../comm/pty_fixture.h"
+#include "support/pty_fixture.h"
 #include "binvane_fixture.h"
 #include "comm/port.h"
 
+namespace binvane::testing {
 namespace {
-
-using binvane_test::BinvaneWindow;
 
 using Window = BinvaneWindow;
 
@@ -239,3 +238,4 @@ TEST_F(Window, RoleHandlersEndInTheirStates) {
 }
 
 }  // namespace
+}  // namespace binvane::testing

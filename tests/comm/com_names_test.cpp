@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pty_fixture.h"
+#include "support/pty_fixture.h"
 
-namespace comm {
+namespace comm::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -256,4 +256,4 @@ TEST_F(FakeSystem, MissingFoldersGiveAnEmptyList) {
 }
 
 }  // namespace
-}  // namespace comm
+}  // namespace comm::testing

@@ -5,7 +5,7 @@
 #include "emulator/gen1_adapter.h"
 #include "emulator/gen2_adapter.h"
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
 
 const std::string kQuery1 = "ATGDN#";
@@ -147,4 +147,4 @@ TEST(Quirks, StrictLineTakesTheParityCodeAsEvenThenOdd) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

@@ -16,7 +16,7 @@
 
 #include "registry/reg_text.h"
 
-namespace registry {
+namespace registry::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -319,4 +319,4 @@ TEST_F(HiveFileTest, ConcurrentChangesFromTwoProcessesAllSurvive) {
 }
 
 }  // namespace
-}  // namespace registry
+}  // namespace registry::testing

@@ -3,7 +3,7 @@
 
 #include "VclFixture.h"
 
-namespace vcl::test {
+namespace vcl::testing {
 namespace {
 
 // A small form class as the programs write them: fields, handlers, a table.
@@ -330,9 +330,9 @@ TEST_F(StoredFormTest, ErrorNamesTheFormAndTheLine) {
 }
 
 }  // namespace
-}  // namespace vcl::test
+}  // namespace vcl::testing
 
-namespace vcl::test {
+namespace vcl::testing {
 namespace {
 
 class TListsForm : public TForm {
@@ -368,4 +368,4 @@ end
 }
 
 }  // namespace
-}  // namespace vcl::test
+}  // namespace vcl::testing

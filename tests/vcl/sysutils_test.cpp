@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace vcl {
+namespace vcl::testing {
 namespace {
 
 struct IntCase {
@@ -101,4 +101,4 @@ TEST(IntToStr, WritesPlainDecimal) {
 }
 
 }  // namespace
-}  // namespace vcl
+}  // namespace vcl::testing
