@@ -9,7 +9,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "comm/backend.h"
+#include "comm/testing/backend.h"
 #include "emulator/in_process_device.h"
 #include "fuzz_input.h"
 #include "private_config.h"

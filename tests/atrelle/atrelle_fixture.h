@@ -14,7 +14,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "comm/backend.h"
+#include "comm/testing/backend.h"
 #include "emulator/gen1_adapter.h"
 #include "emulator/in_process_device.h"
 #include "support/config_folder.h"

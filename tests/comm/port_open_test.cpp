@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "comm/backend.h"
+#include "comm/testing/backend.h"
 #include "comm/port.h"
 #include "support/fault_os.h"
 #include "support/pty_fixture.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "comm/os.h"
+#include "comm/testing/os.h"
 
 namespace comm::testing {
 

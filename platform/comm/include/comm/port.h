@@ -25,7 +25,7 @@ struct LineSettings {
 
 enum class WaitResult { Ready, Cancelled, Gone, Failed };
 
-class Backend;  // see comm/backend.h
+class Backend;  // see comm/testing/backend.h
 
 class Port {
  public:
