@@ -9,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  static constexpr std::string_view kKeys[] = {"ATG", "GDM:", "GDD:", "GAC:", "GBD:", "GDN:",
-                                               "GPC:", "GRB:", "GUR:", "GUS:", "GUP:", "SDM:",
-                                               "SDN:", "ATINI:OK", "ERROR"};
+  static constexpr std::string_view kKeys[] = {
+      "ATG",  "GDM:", "GDD:", "GAC:", "GBD:", "GDN:",     "GPC:", "GRB:",
+      "GUR:", "GUS:", "GUP:", "SDM:", "SDN:", "ATINI:OK", "ERROR"};
   for (std::string_view key : kKeys) {
     const auto n = static_cast<std::int32_t>(key.size());
     std::int32_t p = atrelle::FindKey(text, key, n);

@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app->CreateForm(progressForm);
   app->CreateForm(Form3);
   serialForm->Show();
-  auto device = emulator::RegisterInProcessAdapter(
-      kCom, std::make_unique<ScriptedAdapter>(replies), [&clock] { return clock.NowMs(); });
+  auto device = emulator::RegisterInProcessAdapter(kCom, std::make_unique<ScriptedAdapter>(replies),
+                                                   [&clock] { return clock.NowMs(); });
   serialForm->edPort->SetText("7");
   serialForm->cbBaudRate->SetItemIndex(in.Byte() % 8);
 
@@ -89,9 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           serialForm->btnSet->Click();
         break;
       case 7: {
-        vcl::TEdit* edits[] = {serialForm->edLocalDN, serialForm->edLocalPC,
-                               serialForm->edRemoteBD, serialForm->hUR, serialForm->hUS,
-                               serialForm->hUP};
+        vcl::TEdit* edits[] = {serialForm->edLocalDN, serialForm->edLocalPC, serialForm->edRemoteBD,
+                               serialForm->hUR,       serialForm->hUS,       serialForm->hUP};
         edits[(step >> 3) % 6]->UserSetText(in.Piece(40));
         break;
       }

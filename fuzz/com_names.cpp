@@ -2,6 +2,8 @@
 // entries in sysfs (with or without a port type), ports-folder links to a
 // few fixed targets, then a name to resolve. Names are kept inside the
 // scratch tree; nothing is ever opened but fake files.
+#include "comm/com_names.h"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <fstream>
 #include <string>
 
-#include "comm/com_names.h"
 #include "fuzz_input.h"
 #include "registry/serial_map.h"
 

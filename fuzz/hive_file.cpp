@@ -1,6 +1,8 @@
 // HKCU.reg as found on disk, whatever it holds: loading never fails for its
 // content, a change leaves a file that reads back whole with the change in
 // it, and a damaged original is kept beside it.
+#include "registry/hive_file.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -8,15 +10,14 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "registry/hive_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string dir = fuzz::ScratchDir() + "/hive";
   const std::string path = dir + "/HKCU.reg";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                              static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 
   registry::LoadedHive loaded = registry::LoadHiveFile(path, kRoot);

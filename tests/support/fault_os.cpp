@@ -96,9 +96,7 @@ int FaultOs::Ioctl(int fd, unsigned long request, void* arg) {
 
 int FaultOs::Flock(int fd, int op) { return Hit(Call::Flock) ? -1 : Os::Flock(fd, op); }
 
-int FaultOs::Tcflush(int fd, int queue) {
-  return Hit(Call::Tcflush) ? -1 : Os::Tcflush(fd, queue);
-}
+int FaultOs::Tcflush(int fd, int queue) { return Hit(Call::Tcflush) ? -1 : Os::Tcflush(fd, queue); }
 
 ssize_t FaultOs::Read(int fd, void* buf, size_t n) {
   return Hit(Call::Read) ? -1 : Os::Read(fd, buf, n);
@@ -130,9 +128,7 @@ int FaultOs::Poll(struct pollfd* fds, nfds_t n, int timeoutMs) {
 
 int FaultOs::EventFd() { return Hit(Call::EventFd) ? -1 : Os::EventFd(); }
 
-int FaultOs::Fstat(int fd, struct stat* st) {
-  return Hit(Call::Fstat) ? -1 : Os::Fstat(fd, st);
-}
+int FaultOs::Fstat(int fd, struct stat* st) { return Hit(Call::Fstat) ? -1 : Os::Fstat(fd, st); }
 
 std::chrono::steady_clock::time_point FaultOs::Now() {
   std::lock_guard lock(mutex_);

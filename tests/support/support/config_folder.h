@@ -18,7 +18,7 @@ class ConfigFolder {
   ConfigFolder(const ConfigFolder&) = delete;
   ConfigFolder& operator=(const ConfigFolder&) = delete;
 
-  const std::string& home() const { return home_; }  // $XDG_CONFIG_HOME
+  const std::string& home() const { return home_; }            // $XDG_CONFIG_HOME
   const std::string& config() const { return roots_.config; }  // $CONFIG
   const comm::DeviceRoots& roots() const { return roots_; }
 
