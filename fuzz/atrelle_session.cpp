@@ -1,7 +1,7 @@
 // A whole Atrelle session on the virtual clock, with the adapter's side
 // written by the input: every write of the program is answered with the
 // next reply the input holds, and between the steps time passes and the
-// user presses CONNECT, DISCONNECT or SET or edits a setting.
+// user presses CONNECT, DISCONNECT, SET or CLOSE or edits a setting.
 #include <deque>
 #include <memory>
 #include <string>
@@ -84,10 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5:
         if (serialForm->btnDisconnect->Enabled()) serialForm->btnDisconnect->Click();
         break;
-      case 6:
-        if (serialForm->btnSet->Enabled() && serialForm->gbDevice->Visible())
-          serialForm->btnSet->Click();
+      case 6: {
+        // SET writes back what changed; CLOSE restarts the adapter and ends.
+        vcl::TBitBtn* button = (step >> 3) & 1 ? serialForm->btnClose : serialForm->btnSet;
+        if (button->Enabled() && serialForm->gbDevice->Visible()) button->Click();
         break;
+      }
       case 7: {
         vcl::TEdit* edits[] = {serialForm->edLocalDN, serialForm->edLocalPC, serialForm->edRemoteBD,
                                serialForm->hUR,       serialForm->hUS,       serialForm->hUP};
