@@ -29,8 +29,9 @@ TserialForm::~TserialForm() {
   DestroyComponents();
 }
 
-// Each limit in the library's order: maximum height, maximum width, minimum
-// height, minimum width.
+// Each limit takes effect as it is set, so their order decides which sizes
+// the window passes through on the way; heights go before widths and maxima
+// before minima, as the program has always changed them.
 void TserialForm::FixSizeToPanel(const TControl& panel) {
   const int h = panel.Top() + panel.Height() + 40;
   const int w = panel.Left() + panel.Width() + 15;

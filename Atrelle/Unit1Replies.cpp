@@ -1,6 +1,7 @@
 // The reply parser: every recognised answer in rxText goes into the controls
-// (query answers) or into confirmedSettings (setting confirmations). Only the
-// first occurrence of a key counts until another step empties the text.
+// (query answers) or into confirmedSettings (setting confirmations). Each
+// pass searches the whole text from its start, so the earliest answer of a
+// key keeps winning; a step that wants fresh answers empties the text first.
 #include <cstdint>
 #include <optional>
 #include <string_view>

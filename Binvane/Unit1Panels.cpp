@@ -1,6 +1,7 @@
 // The function panels: hiding them all, and the Role panel's handlers that
-// keep its controls consistent. Each handler reads the check marks as they
-// are at that moment, so running one twice (nested) gives the same end state.
+// keep its controls consistent. The handlers keep no state of their own and
+// look at the check marks afresh each time: changing a check mark from code
+// runs that box's handler at once, inside the handler that changed it.
 #include "Unit1.h"
 
 using namespace vcl;
@@ -47,5 +48,6 @@ void TForm1::Role_Slave_RmtBd_ChkClick(TObject*) {
   Role_Slave_RmtBd_Ed->SetEnabled(remote);
 }
 
-// Ticking "Secure Connection" or "Hardware Flow Control" changes nothing else.
+// Both boxes only hold a choice that the next SAVE sends; nothing else on the
+// panel depends on them, so the PIN can be typed whichever way the box shows.
 void TForm1::Security_ChkClick(TObject*) {}

@@ -1,7 +1,8 @@
 #pragma once
 // Turns received blocks back into frames: opcode, length n, n payload bytes.
 // Any split of the stream works, down to single bytes. The frame buffer is a
-// fixed 256-byte area that is never cleared between frames.
+// fixed 256-byte area kept between frames: a reply shorter than its layout
+// is read over what earlier frames left there, and the window shows it so.
 #include <cstdint>
 #include <functional>
 

@@ -1,37 +1,30 @@
 #pragma once
 // Atrelle headless: a fresh application on a virtual clock with the three
-// forms, a private configuration folder (so no real port of this machine is
-// reachable), and a first-generation adapter in process behind a COM name.
+// forms, a private configuration folder and device tree (so no real port of
+// this machine is listed), and a first-generation adapter in process behind
+// a COM name.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "comm/backend.h"
+#include "comm/testing/backend.h"
 #include "emulator/gen1_adapter.h"
 #include "emulator/in_process_device.h"
+#include "support/config_folder.h"
 
-namespace atrelle_test {
+namespace atrelle::testing {
 
 class AtrelleWindow : public ::testing::Test {
  public:
   void SetUp() override {
-    char dir[] = "/tmp/atrelle-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    home_ = dir;
-    const char* old = getenv("XDG_CONFIG_HOME");
-    if (old) oldConfigHome_ = old;
-    hadConfigHome_ = old != nullptr;
-    setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-    std::filesystem::create_directories(home_ + "/vantrel/ports");
-
+    config_.emplace();
     app_ = std::make_unique<vcl::TApplication>();
     vcl::Application = app_.get();
     app_->scheduler().SetClock(&clock_);
@@ -49,11 +42,7 @@ class AtrelleWindow : public ::testing::Test {
     progressForm = nullptr;
     Form3 = nullptr;
     for (const std::string& name : registered_) comm::UnregisterInProcessDevice(name);
-    if (hadConfigHome_)
-      setenv("XDG_CONFIG_HOME", oldConfigHome_.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(home_);
+    config_.reset();
   }
 
   // A first-generation adapter on COM<com>, on the test's virtual clock;
@@ -102,10 +91,8 @@ class AtrelleWindow : public ::testing::Test {
   std::shared_ptr<emulator::InProcessAdapter> device;
 
  private:
-  std::string home_;
-  std::string oldConfigHome_;
-  bool hadConfigHome_ = false;
+  std::optional<registry::testing::ConfigFolder> config_;
   std::vector<std::string> registered_;
 };
 
-}  // namespace atrelle_test
+}  // namespace atrelle::testing

@@ -8,7 +8,7 @@
 
 #include "atrelle_fixture.h"
 
-namespace atrelle_test {
+namespace atrelle::testing {
 namespace {
 
 using namespace vcl;
@@ -128,4 +128,4 @@ TEST_F(AtrelleWindow, ClosingBeforeAnyConnectEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace atrelle_test
+}  // namespace atrelle::testing

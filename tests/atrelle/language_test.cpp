@@ -7,6 +7,7 @@ using atrelle::CutText;
 using atrelle::FindKey;
 using atrelle::FindValueEnd;
 
+namespace atrelle::testing {
 namespace {
 
 struct FindKeyCase {
@@ -109,3 +110,4 @@ TEST(Commands, AreExactlyTheTextsTheAdapterTakes) {
 }
 
 }  // namespace
+}  // namespace atrelle::testing

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <thread>
 
-#include "../comm/pty_fixture.h"
+#include "support/pty_fixture.h"
 #include "atrelle_fixture.h"
 #include "pty_line.h"
 
-namespace atrelle_test {
+namespace atrelle::testing {
 namespace {
 
 using namespace vcl;
@@ -230,4 +230,4 @@ TEST_F(AtrelleWindow, ClosePortTwiceClosesOnceAndStopsTheTimers) {
 }
 
 }  // namespace
-}  // namespace atrelle_test
+}  // namespace atrelle::testing

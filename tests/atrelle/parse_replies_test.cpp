@@ -4,7 +4,7 @@
 
 #include "atrelle_fixture.h"
 
-namespace atrelle_test {
+namespace atrelle::testing {
 namespace {
 
 using namespace vcl;
@@ -129,4 +129,4 @@ TEST_F(AtrelleWindow, ATypedHashIsDroppedFromTheDevicePanelsTexts) {
 }
 
 }  // namespace
-}  // namespace atrelle_test
+}  // namespace atrelle::testing

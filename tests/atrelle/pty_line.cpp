@@ -4,7 +4,7 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
-namespace atrelle_test {
+namespace atrelle::testing {
 
 bool ReadPtyLine(int masterFd, PtyLine& line) {
   struct termios2 t {};
@@ -15,4 +15,4 @@ bool ReadPtyLine(int masterFd, PtyLine& line) {
   return true;
 }
 
-}  // namespace atrelle_test
+}  // namespace atrelle::testing

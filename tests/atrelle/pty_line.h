@@ -1,7 +1,7 @@
 #pragma once
 // The line a pseudo-terminal's slave holds, read through its master with
 // termios2 (any rate). Its own file: <asm/termbits.h> clashes with <termios.h>.
-namespace atrelle_test {
+namespace atrelle::testing {
 
 struct PtyLine {
   unsigned speed = 0;  // bit/s
@@ -11,4 +11,4 @@ struct PtyLine {
 // False with errno set when the ioctl fails.
 bool ReadPtyLine(int masterFd, PtyLine& line);
 
-}  // namespace atrelle_test
+}  // namespace atrelle::testing

@@ -2,7 +2,7 @@
 // its limit, and DISCONNECT in every state of the connection.
 #include "atrelle_fixture.h"
 
-namespace atrelle_test {
+namespace atrelle::testing {
 namespace {
 
 using namespace vcl;
@@ -433,4 +433,4 @@ TEST_F(AtrelleWindow, DotsGrowToEightAndStartAgain) {
 }
 
 }  // namespace
-}  // namespace atrelle_test
+}  // namespace atrelle::testing

@@ -2,7 +2,7 @@
 // program ends.
 #include "atrelle_fixture.h"
 
-namespace atrelle_test {
+namespace atrelle::testing {
 namespace {
 
 using namespace vcl;
@@ -80,4 +80,4 @@ TEST_F(AtrelleWindow, ClosingTheWindowOnTheDevicePanelSendsNoRestart) {
 }
 
 }  // namespace
-}  // namespace atrelle_test
+}  // namespace atrelle::testing

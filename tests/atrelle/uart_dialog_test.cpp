@@ -4,7 +4,7 @@
 
 #include "atrelle_fixture.h"
 
-namespace atrelle_test {
+namespace atrelle::testing {
 namespace {
 
 using namespace vcl;
@@ -149,4 +149,4 @@ TEST_F(UartDialog, TypedStopBitsAndParityAreStoredAsMinusOne) {
 }
 
 }  // namespace
-}  // namespace atrelle_test
+}  // namespace atrelle::testing

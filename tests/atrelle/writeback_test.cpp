@@ -6,7 +6,7 @@
 
 #include "atrelle_fixture.h"
 
-namespace atrelle_test {
+namespace atrelle::testing {
 namespace {
 
 using namespace vcl;
@@ -362,4 +362,4 @@ TEST_F(WriteBack, ANameShownWithAHashIsLeftAloneUntilTheUserTypes) {
 }
 
 }  // namespace
-}  // namespace atrelle_test
+}  // namespace atrelle::testing

@@ -4,47 +4,35 @@
 // the ports folder), message boxes answered and recorded, and helpers that
 // deliver received bytes as the reader thread would.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "../bytes.h"
 #include "SerialCom.h"
 #include "Unit1.h"
 #include "emulator/gen2_adapter.h"
 #include "emulator/in_process_device.h"
-#include "registry/locations.h"
+#include "support/bytes.h"
+#include "support/config_folder.h"
 
-namespace binvane_test {
+namespace binvane::testing {
 
 class BinvaneWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/binvane-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    home_ = dir;
-    setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-    std::filesystem::create_directories(home_ + "/vantrel/ports");
-    std::filesystem::create_directories(home_ + "/sys/class/tty");
-    std::filesystem::create_directories(home_ + "/dev");
-    // No real serial device of this machine may show up in the lists.
-    roots_ = std::make_unique<registry::ScopedRoots>(
-        comm::DeviceRoots{home_ + "/vantrel", home_ + "/sys", home_ + "/dev"});
+    config_.emplace();
     Start();
   }
 
   void TearDown() override {
     Stop();
     for (const std::string& name : registered_) comm::UnregisterInProcessDevice(name);
-    roots_.reset();
-    std::filesystem::remove_all(home_);
+    config_.reset();
   }
 
   // A start of the program: application, virtual clock, main window.
@@ -106,17 +94,16 @@ class BinvaneWindow : public ::testing::Test {
     return vcl::Application->MessageBoxesShown();
   }
   std::string Panel(int i) const { return form->StatusBar1->Panels(i)->Text(); }
-  std::string ConfigDir() const { return home_ + "/vantrel"; }
-  std::string Home() const { return home_; }
+  std::string ConfigDir() const { return config_->config(); }
+  std::string Home() const { return config_->home(); }
 
   std::function<int(const vcl::MessageBoxRequest&)> onBox;
   vcl::VirtualClock clock_;
   TForm1* form = nullptr;
 
  private:
-  std::string home_;
-  std::unique_ptr<registry::ScopedRoots> roots_;
+  std::optional<registry::testing::ConfigFolder> config_;
   std::vector<std::string> registered_;
 };
 
-}  // namespace binvane_test
+}  // namespace binvane::testing

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <future>
 
-#include "../comm/pty_fixture.h"
+#include "support/fault_os.h"
+#include "support/pty_fixture.h"
 #include "binvane_fixture.h"
-#include "nth_fault_os.h"
 
+namespace binvane::testing {
 namespace {
 
-using binvane_test::BinvaneWindow;
 using namespace std::chrono_literals;
 
 using Connecting = BinvaneWindow;
@@ -200,9 +200,9 @@ class OnPty : public BinvaneWindow {
 };
 
 TEST_F(OnPty, FailedDeviceInformationWriteIsReported) {
-  binvane_test::NthFaultOs os;
+  comm::testing::FaultOs os;
   comm::ScopedOs scoped(os);
-  os.FailAll(binvane_test::Call::Write, EIO);
+  os.Fail(comm::testing::Call::Write, EIO);
   ASSERT_TRUE(Connect("COM7"));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, "Failed To Write COM Port!!!");
@@ -243,3 +243,4 @@ TEST_F(OnPty, ReaderNeverWaitsForTheGuiThread) {
 }
 
 }  // namespace
+}  // namespace binvane::testing

@@ -6,9 +6,8 @@
 #include "ReplyReceiver.h"
 #include "binvane_fixture.h"
 
+namespace binvane::testing {
 namespace {
-
-using binvane_test::BinvaneWindow;
 
 using Dispatcher = BinvaneWindow;
 
@@ -284,3 +283,4 @@ TEST_F(Dispatcher, BlocksOfAClosedPortAreDropped) {
 }
 
 }  // namespace
+}  // namespace binvane::testing

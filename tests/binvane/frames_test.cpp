@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../bytes.h"
+#include "support/bytes.h"
 
+namespace binvane::testing {
 namespace {
 
 using namespace binvane;
@@ -162,3 +163,4 @@ TEST(ReplyLayouts, MinimumLengths) {
 }
 
 }  // namespace
+}  // namespace binvane::testing

@@ -6,9 +6,8 @@
 
 #include "binvane_fixture.h"
 
+namespace binvane::testing {
 namespace {
-
-using binvane_test::BinvaneWindow;
 
 class Connected : public BinvaneWindow {
  protected:
@@ -464,3 +463,4 @@ TEST_F(Connected, NoEntrySelectedHidesEveryPanelAndAsksNothing) {
 }
 
 }  // namespace
+}  // namespace binvane::testing

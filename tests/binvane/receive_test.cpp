@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "../comm/pty_fixture.h"
+#include "support/pty_fixture.h"
 #include "ReplyReceiver.h"
 #include "binvane_fixture.h"
 #include "vcl/WidgetSet.h"
 
 namespace {
 
-using binvane_test::BinvaneWindow;
+using binvane::testing::BinvaneWindow;
 using namespace std::chrono_literals;
 
 // Flow-control replies that alternate, so that each one changes the box.

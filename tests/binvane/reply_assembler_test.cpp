@@ -7,6 +7,7 @@
 
 #include "ReplyAssembler.h"
 
+namespace binvane::testing {
 namespace {
 
 using binvane::ReplyAssembler;
@@ -127,3 +128,4 @@ TEST_F(Assembler, LongestFrameFillsTheWholeBuffer) {
 }
 
 }  // namespace
+}  // namespace binvane::testing

@@ -17,15 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "../comm/fault_os.h"
-#include "../comm/pty_fixture.h"
+#include "support/fault_os.h"
+#include "support/pty_fixture.h"
 #include "comm/port.h"
-#include "nth_fault_os.h"
 
+namespace binvane::testing {
 namespace {
 
-using binvane_test::Call;
-using binvane_test::NthFaultOs;
+using comm::testing::Call;
+using comm::testing::FaultOs;
 using namespace std::chrono_literals;
 
 // What the receive callback was given, block by block.
@@ -130,7 +130,7 @@ TEST_P(SerialComOpenCodes, FailingStepGivesItsCodeAndUndoesWhatWasDone) {
   comm::LineSettings before = DeviceSettings();
   int descriptors = comm::testing::OpenDescriptors();
   SerialCom com(Received::Callback, &received);
-  NthFaultOs os;
+  FaultOs os;
   {
     comm::ScopedOs scoped(os);
     os.FailNth(f.call, f.nth, f.err, f.request);
@@ -141,7 +141,7 @@ TEST_P(SerialComOpenCodes, FailingStepGivesItsCodeAndUndoesWhatWasDone) {
   EXPECT_EQ(com.Write("x", 1), 0u);
   EXPECT_EQ(comm::testing::OpenDescriptors(), descriptors) << "a descriptor leaked";
 
-  std::vector<binvane_test::Recorded> calls = os.calls();
+  std::vector<comm::testing::Recorded> calls = os.calls();
   ASSERT_GE(os.failedAt(), 0);
   bool putBack = false;
   for (size_t i = os.failedAt() + 1; i < calls.size(); ++i)
@@ -157,7 +157,7 @@ TEST_P(SerialComOpenCodes, FailingStepGivesItsCodeAndUndoesWhatWasDone) {
 TEST_F(SerialComPty, ReaderThreadThatCannotStartGivesCode8AndClosesAll) {
   comm::LineSettings before = DeviceSettings();
   int descriptors = comm::testing::OpenDescriptors();
-  NthFaultOs os;
+  FaultOs os;
   comm::ScopedOs scoped(os);
   size_t callsBefore = 0;
   {
@@ -173,7 +173,7 @@ TEST_F(SerialComPty, ReaderThreadThatCannotStartGivesCode8AndClosesAll) {
   SerialCom com(Received::Callback, &received);
   EXPECT_FALSE(com.IsOpen());
   EXPECT_EQ(comm::testing::OpenDescriptors(), descriptors) << "port or its wake-up event left open";
-  std::vector<binvane_test::Recorded> calls = os.calls();
+  std::vector<comm::testing::Recorded> calls = os.calls();
   int closes = 0;
   bool putBack = false;
   for (size_t i = callsBefore; i < calls.size(); ++i) {
@@ -206,7 +206,7 @@ TEST_F(SerialComPty, MissingOrHeldPortGivesCode1) {
 }
 
 TEST_F(SerialComPty, DtrIsRaisedWhileOpenAndLoweredByClose) {
-  NthFaultOs os;
+  FaultOs os;
   comm::ScopedOs scoped(os);
   SerialCom com(Received::Callback, &received);
   // A pty has no modem lines: the calls are made and count as done.
@@ -216,7 +216,7 @@ TEST_F(SerialComPty, DtrIsRaisedWhileOpenAndLoweredByClose) {
   com.Close();
   EXPECT_EQ(os.Count(Call::Ioctl, TIOCMBIC), 1) << "lowered once";
   EXPECT_EQ(os.Count(Call::Ioctl, TIOCMBIS), 1);
-  std::vector<binvane_test::Recorded> calls = os.calls();
+  std::vector<comm::testing::Recorded> calls = os.calls();
   size_t lastSet = 0, firstClear = calls.size();
   for (size_t i = 0; i < calls.size(); ++i) {
     if (calls[i].call != Call::Ioctl) continue;
@@ -227,7 +227,7 @@ TEST_F(SerialComPty, DtrIsRaisedWhileOpenAndLoweredByClose) {
 }
 
 TEST_F(SerialComPty, WriteOnClosedObjectMakesNoSystemCall) {
-  NthFaultOs os;
+  FaultOs os;
   comm::ScopedOs scoped(os);
   SerialCom com(Received::Callback, &received);
   EXPECT_EQ(com.Write("\xFF\x00", 2), 0u);
@@ -321,15 +321,15 @@ INSTANTIATE_TEST_SUITE_P(Ways, SerialComFailingReader,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(SerialComFailingReader, BacksOffAndDeliversNothing) {
-  NthFaultOs os;
+  FaultOs os;
   comm::ScopedOs scoped(os);
   SerialCom com(Received::Callback, &received);
   ASSERT_EQ(com.Open(pty.slavePath().c_str(), 115200, 8, 0, 0), 0);
-  os.UseVirtualPauses();
+  os.UseVirtualTime();
   if (GetParam().unplug) {
     pty.CloseMaster();
   } else {
-    os.FailAll(Call::Read, EPROTO);
+    os.Fail(Call::Read, EPROTO);
     ASSERT_TRUE(pty.Send("xyz"));
   }
   // Without a pause the reader would loop on the failure at once; with one,
@@ -365,3 +365,4 @@ TEST_F(SerialComPty, CloseThenOpenWorksAgainAndDestructionCloses) {
 }
 
 }  // namespace
+}  // namespace binvane::testing

@@ -10,13 +10,12 @@
 #include <set>
 #include <string>
 
-#include "../comm/pty_fixture.h"
+#include "support/pty_fixture.h"
 #include "binvane_fixture.h"
 #include "comm/port.h"
 
+namespace binvane::testing {
 namespace {
-
-using binvane_test::BinvaneWindow;
 
 using Window = BinvaneWindow;
 
@@ -276,3 +275,4 @@ TEST_F(Window, RoleHandlersEndInTheirStates) {
 }
 
 }  // namespace
+}  // namespace binvane::testing

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "comm/os.h"
-#include "pty_fixture.h"
+#include "comm/testing/os.h"
+#include "support/pty_fixture.h"
 
-namespace comm {
+namespace comm::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -294,4 +294,4 @@ TEST_F(FakeSystem, MissingFoldersGiveAnEmptyList) {
 }
 
 }  // namespace
-}  // namespace comm
+}  // namespace comm::testing

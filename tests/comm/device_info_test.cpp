@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace comm {
+namespace comm::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,4 +121,4 @@ TEST_F(FakeSysfs, NothingAboveTheSysfsRootCounts) {
 }
 
 }  // namespace
-}  // namespace comm
+}  // namespace comm::testing

@@ -14,9 +14,9 @@
 #include <mutex>
 #include <vector>
 
-#include "pty_fixture.h"
+#include "support/pty_fixture.h"
 
-namespace comm {
+namespace comm::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -194,4 +194,4 @@ TEST_F(Reported, AGoneDeviceIsToldOnceAndKeptPastClose) {
 }
 
 }  // namespace
-}  // namespace comm
+}  // namespace comm::testing

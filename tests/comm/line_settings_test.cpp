@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "comm/port.h"
-#include "fault_os.h"
-#include "pty_fixture.h"
+#include "support/fault_os.h"
+#include "support/pty_fixture.h"
 
-namespace comm {
+namespace comm::testing {
 namespace {
 
 using testing::FaultOs;
@@ -74,7 +74,7 @@ TEST_P(RefusedSettings, AreUnsupportedBeforeAnySystemCall) {
     Status s = port.Configure(GetParam().settings);
     EXPECT_EQ(s.kind, ErrorKind::Unsupported) << s.Message();
   }
-  EXPECT_EQ(os.calls(), 0);
+  EXPECT_EQ(os.count(), 0u);
   LineSettings after;
   ASSERT_TRUE(port.ReadSettings(after));
   EXPECT_EQ(after, before);
@@ -185,4 +185,4 @@ TEST_F(LineSettingsOnUart, SettingTheDriverDroppedIsUnsupportedAndUndone) {
 }
 
 }  // namespace
-}  // namespace comm
+}  // namespace comm::testing

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "comm/port.h"
-#include "fault_os.h"
-#include "pty_fixture.h"
+#include "support/fault_os.h"
+#include "support/pty_fixture.h"
 
-namespace comm {
+namespace comm::testing {
 namespace {
 
 using testing::Call;
@@ -173,4 +173,4 @@ TEST(CloseFaults, ReleaseEverything) {
 }
 
 }  // namespace
-}  // namespace comm
+}  // namespace comm::testing

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "comm/port.h"
-#include "fault_os.h"
-#include "pty_fixture.h"
+#include "support/fault_os.h"
+#include "support/pty_fixture.h"
 
-namespace comm {
+namespace comm::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -261,4 +261,4 @@ TEST_F(PortIo, ReaderOfAGoneDeviceBacksOffInsteadOfSpinning) {
 }
 
 }  // namespace
-}  // namespace comm
+}  // namespace comm::testing

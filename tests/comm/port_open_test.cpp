@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "comm/backend.h"
+#include "comm/testing/backend.h"
 #include "comm/port.h"
-#include "fault_os.h"
-#include "pty_fixture.h"
+#include "support/fault_os.h"
+#include "support/pty_fixture.h"
 
-namespace comm {
+namespace comm::testing {
 namespace {
 
 using testing::FaultOs;
@@ -172,8 +172,8 @@ TEST(ClosedPort, EveryCallFailsWithoutTouchingTheSystem) {
   port.CancelWait();
   port.Close();
   EXPECT_FALSE(port.Gone());
-  EXPECT_EQ(os.calls(), 0);
+  EXPECT_EQ(os.count(), 0u);
 }
 
 }  // namespace
-}  // namespace comm
+}  // namespace comm::testing

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace comm {
+namespace comm::testing {
 namespace {
 
 struct ErrnoCase {
@@ -47,4 +47,4 @@ TEST(StatusMessage, NamesKindAndSystemText) {
 }
 
 }  // namespace
-}  // namespace comm
+}  // namespace comm::testing

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "comm/port.h"
-#include "pty_fixture.h"
+#include "support/pty_fixture.h"
 
-namespace comm {
+namespace comm::testing {
 namespace {
 
 class Trace : public testing::PtyTest {};
@@ -67,4 +67,4 @@ TEST_F(Trace, RecordsEveryCallWithTimesAndBytes) {
 }
 
 }  // namespace
-}  // namespace comm
+}  // namespace comm::testing

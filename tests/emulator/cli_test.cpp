@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../bytes.h"
+#include "support/bytes.h"
 #include "comm/port.h"
 #include "emulator_process.h"
 #include "temp_dir.h"
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -293,4 +293,4 @@ TEST_F(Cli, HelpAndBadArguments) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

@@ -5,7 +5,7 @@
 #include "emulator/gen1_adapter.h"
 #include "emulator/gen2_adapter.h"
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
 
 std::optional<CliOptions> Parse(std::vector<std::string> args, std::string& error) {
@@ -134,4 +134,4 @@ TEST(CommandLine, RefusesBadArguments) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

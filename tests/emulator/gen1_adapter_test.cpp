@@ -5,7 +5,7 @@
 #include <map>
 #include <random>
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
 
 struct Exchange {
@@ -180,4 +180,4 @@ TEST(Gen1Adapter, CommandsBetweenGarbageAllLand) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

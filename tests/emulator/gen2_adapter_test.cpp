@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "../bytes.h"
+#include "support/bytes.h"
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
 
 std::string Zeros(size_t n) { return std::string(n, '\0'); }
@@ -175,4 +175,4 @@ TEST(Gen2Adapter, RandomGarbageLeavesOnlyValidSettings) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

@@ -10,7 +10,7 @@
 #include "emulator/gen1_adapter.h"
 #include "emulator/gen2_adapter.h"
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -217,4 +217,4 @@ TEST_F(InProcessFixture, StrictLineAdapterHearsOnlyItsOwnRate) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

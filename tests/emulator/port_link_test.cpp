@@ -8,7 +8,7 @@
 
 #include "temp_dir.h"
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,4 +90,4 @@ TEST_F(PortLinkTest, ReportsAConfigFolderThatCannotBeMade) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

@@ -5,7 +5,7 @@
 #include "emulator/gen1_adapter.h"
 #include "emulator/gen2_adapter.h"
 
-namespace emulator {
+namespace emulator::testing {
 namespace {
 
 std::string Bytes(const char* text) { return std::string(text, 2); }
@@ -187,4 +187,4 @@ TEST(Quirks, OnlyBaudHearsOnlyAHostAtThatRate) {
 }
 
 }  // namespace
-}  // namespace emulator
+}  // namespace emulator::testing

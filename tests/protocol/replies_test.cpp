@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../bytes.h"
+#include "support/bytes.h"
 #include "AtLanguage.h"
 #include "AtReplies.h"
 #include "Frames.h"

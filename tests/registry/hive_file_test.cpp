@@ -9,13 +9,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "registry/reg_text.h"
 
-namespace registry {
+namespace registry::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,6 +248,42 @@ TEST_F(HiveFileTest, ChangeToADamagedFileKeepsWhatParsedAndACopyOfTheRest) {
   EXPECT_EQ(ReadFile(path_ + ".damaged"), damaged);
 }
 
+// Something at the file's place that is no file of ours: start-up must not
+// hang on it or read without end, and the first change moves it aside.
+TEST_F(HiveFileTest, FifoDeviceOrHugeFileReadsAsDamagedAndIsMovedAside) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+      {"huge file", [](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << std::string((1 << 20) + 1, '\n');
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.make(path_);
+
+    LoadedHive loaded = LoadHiveFile(path_, kRoot);
+    EXPECT_TRUE(loaded.read.ok()) << loaded.read.Message();
+    EXPECT_TRUE(loaded.exists);
+    EXPECT_FALSE(loaded.complete);
+    EXPECT_EQ(loaded.hive, Hive{});
+
+    IoResult r = UpdateHiveFile(path_, kRoot, [](Hive& h) {
+      h.SetString("Software\\Vantrel", "added", "2");
+      return true;
+    });
+    ASSERT_TRUE(r.ok()) << r.Message();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path_)));
+    EXPECT_TRUE(LoadHiveFile(path_, kRoot).complete);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(path_ + ".damaged")));
+  }
+}
+
 TEST_F(HiveFileTest, NoChangeWritesNothing) {
   ASSERT_TRUE(UpdateHiveFile(path_, kRoot, [](Hive&) { return false; }).ok());
   EXPECT_FALSE(fs::exists(path_));
@@ -275,10 +312,11 @@ TEST_F(HiveFileTest, ConcurrentChangesFromTwoProcessesAllSurvive) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  const Key* key = LoadHiveFile(path_, kRoot).hive.FindKey("K");
+  const Hive hive = LoadHiveFile(path_, kRoot).hive;
+  const Key* key = hive.FindKey("K");
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(key->values.size(), 2u * kWrites);
 }
 
 }  // namespace
-}  // namespace registry
+}  // namespace registry::testing

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace registry {
+namespace registry::testing {
 namespace {
 
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
@@ -204,4 +204,4 @@ TEST(RegText, TruncatedAnywhereYieldsOnlyWholeValues) {
 }
 
 }  // namespace
-}  // namespace registry
+}  // namespace registry::testing

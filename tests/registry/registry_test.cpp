@@ -16,7 +16,7 @@
 
 #include "registry/locations.h"
 
-namespace vcl {
+namespace vcl::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -360,4 +360,4 @@ TEST_F(SerialCommTest, RootKeyChangeClosesTheKey) {
 }
 
 }  // namespace
-}  // namespace vcl
+}  // namespace vcl::testing

@@ -10,7 +10,7 @@ inline void PrintTo(const TRect& r, std::ostream* os) {
 }
 }  // namespace vcl
 
-namespace vcl::test {
+namespace vcl::testing {
 
 class VclTest : public ::testing::Test {
  protected:
@@ -28,4 +28,4 @@ class VclTest : public ::testing::Test {
   std::unique_ptr<TApplication> app_;
 };
 
-}  // namespace vcl::test
+}  // namespace vcl::testing

@@ -5,7 +5,7 @@
 #include "VclFixture.h"
 #include "vcl/WidgetSet.h"
 
-namespace vcl::test {
+namespace vcl::testing {
 namespace {
 
 class ApplicationTest : public VclTest {
@@ -297,4 +297,4 @@ TEST_F(ModalTest, PeersAreCreatedOncePerForm) {
 }
 
 }  // namespace
-}  // namespace vcl::test
+}  // namespace vcl::testing

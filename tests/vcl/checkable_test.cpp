@@ -3,7 +3,7 @@
 
 #include "VclFixture.h"
 
-namespace vcl::test {
+namespace vcl::testing {
 namespace {
 
 class CheckableTest : public VclTest {
@@ -126,4 +126,4 @@ TEST_F(RadioTest, DisabledStateDoesNotStopCode) {
 }
 
 }  // namespace
-}  // namespace vcl::test
+}  // namespace vcl::testing

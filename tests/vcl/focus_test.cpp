@@ -4,7 +4,7 @@
 
 #include "VclFixture.h"
 
-namespace vcl::test {
+namespace vcl::testing {
 namespace {
 
 class FocusTest : public VclTest {
@@ -154,4 +154,4 @@ TEST_F(FocusTest, MinimumSizeFromConstraintsAndOnCanResize) {
 }
 
 }  // namespace
-}  // namespace vcl::test
+}  // namespace vcl::testing

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vcl {
+namespace vcl::testing {
 namespace {
 
 TEST(ColorToRGB, ResolvesSystemColoursAndKeepsPlainOnes) {
@@ -58,4 +58,4 @@ TEST(TCanvas, RecordsWithoutAPainterAndDrawsThroughOne) {
 }
 
 }  // namespace
-}  // namespace vcl
+}  // namespace vcl::testing

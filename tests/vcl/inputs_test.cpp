@@ -3,7 +3,7 @@
 
 #include "VclFixture.h"
 
-namespace vcl::test {
+namespace vcl::testing {
 namespace {
 
 class InputsTest : public VclTest {
@@ -262,4 +262,4 @@ TEST_F(KeysTest, CloseKindClosesTheFormInsteadOfOnClick) {
 }
 
 }  // namespace
-}  // namespace vcl::test
+}  // namespace vcl::testing

@@ -3,7 +3,7 @@
 
 #include "VclFixture.h"
 
-namespace vcl::test {
+namespace vcl::testing {
 namespace {
 
 class LayoutTest : public VclTest {
@@ -190,9 +190,9 @@ TEST_F(StatusBarTest, PaintPreparesTheBrushForEveryOwnerDrawnPanel) {
 }
 
 }  // namespace
-}  // namespace vcl::test
+}  // namespace vcl::testing
 
-namespace vcl::test {
+namespace vcl::testing {
 namespace {
 
 TEST_F(LayoutTest, FontsAndColoursFollowTheParentUntilSetOwn) {
@@ -222,4 +222,4 @@ TEST_F(LayoutTest, FontsAndColoursFollowTheParentUntilSetOwn) {
 }
 
 }  // namespace
-}  // namespace vcl::test
+}  // namespace vcl::testing

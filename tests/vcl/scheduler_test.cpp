@@ -6,7 +6,7 @@
 
 #include "VclFixture.h"
 
-namespace vcl::test {
+namespace vcl::testing {
 namespace {
 
 class SchedulerTest : public VclTest {
@@ -234,4 +234,4 @@ TEST_F(SchedulerTest, StoredTimerStartsOnlyWhenLoaded) {
 }
 
 }  // namespace
-}  // namespace vcl::test
+}  // namespace vcl::testing

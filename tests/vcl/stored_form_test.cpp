@@ -3,7 +3,7 @@
 
 #include "VclFixture.h"
 
-namespace vcl::test {
+namespace vcl::testing {
 namespace {
 
 // A small form class as the programs write them: fields, handlers, a table.
@@ -249,6 +249,14 @@ std::string Spoil(const std::string& from, const std::string& to) {
   return text;
 }
 
+// `open` `n` times, then `close` as often: text nested `n` deep.
+std::string Nest(const std::string& open, const std::string& close, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += open;
+  for (int i = 0; i < n; ++i) text += close;
+  return text;
+}
+
 TEST_F(StoredFormTest, RejectsWhatItDoesNotKnow) {
   struct Case {
     const char* what;
@@ -296,6 +304,10 @@ TEST_F(StoredFormTest, RejectsWhatItDoesNotKnow) {
       {"string list with a number", Spoil("'2400'", "2400"), "strings only"},
       {"inherited form", Spoil("object SampleForm", "inherited SampleForm"), "not supported"},
       {"empty text", "", "'object' expected"},
+      {"objects nested without end", Nest("object o: TPanel\n", "end\n", 100000),
+       "nested deeper than"},
+      {"lists nested without end", Spoil("Width = 139", "Width = " + Nest("(", ")", 100000)),
+       "nested deeper than"},
   };
   for (const auto& c : cases) {
     try {
@@ -318,9 +330,9 @@ TEST_F(StoredFormTest, ErrorNamesTheFormAndTheLine) {
 }
 
 }  // namespace
-}  // namespace vcl::test
+}  // namespace vcl::testing
 
-namespace vcl::test {
+namespace vcl::testing {
 namespace {
 
 class TListsForm : public TForm {
@@ -356,4 +368,4 @@ end
 }
 
 }  // namespace
-}  // namespace vcl::test
+}  // namespace vcl::testing

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace vcl {
+namespace vcl::testing {
 namespace {
 
 struct IntCase {
@@ -21,6 +21,9 @@ TEST(StrToInt, AcceptsWholeIntegers) {
       {"  12", 12},
       {"$FF", 255},
       {"$ffffffff", -1},
+      {"-$80000000", INT_MIN},
+      {"-$FFFFFFFF", 1},
+      {"-$1", -1},
       {"0x10", 16},
       {"2147483647", INT_MAX},
       {"-2147483648", INT_MIN},
@@ -98,4 +101,4 @@ TEST(IntToStr, WritesPlainDecimal) {
 }
 
 }  // namespace
-}  // namespace vcl
+}  // namespace vcl::testing

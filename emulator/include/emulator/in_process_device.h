@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/backend.h"
+#include "comm/testing/backend.h"
 #include "emulator/adapter.h"
 
 namespace emulator {

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "comm/os.h"
+#include "comm/testing/os.h"
 #include "list_dir.h"
 #include "quirks.h"
 

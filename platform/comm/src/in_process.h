@@ -2,7 +2,7 @@
 // The registry of in-process devices, as Port::Open consults it.
 #include <string>
 
-#include "comm/backend.h"
+#include "comm/testing/backend.h"
 
 namespace comm::detail {
 

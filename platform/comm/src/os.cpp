@@ -1,4 +1,4 @@
-#include "comm/os.h"
+#include "comm/testing/os.h"
 
 #include <fcntl.h>
 #include <sys/eventfd.h>

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <mutex>
 
-#include "comm/backend.h"
+#include "comm/testing/backend.h"
 #include "comm/com_names.h"
 #include "in_process.h"
 #include "report.h"

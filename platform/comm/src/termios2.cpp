@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "comm/os.h"
+#include "comm/testing/os.h"
 
 namespace comm::detail {
 

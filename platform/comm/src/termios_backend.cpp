@@ -15,8 +15,8 @@
 #include <climits>
 #include <utility>
 
-#include "comm/backend.h"
-#include "comm/os.h"
+#include "comm/testing/backend.h"
+#include "comm/testing/os.h"
 #include "quirks.h"
 #include "termios2.h"
 

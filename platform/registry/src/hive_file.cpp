@@ -103,37 +103,77 @@ IoResult SaveBytes(const std::string& path, std::string_view bytes, FileOps& ops
   return SyncDir(ops, dir);
 }
 
-// Whole file, or the error that stopped the read. ENOENT is reported too.
-IoResult ReadWhole(const std::string& path, std::string& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail("open");
+// Far more than any hive of ours; a bigger file is not one we wrote.
+constexpr off_t kMaxFileBytes = 1 << 20;
+
+enum class ReadOutcome { Whole, Error, NotAHiveFile };
+
+// The whole file, or the error that stopped the read (ENOENT too). Only a
+// regular file of sane size is read: a FIFO would block the caller for
+// ever, a link to a device could feed it without end.
+ReadOutcome ReadWhole(const std::string& path, std::string& out, IoResult& error) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    error = Fail("open");
+    return ReadOutcome::Error;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    error = Fail("stat");
+    close(fd);
+    return ReadOutcome::Error;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    close(fd);
+    error = {EISDIR, "read"};
+    return ReadOutcome::Error;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+    close(fd);
+    return ReadOutcome::NotAHiveFile;
+  }
   char buffer[8192];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      IoResult r = Fail("read");
+      error = Fail("read");
       close(fd);
-      return r;
+      return ReadOutcome::Error;
     }
     if (n == 0) break;
     out.append(buffer, static_cast<size_t>(n));
+    if (out.size() > static_cast<size_t>(kMaxFileBytes)) {  // grew while we read
+      close(fd);
+      out.clear();
+      return ReadOutcome::NotAHiveFile;
+    }
   }
   close(fd);
-  return {};
+  return ReadOutcome::Whole;
 }
 
-LoadedHive LoadWithText(const std::string& path, std::string_view rootName, std::string& text) {
+// `whole` tells whether `text` holds all of the file, so a copy of it keeps
+// everything.
+LoadedHive LoadWithText(const std::string& path, std::string_view rootName, std::string& text,
+                        bool& whole) {
   LoadedHive loaded;
-  IoResult r = ReadWhole(path, text);
-  if (!r.ok()) {
-    if (r.err != ENOENT) {
+  IoResult error;
+  ReadOutcome outcome = ReadWhole(path, text, error);
+  whole = outcome == ReadOutcome::Whole;
+  if (outcome == ReadOutcome::Error) {
+    if (error.err != ENOENT) {
       loaded.exists = true;
-      loaded.read = r;
+      loaded.read = error;
     }
     return loaded;
   }
   loaded.exists = true;
+  if (outcome == ReadOutcome::NotAHiveFile) {
+    loaded.complete = false;  // as a damaged file: nothing of it is used
+    return loaded;
+  }
   ParsedHive parsed = ParseRegText(text, rootName);
   loaded.hive = std::move(parsed.hive);
   loaded.complete = parsed.complete;
@@ -209,7 +249,8 @@ std::string IoResult::Message() const {
 
 LoadedHive LoadHiveFile(const std::string& path, std::string_view rootName) {
   std::string text;
-  return LoadWithText(path, rootName, text);
+  bool whole = false;
+  return LoadWithText(path, rootName, text, whole);
 }
 
 IoResult SaveHiveFile(const std::string& path, const Hive& hive, std::string_view rootName,
@@ -226,12 +267,19 @@ IoResult UpdateHiveFile(const std::string& path, std::string_view rootName,
   RemoveStaleTemps(path, ops);
 
   std::string text;
-  LoadedHive loaded = LoadWithText(path, rootName, text);
+  bool whole = false;
+  LoadedHive loaded = LoadWithText(path, rootName, text, whole);
   if (!loaded.read.ok()) return loaded.read;  // replacing it would lose what we could not read
   if (!change(loaded.hive)) return {};
   if (loaded.exists && !loaded.complete) {
     // What did not parse is dropped by the rewrite; keep it for the user.
-    if (IoResult r = SaveBytes(path + ".damaged", text, ops); !r.ok()) return r;
+    // What was not read at all (a FIFO, a huge file) is moved aside whole.
+    const std::string aside = path + ".damaged";
+    if (whole) {
+      if (IoResult r = SaveBytes(aside, text, ops); !r.ok()) return r;
+    } else if (ops.Rename(path.c_str(), aside.c_str()) != 0) {
+      return Fail("move aside the damaged file");
+    }
   }
   return SaveBytes(path, FormatRegText(loaded.hive, rootName), ops);
 }

@@ -190,7 +190,25 @@ class Parser {
     lex_.Take();
   }
 
+  // Nesting far beyond any real form is refused before it can exhaust the
+  // stack; each nested object, list or collection is one level.
+  static constexpr int kMaxDepth = 200;
+  class Nested {
+   public:
+    explicit Nested(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxDepth)
+        p_.Fail(p_.lex_.Peek().line, Format("nested deeper than %d levels", kMaxDepth));
+    }
+    ~Nested() { --p_.depth_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+   private:
+    Parser& p_;
+  };
+
   Object ParseObject() {
+    Nested level(*this);
     const Token& first = lex_.Peek();
     if (Is(first, "inherited") || Is(first, "inline"))
       Fail(first.line, "inherited forms are not supported");
@@ -226,6 +244,7 @@ class Parser {
   }
 
   Value ParseValue() {
+    Nested level(*this);
     Token t = lex_.Take();
     Value v;
     v.line = t.line;
@@ -296,6 +315,7 @@ class Parser {
   }
 
   Lexer lex_;
+  int depth_ = 0;
 };
 
 }  // namespace

@@ -47,9 +47,10 @@ int StrToInt(const String& text) {
   }
   if (base == 16) {
     // Hex names the bit pattern: $FFFFFFFF is -1, as the library reads it.
+    // The sign negates that pattern modulo 2^32, so -$80000000 is INT_MIN.
     auto bits = static_cast<std::uint32_t>(value);
-    int result = static_cast<int>(bits);
-    return negative ? -result : result;
+    if (negative) bits = 0u - bits;
+    return static_cast<int>(bits);
   }
   if (negative) value = -value;
   if (value < INT_MIN || value > INT_MAX) NotAnInteger(text);

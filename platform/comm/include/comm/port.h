@@ -37,7 +37,7 @@ struct PortFailure {
   explicit operator bool() const { return !status.ok(); }
 };
 
-class Backend;  // see comm/backend.h
+class Backend;  // see comm/testing/backend.h
 
 class Port {
  public:

@@ -17,6 +17,8 @@ comm::DeviceRoots CurrentRoots();
 
 std::string UserHivePath(const comm::DeviceRoots& roots);  // $CONFIG/HKCU.reg
 
+// Installs `roots` until the scope ends; safe to use while other threads
+// ask for CurrentRoots().
 class ScopedRoots {
  public:
   explicit ScopedRoots(comm::DeviceRoots roots);
@@ -25,7 +27,6 @@ class ScopedRoots {
   ScopedRoots& operator=(const ScopedRoots&) = delete;
 
  private:
-  const comm::DeviceRoots* previous_;
   comm::DeviceRoots roots_;
 };
 

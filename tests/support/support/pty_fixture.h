@@ -2,17 +2,16 @@
 // A pseudo-terminal pair: the master plays the far end of the line (an
 // adapter, or the cable being pulled), the slave is the device a Port opens.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 namespace comm::testing {
 

@@ -1,0 +1,20 @@
+#pragma once
+#include <stdlib.h>
+
+#include <string>
+
+#include "fuzz_input.h"
+#include "registry/locations.h"
+
+namespace fuzz {
+
+// For a target that runs a program's window: $XDG_CONFIG_HOME and the
+// device roots point into the scratch folder, so no port of this machine is
+// listed and nothing of the user's is read or written.
+inline void UsePrivateConfig() {
+  const std::string& dir = ScratchDir();
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  static registry::ScopedRoots roots(comm::DeviceRoots{dir + "/vantrel", dir, dir});
+}
+
+}  // namespace fuzz
