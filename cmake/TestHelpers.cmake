@@ -1,12 +1,11 @@
 include(GoogleTest)
-# vantrel_tests(<prefix> LIBS <libs...> [SOURCES <extra...>]
+# vantrel_tests(<prefix> TESTS <x_test.cpp...> LIBS <libs...> [SOURCES <extra...>]
 #               [INCLUDES <dirs...>] [ENVIRONMENT <vars...>])
-# One test binary per *_test.cpp in the current folder, each registered with
-# ctest as <prefix>.<Suite>.<Case>, so `ctest -R <prefix>` picks a folder out.
+# One test binary per file of TESTS, each registered with ctest as
+# <prefix>.<Suite>.<Case>, so `ctest -R <prefix>` picks a folder out.
 function(vantrel_tests prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;INCLUDES;ENVIRONMENT" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  foreach(src ${tests})
+  cmake_parse_arguments(ARG "" "" "TESTS;LIBS;SOURCES;INCLUDES;ENVIRONMENT" ${ARGN})
+  foreach(src ${ARG_TESTS})
     get_filename_component(name ${src} NAME_WE)
     set(target ${prefix}_${name})
     add_executable(${target} ${src} ${ARG_SOURCES})
