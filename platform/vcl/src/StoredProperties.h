@@ -89,9 +89,11 @@ template <class T>
 ClassTable BaseTableOf(std::initializer_list<std::pair<const char*, TypedSetter<T>>> setters) {
   ClassTable t;
   t.is = [](const TComponent& c) { return dynamic_cast<const T*>(&c) != nullptr; };
-  for (const auto& [name, set] : setters)
+  for (const auto& entry : setters) {
+    const TypedSetter<T> set = entry.second;
     t.setters.emplace_back(
-        name, [set](TComponent& c, const StoredValue& v) { set(static_cast<T&>(c), v); });
+        entry.first, [set](TComponent& c, const StoredValue& v) { set(static_cast<T&>(c), v); });
+  }
   return t;
 }
 
