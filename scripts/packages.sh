@@ -10,7 +10,7 @@ VANTREL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-serialport-dev
   xvfb xdotool x11-utils imagemagick
   python3 python3-serial cutecom
-  openbox clang libclang-rt-14-dev llvm desktop-file-utils appstream dpkg-dev file
+  clang-format openbox clang libclang-rt-14-dev llvm desktop-file-utils appstream dpkg-dev file
 )
 
 # Prints, one a line, those of the named packages that are not installed.
