@@ -11,8 +11,8 @@ using namespace binvane;
 namespace {
 
 // The system's plain box: no owner window, OK, no icon.
-void Plain(const char* text, const char* caption) {
-  Application->ShowMessageBox({text, caption, MB_OK, /*owned*/ false});
+void Plain(const char* text, const char* caption, const String& detail = {}) {
+  Application->ShowMessageBox({text, caption, MB_OK, /*owned*/ false, detail});
 }
 
 bool Confirmed() {
@@ -100,5 +100,5 @@ void TForm1::Button5Click(TObject*) {
   // the panel, and Yes must send what the user was asked about.
   if (!Confirmed()) return;
   if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0)
-    Plain("Fail To Setting!!!", "Error");
+    Plain("Fail To Setting!!!", "Error", PortFailureText());
 }

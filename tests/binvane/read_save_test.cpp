@@ -397,6 +397,9 @@ TEST_F(Connected, FailedSettingWriteIsReported) {
   EXPECT_EQ(Boxes()[1].text, "Fail To Setting!!!");
   EXPECT_EQ(Boxes()[1].caption, "Error");
   EXPECT_FALSE(Boxes()[1].owned);
+  // The port's reason, as the other port failures give it.
+  EXPECT_EQ(Boxes()[1].detail, form->PortFailureText());
+  EXPECT_NE(Boxes()[1].detail.find("went away"), std::string::npos) << Boxes()[1].detail;
 }
 
 TEST_F(Connected, SaveAfterReconnectSendsTheSelectedGroupFromItsHiddenPanel) {
