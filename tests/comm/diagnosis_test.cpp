@@ -136,6 +136,46 @@ TEST_F(Reasons, MissingSaysWhatIsAbsent) {
   for (const Case& c : cases) EXPECT_EQ(Explained("open", c.name, "", ENOENT), c.text) << c.name;
 }
 
+// A port opened by a name that points at something other than a terminal:
+// the open's own reason says so, as the explanation does, not "not found".
+TEST_F(Reasons, OpeningWhatIsNoTerminalIsNotAMissingDevice) {
+  const char* saved = getenv("XDG_CONFIG_HOME");
+  const std::string oldConfig = saved ? saved : "";
+  setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+  DeviceRoots roots = roots_;
+  roots.config = root_ + "/vantrel";
+  fs::create_directories(roots.config + "/ports");
+  fs::create_symlink("/dev/null", roots.config + "/ports/COM8");
+  fs::create_symlink(root_ + "/pts/9", roots.config + "/ports/COM7");
+  const std::string file = root_ + "/notes.txt";
+  std::ofstream(file) << "x";
+  SetFailureReporter([](const PortFailure&) {});
+  struct Case {
+    std::string name;
+    int err;
+    std::string text;
+  } cases[] = {
+      {"/dev/null", ENOTTY, "/dev/null: not a serial device"},
+      {file, ENOTTY, file + ": not a serial device"},
+      {"COM8", ENOTTY,
+       "COM8: " + roots.config + "/ports/COM8 points to /dev/null, which is not a serial device"},
+      {root_ + "/dev/ttyUSB7", ENOENT, root_ + "/dev/ttyUSB7: no such device"},
+      {"COM7", ENOENT,
+       "COM7: " + roots.config + "/ports/COM7 points to " + root_ + "/pts/9, which does not exist"},
+  };
+  for (const Case& c : cases) {
+    Port port;
+    Status s = port.Open(c.name);
+    EXPECT_EQ(s.sysErrno, c.err) << c.name << ": " << s.Message();
+    EXPECT_EQ(Explain(port.LastFailure(), roots, proc_), c.text) << c.name;
+  }
+  SetFailureReporter({});
+  if (saved)
+    setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(Reasons, GoneAndOtherFailuresKeepTheOsText) {
   EXPECT_EQ(Explained("write", "\\\\.\\COM3", "/dev/ttyUSB0", EIO, true),
             "COM3 (/dev/ttyUSB0): the device went away while open (unplugged?): "

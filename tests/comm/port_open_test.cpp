@@ -74,7 +74,8 @@ TEST_F(PortOpen, OpenOnAnOpenPortIsRefused) {
 }
 
 TEST(PortOpenNames, WhatNamesNothingIsNotFound) {
-  for (const char* name : {"/nonexistent/tty", "relative/path", "", "\\\\.\\COMx", "/dev/null"}) {
+  // /dev/null exists and is no terminal: not missing (the port reasons' tests).
+  for (const char* name : {"/nonexistent/tty", "relative/path", "", "\\\\.\\COMx"}) {
     Port port;
     Status s = port.Open(name);
     EXPECT_EQ(s.kind, ErrorKind::NotFound) << '"' << name << "\": " << s.Message();

@@ -69,6 +69,15 @@ class PortNotOpened(unittest.TestCase):
             self.assertEqual((rc, [d["port"] for d in data]), (3, ["COM1"]))
             self.assertNotIn(b"ATS", e.received())
 
+    def test_a_path_that_is_no_terminal_is_told_once_and_not_as_missing(self):
+        with Bench() as b:
+            for args in (["read", "/dev/null"], ["detect", "/dev/null"]):
+                with self.subTest(args=args):
+                    rc, out, err = b.run(*args)
+                    self.assertEqual(rc, 3)
+                    self.assertEqual(err.count("not a serial device"), 1, err)
+                    self.assertNotIn("No such file", out + err)
+
     def test_a_port_in_use_exits_3(self):
         with Bench() as b:
             e = b.emulator(1, 1, ["--slow", "1500"])

@@ -171,6 +171,8 @@ std::string Explain(const PortFailure& f, const DeviceRoots& roots, const std::s
              (holders.empty() ? " by another program" : " by " + holders);
     }
     case ErrorKind::Unsupported:
+      // Something that exists but is no terminal.
+      if (f.operation == "open" && f.status.sysErrno == ENOTTY) return NotFound(f, roots);
       return Subject(f) + ": " + f.operation + " refused by the device: " + why;
     default:
       return Subject(f) + ": " + f.operation + " failed: " + why;

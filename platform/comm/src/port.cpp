@@ -1,5 +1,7 @@
 #include "comm/port.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <mutex>
 
@@ -30,6 +32,20 @@ bool SameFailure(const PortFailure& a, const PortFailure& b) {
          a.status.sysErrno == b.status.sysErrno && a.gone == b.gone;
 }
 
+// Why a name resolved to no terminal: what it points at (the path, or the
+// ports folder's COMn link) may exist and be something else, /dev/null or a
+// file, which is no missing device.
+int UnresolvedErrno(const std::string& name) {
+  struct stat st;
+  if (auto n = ParseComName(name)) {
+    const std::string link = DeviceRoots::System().config + "/ports/COM" + std::to_string(*n);
+    if (lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return ENOENT;
+    return stat(link.c_str(), &st) == 0 ? ENOTTY : ENOENT;
+  }
+  if (name.empty() || name[0] != '/') return ENOENT;
+  return stat(name.c_str(), &st) == 0 ? ENOTTY : ENOENT;
+}
+
 }  // namespace
 
 Port::Port() = default;
@@ -51,7 +67,7 @@ Status Port::Open(const std::string& name) {
     backend = factory();
     if (!backend) s = Status::FromErrno(EBUSY);
   } else if (std::optional<std::string> path = ResolvePortName(name); !path) {
-    s = Status::FromErrno(ENOENT);
+    s = Status::FromErrno(UnresolvedErrno(name));
   } else {
     device_ = *path;
     s = OpenTermios(*path, backend);
