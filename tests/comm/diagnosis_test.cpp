@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -100,6 +101,30 @@ TEST_F(Reasons, BusyNamesTheHoldersThatProcShows) {
   // flock's answer means the same; /proc may show nobody (another user's process).
   EXPECT_EQ(Explained("open", "COM5", "/dev/ttyACM0", EWOULDBLOCK),
             "COM5 (/dev/ttyACM0): the port is in use by another program");
+}
+
+// /proc shows the kernel's path; the user may have named a link to it.
+TEST_F(Reasons, BusyNamesTheHolderOfADeviceReachedThroughALink) {
+  const std::string device = roots_.dev + "/ttyUSB3";
+  std::ofstream(device) << "";
+  fs::create_directories(root_ + "/serial/by-id");
+  const std::string byId = root_ + "/serial/by-id/usb-Adapter_0042-if00-port0";
+  fs::create_symlink("../../dev/ttyUSB3", byId);
+  const std::string com = roots_.config + "/ports/COM4";
+  fs::create_symlink(byId, com);
+  Process(700, "minicom", {device});
+  Process(710, "cat", {roots_.dev + "/ttyUSB30"});
+  for (const std::string& name : {device, byId, com})
+    EXPECT_EQ(HoldersOf(name, proc_), "minicom (pid 700)") << name;
+  EXPECT_EQ(Explained("open", "COM4", byId, EBUSY),
+            "COM4 (" + byId + "): the port is in use by minicom (pid 700)");
+
+  // The same device node under another name, which no link leads to.
+  const std::string copy = roots_.dev + "/null-too";
+  if (mknod(copy.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "cannot make a device node here";
+  Process(720, "tail", {"/dev/null"});
+  EXPECT_EQ(HoldersOf(copy, proc_), "tail (pid 720)");
 }
 
 // An emulated adapter holds its pseudo-terminal's master and a slave

@@ -129,8 +129,29 @@ bool HoldsMasterOf(const std::string& processDir, const std::string& device) {
 
 }  // namespace
 
+namespace {
+
+// Whether the descriptor `fdPath` (whose link reads `target`) is open on
+// `device`, reached by whatever name: /proc shows the kernel's path, and the
+// user may have named a link to it (/dev/serial/by-id/..., ports/COMn).
+bool OpenOn(const std::string& fdPath, const std::string& target, const std::string& device,
+            const std::string& resolved, const struct stat* node) {
+  if (target == device || target == resolved) return true;
+  // The same device node under another path; only device files are looked
+  // at, so no stat waits on a network file.
+  struct stat st;
+  return node && target.rfind("/dev/", 0) == 0 && stat(fdPath.c_str(), &st) == 0 &&
+         S_ISCHR(st.st_mode) && st.st_rdev == node->st_rdev;
+}
+
+}  // namespace
+
 std::string HoldersOf(const std::string& device, const std::string& proc) {
   std::string holders;
+  char real[PATH_MAX];
+  const std::string resolved = realpath(device.c_str(), real) ? real : device;
+  struct stat deviceNode;
+  const bool isNode = stat(resolved.c_str(), &deviceNode) == 0 && S_ISCHR(deviceNode.st_mode);
   const std::string self = std::to_string(getpid());
   std::vector<std::string> pids;
   for (std::string& name : detail::ListDir(proc))
@@ -143,8 +164,11 @@ std::string HoldersOf(const std::string& device, const std::string& proc) {
   for (const std::string& pid : pids) {
     const std::string fdDir = proc + "/" + pid + "/fd";
     for (const std::string& fd : detail::ListDir(fdDir)) {
-      if (fd == "." || fd == ".." || Readlink(fdDir + "/" + fd) != device) continue;
-      if (HoldsMasterOf(proc + "/" + pid, device)) break;
+      if (fd == "." || fd == "..") continue;
+      const std::string fdPath = fdDir + "/" + fd;
+      if (!OpenOn(fdPath, Readlink(fdPath), device, resolved, isNode ? &deviceNode : nullptr))
+        continue;
+      if (HoldsMasterOf(proc + "/" + pid, resolved)) break;
       std::string name = ProgramName(proc + "/" + pid);
       holders += (holders.empty() ? "" : ", ") + (name.empty() ? "?" : name) + " (pid " + pid + ")";
       break;
