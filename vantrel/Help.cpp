@@ -98,7 +98,9 @@ written. The same settings go to every PORT, in parallel.
 First generation keys (values as the adapter takes them):
   DM 0 master, 1 slave     DD 0|1 discoverable      AC 0|1 auto reconnect
   DN name, 1-31 characters PC PIN, 1-12 characters  RB remote address, 12 characters
-  UR 1200 ... 460800       US 0 one, 1 two stop bits UP 0 none, 1 even, 2 odd
+  UR 1200 ... 460800       US 0 one, 1 two stop bits
+  UP parity code, with Atrelle's entry for it and the parity on the line:
+     0 "None" (no parity), 1 "Even" (odd parity), 2 "Odd" (even parity)
   Texts may not hold '#', '~', DEL nor characters below 32. When every
   setting is confirmed the adapter is restarted (ATINI#) unless --no-restart.
 

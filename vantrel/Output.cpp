@@ -110,7 +110,10 @@ const char* Gen1Meaning(std::string_view key) {
   if (key == "DM") return "device mode (0 master, 1 slave)";
   if (key == "US") return "UART stop bits (0 one, 1 two)";
   if (key == "DD") return "discoverable (0 no, 1 yes)";
-  if (key == "UP") return "UART parity (0 none, 1 even, 2 odd)";
+  if (key == "UP")
+    return "UART parity code, Atrelle's entry and the line's parity: "
+           "0 \"None\" (no parity), 1 \"Even\" (odd parity), "
+           "2 \"Odd\" (even parity)";
   if (key == "AC") return "auto reconnect (0 no, 1 yes)";
   if (key == "BD") return "own Bluetooth address";
   if (key == "DN") return "device name";

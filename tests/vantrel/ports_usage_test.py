@@ -2,6 +2,7 @@
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -174,6 +175,38 @@ class CommandLine(unittest.TestCase):
                     self.assertIn(reason, err)
                     self.assertEqual(out, "")
             self.assertEqual(e.received(), b"")
+
+    def test_parity_codes_are_told_as_the_readme_table_has_them(self):
+        # Atrelle's "Even" is code 1, which is odd parity on the line: the
+        # tool must not read the code as the entry's name.
+        root = os.path.join(os.path.dirname(__file__), "..", "..")
+        with open(os.path.join(root, "README.md")) as f:
+            readme = f.read()
+        table = readme[readme.index("## Atrelle's parity entries"):]
+        rows = re.findall(r"^\| (\w+) \| (\d) \| ([a-z ]+parity) \|", table, re.M)
+        self.assertEqual([code for _, code, _ in rows], ["0", "1", "2"])
+        wanted = [f'{code} "{entry}" ({line})' for entry, code, line in rows]
+
+        def flat(text):
+            return " ".join(text.split())
+
+        with Bench() as b:
+            _, help_text, _ = b.run("write", "--help")
+            b.emulator(1, 1, ["--only-baud", "38400"])
+            rc, read_text, err = b.run("read", "COM1")
+            self.assertEqual(rc, 0, err)
+        up = [line for line in read_text.splitlines() if line.split()[:1] == ["UP"]]
+        shown = {"help": flat(help_text), "read": flat(" ".join(up))}
+        if shutil.which("groff"):
+            p = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou",
+                                os.path.join(root, "vantrel", "vantrel.1")],
+                               capture_output=True, timeout=30)
+            self.assertEqual(p.returncode, 0, p.stderr)
+            shown["man page"] = flat(p.stdout.decode("ascii", "replace"))
+        for where, text in shown.items():
+            for phrase in wanted:
+                self.assertIn(phrase, text, where)
+            self.assertNotIn("1 even", text, where)
 
     def test_man_page_is_troff_and_names_every_command(self):
         page = os.path.join(os.path.dirname(__file__), "..", "..", "vantrel", "vantrel.1")
