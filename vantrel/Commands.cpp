@@ -108,9 +108,7 @@ int RunDetect(const Invocation& in) {
   } else {
     std::cout << DetectText(reports);
     std::cout.flush();
-    for (const PortReport& r : reports)
-      if (r.outcome == Outcome::OpenFailed)
-        std::cerr << "vantrel: " << r.port << ": " << r.error << "\n";
+    std::cerr << Problems(reports);
   }
   // Nothing to try is nothing found.
   return reports.empty() ? 1 : ExitStatus(reports);

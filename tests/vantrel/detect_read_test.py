@@ -41,11 +41,16 @@ class Detect(unittest.TestCase):
         with Bench() as b:
             b.emulator(2, 1, ["--only-baud", "57600", "--address", "AABBCCDDEEFF"])
             b.emulator(1, 2, ["--silent"])
-            rc, out, _ = b.run("detect", "COM1", "COM2")
+            rc, out, err = b.run("detect", "COM1", "COM2")
             self.assertEqual(rc, 1)
             lines = out.splitlines()
             self.assertRegex(lines[0], r"^COM1 .*generation 2 at 57600 baud, address AABBCCDDEEFF")
             self.assertRegex(lines[1], r"^COM2 .*no adapter answered")
+            # The reason on stderr, as --json gives it.
+            rc, _, json_err = b.run_json("detect", "COM1", "COM2")
+            self.assertEqual(rc, 1)
+            self.assertIn("vantrel: COM2: no adapter answered", json_err)
+            self.assertEqual(err, json_err)
             rc, found, _ = b.run_json("detect", "COM1")
             self.assertEqual(rc, 0)
             self.assertEqual(len(found), 1)
