@@ -154,8 +154,8 @@ bool SettingStored(uint8_t opcode, uint8_t n, const uint8_t* p) {
 
 namespace {
 // Index = baud code.
-constexpr int kRates[] = {0,      9600,   19200,  38400, 57600, 115200, 230400,
-                          460800, 921600, 1382400, 1200, 2400,  4800};
+constexpr int kRates[] = {0,      9600,   19200,   38400, 57600, 115200, 230400,
+                          460800, 921600, 1382400, 1200,  2400,  4800};
 }  // namespace
 
 int BaudRateOfCode(int code) {

@@ -39,8 +39,7 @@ inline ReaderArgs ParseReaderArgs(int argc, char** argv, int first) {
     std::fprintf(stderr, "usage: %s <tty> latency|throughput <count>\n", argv[0]);
     std::exit(2);
   }
-  return {argv[first], std::strcmp(argv[first + 1], "latency") == 0,
-          std::atoll(argv[first + 2])};
+  return {argv[first], std::strcmp(argv[first + 1], "latency") == 0, std::atoll(argv[first + 2])};
 }
 
 // Counts what arrived and acks as the mode asks; true when done.

@@ -254,8 +254,8 @@ int main(int argc, char** argv) {
                         megabytes * 1000000);
   }
 
-  std::printf("%-12s %10s %10s %10s %8s %10s %10s %7s\n", "reader", "lat p50", "lat p10",
-              "lat p90", "samples", "MB/s p50", "B/read", "failed");
+  std::printf("%-12s %10s %10s %10s %8s %10s %10s %7s\n", "reader", "lat p50", "lat p10", "lat p90",
+              "samples", "MB/s p50", "B/read", "failed");
   std::map<std::string, std::pair<double, double>> medians;
   for (const Reader& r : readers) {
     std::vector<double> done;
@@ -271,9 +271,10 @@ int main(int argc, char** argv) {
   // Throughput drifts with the machine more than readers differ, so each
   // reader is compared with ours round by round (runs next to each other).
   const Reader& ours = readers.front();
-  std::printf("\nratios of %s to each (latency of medians: lower is better; throughput, median\n"
-              "of per-round ratios: higher is better)\n",
-              ours.name.c_str());
+  std::printf(
+      "\nratios of %s to each (latency of medians: lower is better; throughput, median\n"
+      "of per-round ratios: higher is better)\n",
+      ours.name.c_str());
   for (const Reader& r : readers) {
     if (&r == &ours) continue;
     std::vector<double> paired;

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   PtyServer::Wire wire;
   if (!options->wireLog.empty()) {
     // Unbuffered appends, so a reader sees each chunk as soon as it came.
-    const int fd = ::open(options->wireLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(options->wireLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
       std::perror(("adapter-emulator: " + options->wireLog).c_str());
       return 1;

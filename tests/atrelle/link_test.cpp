@@ -7,9 +7,9 @@
 #include <cstring>
 #include <thread>
 
-#include "support/pty_fixture.h"
 #include "atrelle_fixture.h"
 #include "pty_line.h"
+#include "support/pty_fixture.h"
 
 namespace atrelle::testing {
 namespace {

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <future>
 
+#include "binvane_fixture.h"
 #include "support/fault_os.h"
 #include "support/pty_fixture.h"
-#include "binvane_fixture.h"
 
 namespace binvane::testing {
 namespace {

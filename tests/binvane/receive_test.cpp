@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "support/pty_fixture.h"
 #include "ReplyReceiver.h"
 #include "binvane_fixture.h"
+#include "support/pty_fixture.h"
 #include "vcl/WidgetSet.h"
 
 namespace {

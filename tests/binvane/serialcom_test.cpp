@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "comm/port.h"
 #include "support/fault_os.h"
 #include "support/pty_fixture.h"
-#include "comm/port.h"
 
 namespace binvane::testing {
 namespace {

@@ -10,9 +10,9 @@
 #include <set>
 #include <string>
 
-#include "support/pty_fixture.h"
 #include "binvane_fixture.h"
 #include "comm/port.h"
+#include "support/pty_fixture.h"
 
 namespace binvane::testing {
 namespace {

@@ -2,12 +2,11 @@
 // device that keeps everything (a UART as the driver presents it).
 #include <asm/ioctls.h>
 #include <asm/termbits.h>
+#include <gtest/gtest.h>
 #include <sys/sysmacros.h>
 
 #include <cstring>
 #include <optional>
-
-#include <gtest/gtest.h>
 
 #include "comm/port.h"
 #include "support/fault_os.h"
@@ -143,10 +142,14 @@ class LineSettingsOnUart : public PtyTest {
 
 TEST_F(LineSettingsOnUart, EveryFramingRoundTrips) {
   const LineSettings table[] = {
-      {9600, 5, Parity::None, StopBits::One, false},  {19200, 6, Parity::Odd, StopBits::Two, false},
-      {57600, 7, Parity::Even, StopBits::One, true},  {115200, 8, Parity::Mark, StopBits::Two, false},
-      {1382400, 8, Parity::Space, StopBits::One, true}, {300, 7, Parity::Mark, StopBits::One, true},
-      {2400, 5, Parity::Space, StopBits::Two, false}, {460800, 6, Parity::Even, StopBits::Two, true},
+      {9600, 5, Parity::None, StopBits::One, false},
+      {19200, 6, Parity::Odd, StopBits::Two, false},
+      {57600, 7, Parity::Even, StopBits::One, true},
+      {115200, 8, Parity::Mark, StopBits::Two, false},
+      {1382400, 8, Parity::Space, StopBits::One, true},
+      {300, 7, Parity::Mark, StopBits::One, true},
+      {2400, 5, Parity::Space, StopBits::Two, false},
+      {460800, 6, Parity::Even, StopBits::Two, true},
   };
   for (const LineSettings& asked : table) {
     SCOPED_TRACE(::testing::Message() << asked.baudRate << " " << asked.dataBits << " parity "

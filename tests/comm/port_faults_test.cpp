@@ -2,13 +2,12 @@
 // maps to its kind, and a failed open leaves nothing behind.
 #include <asm/ioctls.h>
 #include <asm/termbits.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 
 #include <cerrno>
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "comm/port.h"
 #include "support/fault_os.h"

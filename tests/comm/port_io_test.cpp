@@ -1,5 +1,6 @@
 // Data through a real pseudo-terminal: reading, waiting, cancelling, writing
 // against a deadline, and a device that goes away.
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "comm/port.h"
 #include "support/fault_os.h"

@@ -1,14 +1,13 @@
 // Opening: by path and by COM name, exclusivity, and what a failed open leaves.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "comm/testing/backend.h"
 #include "comm/port.h"
+#include "comm/testing/backend.h"
 #include "support/fault_os.h"
 #include "support/pty_fixture.h"
 

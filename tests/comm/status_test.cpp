@@ -1,9 +1,9 @@
 #include "comm/status.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace comm::testing {
 namespace {
@@ -22,23 +22,19 @@ TEST_P(ErrnoMapping, KeepsErrnoAndMapsKind) {
   EXPECT_FALSE(s.ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(Errnos, ErrnoMapping,
-                         ::testing::Values(ErrnoCase{ENOENT, ErrorKind::NotFound},
-                                           ErrnoCase{ENODEV, ErrorKind::NotFound},
-                                           ErrnoCase{ENXIO, ErrorKind::NotFound},
-                                           ErrnoCase{EBUSY, ErrorKind::InUse},
-                                           ErrnoCase{EWOULDBLOCK, ErrorKind::InUse},
-                                           ErrnoCase{EACCES, ErrorKind::Permission},
-                                           ErrnoCase{EPERM, ErrorKind::Permission},
-                                           ErrnoCase{ENOTTY, ErrorKind::Unsupported},
-                                           ErrnoCase{EINVAL, ErrorKind::Unsupported},
-                                           ErrnoCase{EIO, ErrorKind::Io},
-                                           ErrnoCase{EMFILE, ErrorKind::Io},
-                                           // A failure without errno must not read as success.
-                                           ErrnoCase{0, ErrorKind::Io}),
-                         [](const auto& info) {
-                           return "errno" + std::to_string(info.param.err);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Errnos, ErrnoMapping,
+    ::testing::Values(ErrnoCase{ENOENT, ErrorKind::NotFound},
+                      ErrnoCase{ENODEV, ErrorKind::NotFound}, ErrnoCase{ENXIO, ErrorKind::NotFound},
+                      ErrnoCase{EBUSY, ErrorKind::InUse}, ErrnoCase{EWOULDBLOCK, ErrorKind::InUse},
+                      ErrnoCase{EACCES, ErrorKind::Permission},
+                      ErrnoCase{EPERM, ErrorKind::Permission},
+                      ErrnoCase{ENOTTY, ErrorKind::Unsupported},
+                      ErrnoCase{EINVAL, ErrorKind::Unsupported}, ErrnoCase{EIO, ErrorKind::Io},
+                      ErrnoCase{EMFILE, ErrorKind::Io},
+                      // A failure without errno must not read as success.
+                      ErrnoCase{0, ErrorKind::Io}),
+    [](const auto& info) { return "errno" + std::to_string(info.param.err); });
 
 TEST(StatusMessage, NamesKindAndSystemText) {
   EXPECT_EQ(Status::FromErrno(EBUSY).Message(), "in use: Device or resource busy");

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/bytes.h"
 #include "comm/port.h"
 #include "emulator_process.h"
+#include "support/bytes.h"
 #include "temp_dir.h"
 
 namespace emulator::testing {

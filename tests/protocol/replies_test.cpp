@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "support/bytes.h"
 #include "AtLanguage.h"
 #include "AtReplies.h"
 #include "Frames.h"
+#include "support/bytes.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -257,7 +257,8 @@ TEST_F(HiveFileTest, FifoDeviceOrHugeFileReadsAsDamagedAndIsMovedAside) {
   } cases[] = {
       {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
       {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
-      {"huge file", [](const std::string& p) {
+      {"huge file",
+       [](const std::string& p) {
          std::ofstream(p, std::ios::binary) << std::string((1 << 20) + 1, '\n');
        }},
   };

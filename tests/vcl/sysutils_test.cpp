@@ -33,9 +33,8 @@ TEST(StrToInt, AcceptsWholeIntegers) {
 }
 
 TEST(StrToInt, RejectsWithTheLibrarysText) {
-  const char* bad[] = {"",  "abc",        " ",           "12a", "1 2", "-",
-                       "$", "2147483648", "-2147483649", "1.5", "$1G", "$100000000",
-                       "12 ", "115200\t"};
+  const char* bad[] = {"",           "abc",         " ",   "12a", "1 2",        "-",   "$",
+                       "2147483648", "-2147483649", "1.5", "$1G", "$100000000", "12 ", "115200\t"};
   for (const char* text : bad) {
     try {
       StrToInt(text);

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <mutex>
 
-#include "comm/testing/backend.h"
 #include "comm/com_names.h"
+#include "comm/testing/backend.h"
 #include "in_process.h"
 #include "report.h"
 #include "trace.h"

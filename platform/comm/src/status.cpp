@@ -7,12 +7,18 @@ namespace comm {
 
 const char* KindName(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::None: return "ok";
-    case ErrorKind::NotFound: return "not found";
-    case ErrorKind::InUse: return "in use";
-    case ErrorKind::Permission: return "permission";
-    case ErrorKind::Unsupported: return "unsupported";
-    case ErrorKind::Io: return "I/O";
+    case ErrorKind::None:
+      return "ok";
+    case ErrorKind::NotFound:
+      return "not found";
+    case ErrorKind::InUse:
+      return "in use";
+    case ErrorKind::Permission:
+      return "permission";
+    case ErrorKind::Unsupported:
+      return "unsupported";
+    case ErrorKind::Io:
+      return "I/O";
   }
   return "I/O";
 }

@@ -36,8 +36,8 @@ void Describe(QByteArray& out, const QByteArray& name, QWidget* w) {
   // A control's place from its window's: mapToGlobal asks the window system,
   // which has a new window at 0,0 until the window manager has framed it.
   QWidget* window = w->window();
-  const QPoint at = window->geometry().topLeft() +
-                    (w == window ? QPoint(0, 0) : w->mapTo(window, QPoint(0, 0)));
+  const QPoint at =
+      window->geometry().topLeft() + (w == window ? QPoint(0, 0) : w->mapTo(window, QPoint(0, 0)));
   out += name + ' ' + QByteArray::number(at.x()) + ' ' + QByteArray::number(at.y()) + ' ' +
          QByteArray::number(w->width()) + ' ' + QByteArray::number(w->height()) + ' ' +
          (w->isEnabled() ? '1' : '0') + ' ' + (Reachable(w) ? '1' : '0') + '\n';

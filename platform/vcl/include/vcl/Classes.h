@@ -30,7 +30,7 @@ class TStrings {
   const String& Strings(int index) const;  // EListError "List index out of bounds (%d)"
   void SetStrings(int index, const String& s);
   const String& operator[](int index) const { return Strings(index); }
-  int IndexOf(const String& s) const;  // byte-exact; -1 when absent
+  int IndexOf(const String& s) const;             // byte-exact; -1 when absent
   void Assign(const std::vector<String>& items);  // Clear, then the new items
   const std::vector<String>& Items() const { return items_; }
   String Text() const;  // every line followed by "\r\n", as the library does

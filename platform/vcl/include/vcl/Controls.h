@@ -16,9 +16,34 @@ enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // What changed, so that a peer can mirror just that.
 enum class Prop {
-  Bounds, Visible, Enabled, Caption, Text, Color, Font, Checked, Items, ItemIndex,
-  ReadOnly, MaxLength, Position, Range, Shape, Panels, BorderIcons, BorderStyle,
-  Constraints, Default, Cancel, Kind, Style, Alignment, Parent, Repaint, TabStop, TabOrder,
+  Bounds,
+  Visible,
+  Enabled,
+  Caption,
+  Text,
+  Color,
+  Font,
+  Checked,
+  Items,
+  ItemIndex,
+  ReadOnly,
+  MaxLength,
+  Position,
+  Range,
+  Shape,
+  Panels,
+  BorderIcons,
+  BorderStyle,
+  Constraints,
+  Default,
+  Cancel,
+  Kind,
+  Style,
+  Alignment,
+  Parent,
+  Repaint,
+  TabStop,
+  TabOrder,
   Hint
   // Shape: a shape's type, brush or pen. Kind: a bit button's kind or glyph.
   // Panels: any status panel, or SimplePanel. Repaint: anything else drawn.

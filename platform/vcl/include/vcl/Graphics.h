@@ -9,13 +9,11 @@ namespace vcl {
 
 // 0x00BBGGRR as on Windows; values with the top byte 0xFF are system colours.
 using TColor = std::uint32_t;
-constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000,
-                 clNavy = 0x800000, clRed = 0x0000FF, clLime = 0x00FF00,
-                 clYellow = 0x00FFFF, clBlue = 0xFF0000, clWhite = 0xFFFFFF,
-                 clGray = 0x808080, clSilver = 0xC0C0C0;
-constexpr TColor clScrollBar = 0xFF000000, clBackground = 0xFF000001,
-                 clActiveCaption = 0xFF000002, clWindow = 0xFF000005,
-                 clWindowText = 0xFF000008, clCaptionText = 0xFF000009,
+constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clNavy = 0x800000,
+                 clRed = 0x0000FF, clLime = 0x00FF00, clYellow = 0x00FFFF, clBlue = 0xFF0000,
+                 clWhite = 0xFFFFFF, clGray = 0x808080, clSilver = 0xC0C0C0;
+constexpr TColor clScrollBar = 0xFF000000, clBackground = 0xFF000001, clActiveCaption = 0xFF000002,
+                 clWindow = 0xFF000005, clWindowText = 0xFF000008, clCaptionText = 0xFF000009,
                  clBtnFace = 0xFF00000F, clBtnText = 0xFF000012, clInfoBk = 0xFF000018,
                  clDefault = 0x20000000;
 // The RGB that a colour stands for on our desktop, as 0x00BBGGRR: system
@@ -73,7 +71,8 @@ class TCanvas {
   struct Painter {
     virtual ~Painter() = default;
     virtual void FillRect(const TRect& r, const TBrush& brush) = 0;
-    virtual void DrawText(const String& text, const TRect& r, unsigned flags, const TFont& font) = 0;
+    virtual void DrawText(const String& text, const TRect& r, unsigned flags,
+                          const TFont& font) = 0;
   };
   struct Op {
     enum Kind { Fill, Text } kind;

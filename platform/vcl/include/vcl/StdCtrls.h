@@ -67,7 +67,7 @@ class TComboBox : public TWinControl {
   // User input: a pick from the list, or typed text (ignored for a list).
   void UserSelect(int i);
   void UserType(const String& s);
-  TNotifyEvent OnChange;  // user input only
+  TNotifyEvent OnChange;   // user input only
   void Loaded() override;  // applies the stored ItemIndex once the items are in
   // A tooltip per item, by index; dropped whenever the items change.
   const std::vector<String>& ItemHints() const { return itemHints_; }

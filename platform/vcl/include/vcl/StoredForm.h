@@ -41,9 +41,8 @@ PublishedMethod Publish(const char* name, F* self, void (F::*m)(TObject*, TClose
 }
 template <class F>
 PublishedMethod Publish(const char* name, F* self, void (F::*m)(TObject*, int&, int&, bool&)) {
-  return {name, TCanResizeEvent([self, m](TObject* s, int& w, int& h, bool& r) {
-            (self->*m)(s, w, h, r);
-          })};
+  return {name, TCanResizeEvent(
+                    [self, m](TObject* s, int& w, int& h, bool& r) { (self->*m)(s, w, h, r); })};
 }
 template <class F>
 PublishedMethod Publish(const char* name, F* self,
