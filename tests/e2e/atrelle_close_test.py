@@ -10,8 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from atrelle_e2e import (TITLE, Emulator, commands, connect, settings_sent,  # noqa: E402
+from atrelle_e2e import (TITLE, run_with_adapters, commands, connect, settings_sent,  # noqa: E402
                          wait_text)
 
 PROGRESS = "Wait ...."
@@ -19,15 +18,8 @@ SETTLE = 0.5  # long enough for a close that was going to happen
 
 
 def main():
-    harness.require_tools()
-    with harness.XSession("atrelle_close") as x:
-        config_home = x.new_dir("config")
-        emu = Emulator(x, config_home, com=1)
-        try:
-            run(x, emu, config_home)
-        finally:
-            emu.stop()
-    print("ok")
+    run_with_adapters("atrelle_close", lambda x, config_home, emu: run(x, emu, config_home),
+                      {"com": 1})
 
 
 def try_to_close(app, title, form):

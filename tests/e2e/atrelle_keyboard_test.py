@@ -9,8 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from atrelle_e2e import (TITLE, Emulator, commands, connect, control_count,  # noqa: E402
+from atrelle_e2e import (TITLE, run_with_adapters, commands, connect, control_count,  # noqa: E402
                          settings_sent, texts, wait_text)
 
 DIALOG = "Device UART Configure (V1.0)"
@@ -21,15 +20,8 @@ PORT_LISTS = ("cbBaudRate", "cbStopBits", "cbParity")
 
 
 def main():
-    harness.require_tools()
-    with harness.XSession("atrelle_keyboard") as x:
-        config_home = x.new_dir("config")
-        emu = Emulator(x, config_home, com=1)
-        try:
-            run(x, emu, config_home)
-        finally:
-            emu.stop()
-    print("ok")
+    run_with_adapters("atrelle_keyboard", lambda x, config_home, emu: run(x, emu, config_home),
+                      {"com": 1})
 
 
 def run(x, emu, config_home):

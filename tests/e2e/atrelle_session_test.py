@@ -9,23 +9,15 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from atrelle_e2e import (TITLE, Emulator, commands, connect, settings_sent, texts,  # noqa: E402
-                         wait_text)
+from atrelle_e2e import (TITLE, commands, connect, run_with_adapters,  # noqa: E402
+                         settings_sent, texts, wait_text)
 
 KEYS = ("DM", "DD", "AC", "BD", "DN", "PC", "RB", "UR", "US", "UP")
 
 
 def main():
-    harness.require_tools()
-    with harness.XSession("atrelle") as x:
-        config_home = x.new_dir("config")
-        emu = Emulator(x, config_home, com=1)
-        try:
-            run(x, emu, config_home)
-        finally:
-            emu.stop()
-    print("ok")
+    run_with_adapters("atrelle", lambda x, config_home, emu: run(x, emu, config_home),
+                      {"com": 1})
 
 
 def run(x, emu, config_home):

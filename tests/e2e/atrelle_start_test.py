@@ -7,20 +7,12 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from atrelle_e2e import TITLE, Emulator, texts, wait_text  # noqa: E402
+from atrelle_e2e import TITLE, run_with_adapters, texts, wait_text  # noqa: E402
 
 
 def main():
-    harness.require_tools()
-    with harness.XSession("atrelle") as x:
-        config_home = x.new_dir("config")
-        emu = Emulator(x, config_home, com=1)
-        try:
-            run(x, emu, config_home)
-        finally:
-            emu.stop()
-    print("ok")
+    run_with_adapters("atrelle", lambda x, config_home, emu: run(x, emu, config_home),
+                      {"com": 1})
 
 
 def run(x, emu, config_home):
