@@ -43,6 +43,7 @@
 
 #include "SerialCom.h"
 #include "Unit1.h"
+#include "raw_pty.h"
 #include "vcl/WidgetSet.h"
 
 namespace {
@@ -55,22 +56,6 @@ constexpr int kLineRate = 1382400;  // the fastest rate of the adapter's table
 constexpr long kFlatKb = 8 * 1024;
 
 int64_t Now() { return Clock::now().time_since_epoch().count(); }
-
-struct Pty {
-  int master = -1;
-  std::string slave;
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(master);
-    unlockpt(master);
-    slave = ptsname(master);
-    termios t{};
-    tcgetattr(master, &t);
-    cfmakeraw(&t);
-    tcsetattr(master, TCSANOW, &t);
-  }
-  ~Pty() { close(master); }
-};
 
 long RssKb() {
   std::ifstream status("/proc/self/status");

@@ -26,29 +26,13 @@
 
 #include "SerialCom.h"
 #include "Unit1.h"
+#include "raw_pty.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kSamples = 300;
 constexpr auto kGap = std::chrono::milliseconds(4);
-
-struct Pty {
-  int master = -1;
-  std::string slave;
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(master);
-    unlockpt(master);
-    slave = ptsname(master);
-    termios t{};
-    // The master side raw too, so nothing is echoed or translated.
-    tcgetattr(master, &t);
-    cfmakeraw(&t);
-    tcsetattr(master, TCSANOW, &t);
-  }
-  ~Pty() { close(master); }
-};
 
 // Alternating replies, so every one changes the check box.
 std::string Reply(int i) { return std::string("\x15\x02", 2) + char((i + 1) & 1) + char(0); }
