@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   vcl::Application = &application;
   try {
     application.SetWidgetSet(vcl::CreateChosenWidgetSet(argc, argv));
+    application.SetIconName("io.github.vantrel.Atrelle");
     application.Initialize();
     application.CreateForm(serialForm);
     application.CreateForm(progressForm);

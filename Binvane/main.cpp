@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
   vcl::Application = &application;
   try {
     application.SetWidgetSet(vcl::CreateChosenWidgetSet(argc, argv));
+    application.SetIconName("io.github.vantrel.Binvane");
     application.Initialize();
     application.SetTitle("Serial Adapter Configuration Utility(V2.0)");
     application.CreateForm(Form1);

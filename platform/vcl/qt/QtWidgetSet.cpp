@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "Accessible.h"
+#include "AppIcon.h"
 #include "ComCtrlsPeers.h"
 #include "ExtCtrlsPeers.h"
 #include "FormPeer.h"
@@ -158,6 +159,13 @@ void QtWidgetSet::Changed(TControl* control, Prop what) {
 void QtWidgetSet::ApplicationTitleChanged(const String&) {
   // X11 has no application-wide task bar entry; each window shows its own
   // caption (setting Qt's display name would append it to every title).
+}
+
+void QtWidgetSet::ApplicationIconChanged(const String& name) {
+  const QString id = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  QGuiApplication::setDesktopFileName(id);
+  const QIcon icon = InstalledAppIcon(id, AppIconDataDirs());
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 
 void QtWidgetSet::FocusChanged(QWidget* now) {

@@ -26,6 +26,7 @@ class QtWidgetSet : public WidgetSet {
   void DestroyPeer(TControl* control) override;
   void Changed(TControl* control, Prop what) override;
   void ApplicationTitleChanged(const String& title) override;
+  void ApplicationIconChanged(const String& name) override;
   bool OpenMessageBox(const MessageBoxRequest& request, std::function<void(int)> answered) override;
   void ProcessEvents() override;
   void WaitForEvents(std::optional<std::int64_t> timeoutMs) override;

@@ -281,8 +281,14 @@ void TApplication::SetTitle(const String& t) {
   if (widgetSet_) widgetSet_->ApplicationTitleChanged(t);
 }
 
+void TApplication::SetIconName(const String& name) {
+  iconName_ = name;
+  if (widgetSet_) widgetSet_->ApplicationIconChanged(name);
+}
+
 void TApplication::SetWidgetSet(WidgetSet* ws) {
   widgetSet_ = ws;
+  if (ws && !iconName_.empty()) ws->ApplicationIconChanged(iconName_);
   if (ws)
     scheduler_.SetWakeHook([ws] { ws->Wake(); });
   else

@@ -144,6 +144,10 @@ class TApplication : public TComponent {
   void Initialize() {}
   const String& Title() const { return title_; }
   void SetTitle(const String& t);
+  // The name the desktop knows the program by: its desktop entry and the
+  // icon of its windows, looked up among the installed icons.
+  const String& IconName() const { return iconName_; }
+  void SetIconName(const String& name);
 
   // Creates a form owned by the application; the first becomes MainForm.
   template <class F>
@@ -204,6 +208,7 @@ class TApplication : public TComponent {
   TCustomForm* activeForm_ = nullptr;
   int deliverDepth_ = 0;  // nested Deliver calls let the outermost one catch
   String title_;
+  String iconName_;
   TCustomForm* mainForm_ = nullptr;
   std::vector<TCustomForm*> forms_;
   bool terminated_ = false;

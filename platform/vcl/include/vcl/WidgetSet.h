@@ -17,6 +17,7 @@ class WidgetSet {
   virtual void DestroyPeer(TControl* control) { (void)control; }
   virtual void Changed(TControl* control, Prop what) { (void)control, (void)what; }
   virtual void ApplicationTitleChanged(const String& title) { (void)title; }
+  virtual void ApplicationIconChanged(const String& name) { (void)name; }
   // Shows a box without blocking; calls `answered` with IDOK, IDYES, ... once
   // the user closes it. The application runs its nested loop meanwhile.
   virtual bool OpenMessageBox(const MessageBoxRequest& request, std::function<void(int)> answered) {
