@@ -2,7 +2,14 @@
 // The main window: the port link, the AT language's parser, the connection
 // and read-out, the write-back of changed settings and the restart. Its
 // behaviour lives in the handlers and published methods below, spread over
-// the Unit1*.cpp files by subject.
+// the Unit1*.cpp files by subject:
+//   Unit1.cpp           start-up, close, the device panel's edits, ADVANCE
+//   Unit1Link.cpp       the port: open, send, the receive tick, close, tooltips
+//   Unit1Connect.cpp    CONNECT, the probe and its countdown, DISCONNECT
+//   Unit1Readout.cpp    the read-out of the ten settings
+//   Unit1Replies.cpp    the reply parser
+//   Unit1WriteBack.cpp  SET, and the re-read after a write that failed
+//   Unit1Restart.cpp    CLOSE: the adapter's restart
 #include <cstdint>
 #include <set>
 #include <string>

@@ -110,7 +110,8 @@ void TserialForm::mTimerTimer(TObject*) {
     ++tickCount;
     SendCommand(kProbe);
   }
-  // Only now, after it has been looked at.
+  // Each probe is judged on what arrived since the one before, so an old
+  // answer cannot count twice.
   rxText.clear();
 }
 

@@ -1,5 +1,8 @@
-// CLOSE: restart the adapter with "ATINI#", resent every 300 ms until it
-// answers or ten ticks pass, then end the program.
+// CLOSE: restart the adapter so that it takes up what SET wrote, then end the
+// program. The command goes out again on every tick until the adapter
+// answers, so one lost command does not leave it on its old settings; the
+// tick count bounds the wait, so an adapter that is gone cannot keep the
+// program open.
 #include "AtLanguage.h"
 #include "Unit1.h"
 

@@ -8,9 +8,6 @@ using namespace binvane;
 
 namespace {
 
-// A result without its byte does not say the setting was stored: failed.
-bool Stored(uint8_t n, const uint8_t* p) { return n >= 1 && p[0] == 0; }
-
 void Result(bool stored, const char* group) {
   String text = String(group) + (stored ? " Setting Success" : " Setting Failed");
   Application->MessageBox(text, stored ? "Setting Success" : "Setting Failed", MB_OK);
@@ -56,20 +53,20 @@ void DispatchReply(uint8_t opcode, uint8_t n, const uint8_t* p) {
       ShowRole(f, p);
       break;
     case op::kRoleResult:
-      Result(Stored(n, p), "Role");
+      Result(SettingStored(opcode, n, p), "Role");
       break;
     case op::kSecurityQuery:
       f.Security_Chk->SetChecked(p[0] != 0);
       f.Security_Pin_Ed->SetText(SecurityPin(p, n));
       break;
     case op::kSecurityResult:
-      Result(Stored(n, p), "Secure");
+      Result(SettingStored(opcode, n, p), "Secure");
       break;
     case op::kNameQuery:
       f.ch_name->SetText(FieldText(p, kNameLength));
       break;
     case op::kNameResult:
-      Result(Stored(n, p), "Local Device Name");
+      Result(SettingStored(opcode, n, p), "Local Device Name");
       break;
     case op::kUartQuery:
       f.c_baudrate->SetItemIndex(f.BaudCodeToIndex(p[0]));
@@ -77,13 +74,13 @@ void DispatchReply(uint8_t opcode, uint8_t n, const uint8_t* p) {
       f.c_parity->SetItemIndex(p[2]);
       break;
     case op::kUartResult:
-      Result(Stored(n, p), "UART");
+      Result(SettingStored(opcode, n, p), "UART");
       break;
     case op::kFlowQuery:
       ShowFlow(f, p);
       break;
     case op::kFlowResult:
-      if (n == 1 && p[0] == 0)
+      if (SettingStored(opcode, n, p))
         Application->MessageBox(
             "Hardware Flow Control Setting Success!\nNOTE: Reboot is needed to take into effect!",
             "Setting Success", MB_OK);

@@ -2,29 +2,20 @@
 // SerialCom: one COM port with a fixed line configuration, a reader thread
 // that hands every received block to a callback, and block writes.
 //
-// Open's steps and result codes on Linux (comm::Port over termios):
-//   1  open the port (exclusive, raw mode, with the
-//      port's own wake-up event for its waits)       undo: nothing
-//   2  read the line settings as the device has them
-//      into SavedSettings, restored when released     undo: port closed
-//   3  prepare reading: empty both driver queues, so
-//      the reader starts on a clean line (the 1 ms
-//      quiet / 512-byte read timeouts are the reader's
-//      own wait, see below)                          undo: port closed
-//   4  read the port state                            undo: settings back, port closed
-//   5  set the port state: baud rate, data bits,
-//      parity (0 none, 1 odd, 2 even, 3 mark,
-//      4 space), stop bits (0 one, 2 two; 1, one and
-//      a half, is refused), RTS/CTS on                undo: settings back, port closed
-//   6  raise DTR (TIOCMBIS; a pty without modem lines
-//      counts as success)                             undo: settings back, port closed
-//   7  (the Win32 read and write events) nothing to
-//      create: the port's wake-up event of step 1
-//      ends the reader's waits and pauses, and
-//      comm::Port::Write waits in poll; never returned
-//   8  start the reader thread                        undo: settings back, port closed
-// The Win32 queue sizes have no Linux counterpart (the tty layer's buffers
-// are fixed).
+// Open returns 0, or the number of the step that failed, numbered as callers
+// have always known them (so 7 stays); each failure undoes what came before it
+// (the saved settings go back from step 4 on, the port is always closed):
+//   1  open the port: exclusive, raw, with its own wake-up event
+//   2  save the line settings the device has, to restore them on close
+//   3  empty both driver queues, so the reader starts on a clean line
+//   4  read the line settings to change
+//   5  set rate, data bits, parity (0 none, 1 odd, 2 even, 3 mark, 4 space),
+//      stop bits (0 one, 2 two; 1, one and a half, is refused) and RTS/CTS
+//   6  raise DTR (a pseudo-terminal without modem lines counts as success)
+//   8  start the reader thread
+// 7 is never returned: the read and write events it stood for are the
+// port's wake-up event here, and Write waits in poll. The driver's queue
+// sizes are fixed, so there is nothing to size either.
 //
 // Reader: tests the stop flag before every read; waits for the first byte,
 // then for 1 ms of quiet or 512 bytes; reads up to 512 bytes into one reused

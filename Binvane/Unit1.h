@@ -1,7 +1,15 @@
 #pragma once
 // The main window of Binvane: connection bar, function list and panels,
 // status bar. Its behaviour lives in the handlers and published methods
-// below, spread over the Unit1*.cpp files by subject.
+// below, spread over the Unit1*.cpp files by subject:
+//   Unit1.cpp         start-up, the status bar, the smallest size
+//   Unit1Connect.cpp  connecting and disconnecting
+//   Unit1Ports.cpp    the port list and the registry memory
+//   Unit1Panels.cpp   the function panels and their handlers
+//   Unit1Read.cpp     reading a settings group, writing a request
+//   Unit1Save.cpp     saving a settings group, the baud list
+//   Unit1Receive.cpp  received blocks and the frame timer
+// A complete reply is acted on in Dispatch.cpp.
 #include <cstdint>
 #include <memory>
 #include <string>

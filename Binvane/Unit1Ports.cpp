@@ -66,7 +66,8 @@ void TForm1::ListFromSystem() {
     int n = PortNo(reg.ReadString(name));
     if (n != 0) PortNumbers[count++] = n;
   }
-  // Bubble sort: equal numbers stay, duplicates are kept.
+  // A stable sort in place over at most kMaxPorts numbers: a port the map
+  // lists twice is shown twice, as the user's system has it.
   for (int end = count; end > 1; --end)
     for (int i = 0; i + 1 < end; ++i)
       if (PortNumbers[i] > PortNumbers[i + 1]) std::swap(PortNumbers[i], PortNumbers[i + 1]);

@@ -57,8 +57,9 @@ struct DeviceInfo {
 // `n` must be at least kDeviceInfoLength.
 DeviceInfo DecodeDeviceInfo(const uint8_t* p, int n);
 
-// Shown PIN of a security reply: min(k, 12, n - 2) characters from p[2],
-// ending early at a zero byte.
+// Shown PIN of a security reply: its length byte p[1] is the adapter's word,
+// so it is cut to the PIN field and to what the payload really holds, and it
+// ends early at a zero byte.
 std::string SecurityPin(const uint8_t* p, int n);
 
 // Reply records, decoded from a payload at least ReplyLayoutLength long.

@@ -3,8 +3,13 @@
 # With --fix, formats them in place instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(git ls-files -- '*.cpp' '*.h' 2>/dev/null ||
+# Tracked files and new ones not yet added (a file deleted but not yet
+# committed is skipped below).
+mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' 2>/dev/null ||
   find . -path ./build -prune -o -path './build-*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+existing=()
+for f in "${files[@]}"; do [[ -f $f ]] && existing+=("$f"); done
+files=("${existing[@]}")
 if [[ ${1:-} == --fix ]]; then
   clang-format -i "${files[@]}"
   exit 0

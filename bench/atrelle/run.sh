@@ -6,10 +6,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 seconds=${2:-10}
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  echo "no configured build tree at $build (cmake -S . -B $build first)" >&2
-  exit 1
-fi
+. "$here/../build_tree.sh"
+require_build_tree "$build"
 build=$(cd "$build" && pwd)
 cmake --build "$build" --target atrelle_bench atrelle adapter-emulator binvane-idle-peer >/dev/null
 

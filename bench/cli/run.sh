@@ -7,10 +7,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 [ $# -gt 0 ] && shift
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  echo "no configured build tree at $build (cmake -S . -B $build first)" >&2
-  exit 1
-fi
+. "$here/../build_tree.sh"
+require_build_tree "$build"
 cmake --build "$build" --target vantrel adapter-emulator >/dev/null
 build=$(cd "$build" && pwd)
 

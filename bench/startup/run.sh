@@ -6,10 +6,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 [ $# -gt 0 ] && shift
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  echo "no configured build tree at $build (cmake -S . -B $build first)" >&2
-  exit 1
-fi
+. "$here/../build_tree.sh"
+require_build_tree "$build"
 for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "$tool missing (apt-get install xvfb xdotool)" >&2; exit 1; }
 done

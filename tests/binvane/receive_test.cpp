@@ -14,9 +14,9 @@
 #include "support/pty_fixture.h"
 #include "vcl/WidgetSet.h"
 
+namespace binvane::testing {
 namespace {
 
-using binvane::testing::BinvaneWindow;
 using namespace std::chrono_literals;
 
 // Flow-control replies that alternate, so that each one changes the box.
@@ -177,3 +177,4 @@ TEST_F(FloodOnPty, OpenBoxHoldsTheReaderAndNothingIsLost) {
 }
 
 }  // namespace
+}  // namespace binvane::testing

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "comm/testing/os.h"
+#include "support/fake_roots.h"
 #include "support/pty_fixture.h"
 
 namespace comm::testing {
@@ -96,19 +97,7 @@ class FakeSystem : public testing::PtyTest {
   void SetUp() override {
     PtyTest::SetUp();
     if (IsSkipped()) return;
-    char pattern[] = "/tmp/com_names_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    roots_.config = root_ + "/config";
-    roots_.sysfs = root_ + "/sys";
-    roots_.dev = root_ + "/dev";
-    fs::create_directories(roots_.config + "/ports");
-    fs::create_directories(roots_.sysfs + "/class/tty");
-    fs::create_directories(roots_.dev);
     tty_ = fs::canonical(pty.slavePath());
-  }
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
   }
 
   // A /sys/class/tty entry with its /dev node; `type` is the serial port
@@ -131,8 +120,9 @@ class FakeSystem : public testing::PtyTest {
     return roots_.config + "/ports/" + comName;
   }
 
-  std::string root_;
-  DeviceRoots roots_;
+  FakeRoots fake_{"com_names_"};
+  const std::string& root_ = fake_.root();
+  const DeviceRoots& roots_ = fake_.roots();
   std::string tty_;
 };
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/fake_roots.h"
+
 namespace comm::testing {
 namespace {
 
@@ -18,18 +20,9 @@ using Attributes = std::vector<std::pair<std::string, std::string>>;
 class FakeSysfs : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/device_info_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    roots_.config = root_ + "/config";
-    roots_.sysfs = root_ + "/sys";
-    roots_.dev = root_ + "/dev";
-    fs::create_directories(roots_.sysfs + "/class/tty");
-    fs::create_directories(roots_.dev);
     // The root hub names a vendor too; the walk must stop at the nearer device.
     UsbDevice("usb1", {{"idVendor", "1d6b"}, {"idProduct", "0002"}, {"product", "xHCI Host"}});
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // A USB device folder under the root hub's bus with its attributes.
   std::string UsbDevice(const std::string& path, const Attributes& attributes) {
@@ -46,8 +39,9 @@ class FakeSysfs : public ::testing::Test {
     fs::create_symlink(fs::relative(deviceDir, dir), dir + "/device");
   }
 
-  std::string root_;
-  DeviceRoots roots_;
+  FakeRoots fake_{"device_info_"};
+  const std::string& root_ = fake_.root();
+  const DeviceRoots& roots_ = fake_.roots();
 };
 
 const Attributes kFtdi = {{"idVendor", "0403"},

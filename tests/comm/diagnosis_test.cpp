@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "support/fake_roots.h"
 #include "support/pty_fixture.h"
 
 namespace comm::testing {
@@ -24,19 +25,7 @@ namespace fs = std::filesystem;
 
 class Reasons : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/diagnosis_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    roots_.config = root_ + "/config";
-    roots_.sysfs = root_ + "/sys";
-    roots_.dev = root_ + "/dev";
-    proc_ = root_ + "/proc";
-    for (const std::string& dir :
-         {roots_.config + "/ports", roots_.sysfs + "/class/tty", roots_.dev, proc_})
-      fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directories(proc_); }
 
   // A process in the fake /proc with `fds` open on the given paths; the
   // kernel's name `name`, and `cmdline` with its arguments split by NULs.
@@ -55,8 +44,10 @@ class Reasons : public ::testing::Test {
     return Explain({operation, name, device, Status::FromErrno(err), gone}, roots_, proc_);
   }
 
-  std::string root_, proc_;
-  DeviceRoots roots_;
+  FakeRoots fake_{"diagnosis_"};
+  const std::string& root_ = fake_.root();
+  const DeviceRoots& roots_ = fake_.roots();
+  const std::string proc_ = root_ + "/proc";
 };
 
 TEST_F(Reasons, RefusedNamesTheDeviceItsGroupAndTheWayIn) {

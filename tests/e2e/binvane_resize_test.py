@@ -24,9 +24,11 @@ def main():
 
 
 def sizes(app):
-    """The window's size as the X server and as the program see it."""
+    """The window's size as the X server and as the program see it; the
+    program's is None until its geometry file lists the window (the wait's
+    message is made before the first look)."""
     form = app.control("Form1")
-    return app.window_size(), (form.w, form.h)
+    return app.window_size(), (form.w, form.h) if form else None
 
 
 def assert_not_below(app, what):

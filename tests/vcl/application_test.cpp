@@ -2,8 +2,8 @@
 // exception box.
 #include <gtest/gtest.h>
 
-#include "VclFixture.h"
 #include "vcl/WidgetSet.h"
+#include "vcl_fixture.h"
 
 namespace vcl::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Check boxes and radio buttons: when their click handlers run.
 #include <gtest/gtest.h>
 
-#include "VclFixture.h"
+#include "vcl_fixture.h"
 
 namespace vcl::testing {
 namespace {

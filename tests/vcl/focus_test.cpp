@@ -2,7 +2,7 @@
 // smallest size a user may give a form.
 #include <gtest/gtest.h>
 
-#include "VclFixture.h"
+#include "vcl_fixture.h"
 
 namespace vcl::testing {
 namespace {

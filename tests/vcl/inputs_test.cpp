@@ -1,7 +1,7 @@
 // Edits, combo boxes, list boxes and buttons: what code and user input do.
 #include <gtest/gtest.h>
 
-#include "VclFixture.h"
+#include "vcl_fixture.h"
 
 namespace vcl::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Alignment, form sizes with constraints and OnCanResize, the status bar.
 #include <gtest/gtest.h>
 
-#include "VclFixture.h"
+#include "vcl_fixture.h"
 
 namespace vcl::testing {
 namespace {

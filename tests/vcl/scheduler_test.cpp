@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "VclFixture.h"
+#include "vcl_fixture.h"
 
 namespace vcl::testing {
 namespace {

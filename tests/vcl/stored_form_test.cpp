@@ -1,7 +1,7 @@
 // Loading forms from their stored text.
 #include <gtest/gtest.h>
 
-#include "VclFixture.h"
+#include "vcl_fixture.h"
 
 namespace vcl::testing {
 namespace {
