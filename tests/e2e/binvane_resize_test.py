@@ -1,7 +1,9 @@
 """Binvane's window cannot be made smaller than its minimum, 540 x 400: not by
 a client's resize request (xdotool windowsize), and under a window manager
-not by dragging it smaller (openbox's Alt+right-button drag). The size is
-read back from the X server and from the program's own geometry file."""
+not by dragging it smaller (openbox's Alt+right-button drag). It has no
+maximise button, so a window manager's maximise or full-screen request
+leaves it as it was. The size is read back from the X server and from the
+program's own geometry file."""
 
 import os
 import sys
@@ -87,6 +89,17 @@ def run(x):
     assert_not_below(app, "dragged smaller")
     harness.wait_until(lambda: sizes(app) == (MINIMUM, MINIMUM), 5,
                        f"the window at its minimum {MINIMUM} (now {sizes(app)})")
+
+    # No maximise button: asking the window manager to maximise (openbox
+    # offers it in spite of the missing button) or to fill the screen
+    # changes nothing.
+    for states in (("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                   ("_NET_WM_STATE_FULLSCREEN",)):
+        app.ask_wm_state(*states)
+        time.sleep(SETTLE)
+        harness.wait_until(lambda: sizes(app) == (MINIMUM, MINIMUM), 5,
+                           f"the window after {states} at {MINIMUM} (now {sizes(app)})")
+        x.screenshot("asked_" + states[0].rsplit("_", 1)[1].lower())
 
 
 if __name__ == "__main__":

@@ -31,7 +31,7 @@ App (from XSession.start)
     .wait_control(name, predicate, timeout, what), .click(name, button=1),
     .click_at(x, y), .type_text(text), .key(*keys), .tab_and_type(stops, key), .focus(),
     .close_window(), .click_close_button(form), .alt_f4(), .window_size() -> (w, h),
-    .resize_window(w, h),
+    .resize_window(w, h), .ask_wm_state(*states),
     .wait_exit(timeout) -> exit code, .alive(), .output(), .shown(title) -> bool,
     .managed() -> bool
 Emulator(session, config_home, com, generation, extra)
@@ -670,6 +670,17 @@ class App:
         """Asks for a new client size as any X client may (a window manager
         decides; without one the server grants it at once)."""
         self.session.xdotool("windowsize", window or self.window, width, height)
+
+    def ask_wm_state(self, *states, window=None):
+        """Asks the window manager to add window states (as its title-bar
+        buttons or a pager do), such as "_NET_WM_STATE_MAXIMIZED_VERT"."""
+        if not self.session.wm:
+            raise RuntimeError("no window manager: nobody to ask")
+        window = int(window or self.window)
+        with _XConnection(self.session.display) as x:
+            atoms = [x.atom(s) for s in states] + [0, 0]
+            x.send(x.root, window, "_NET_WM_STATE", [1, atoms[0], atoms[1], 2],  # add, from a pager
+                   _SUBSTRUCTURE_NOTIFY_MASK | _SUBSTRUCTURE_REDIRECT_MASK)
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         try:

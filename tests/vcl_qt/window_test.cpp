@@ -36,6 +36,28 @@ TEST_F(Window, BorderIconsGiveTheTitleBarButtons) {
   EXPECT_FALSE(sizeable.testFlag(Qt::WindowMaximizeButtonHint));
 }
 
+TEST_F(Window, AMaximiseOrFullScreenRequestNeedsTheMaximiseButton) {
+  // Binvane: sizeable, system menu and minimise only.
+  TForm* form = NewForm("Form1", 540, 400);
+  form->SetBorderIcons(biSystemMenu | biMinimize);
+  TForm* other = NewForm("Other", 300, 200);
+  other->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+  form->Show();
+  other->Show();
+  Pump();
+  // What a window manager's title-bar double-click or a pager asks for.
+  for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+    WidgetOf(form)->setWindowState(state);
+    WidgetOf(other)->setWindowState(state);
+    Pump();
+    EXPECT_EQ(WidgetOf(form)->windowState(), Qt::WindowNoState) << state;
+    EXPECT_EQ(WidgetOf(other)->windowState(), state);
+    WidgetOf(other)->setWindowState(Qt::WindowNoState);
+  }
+  EXPECT_EQ(WidgetOf(form)->size(), QSize(540, 400));
+  EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(540, 400));
+}
+
 TEST_F(Window, DialogFrameIsFixedSizeableIsNot) {
   TForm* dialog = NewForm("serialForm", 344, 289);
   dialog->SetBorderStyle(TBorderStyle::bsDialog);

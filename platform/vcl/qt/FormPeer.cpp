@@ -200,6 +200,17 @@ void FormPeer::closeEvent(QCloseEvent* e) {
   Deliver([f] { f->CloseRequested(); });
 }
 
+void FormPeer::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange || !control()) return;
+  // Some window managers (openbox) ignore the missing maximise button and
+  // maximise on request anyway: a form without one goes back to its size.
+  const Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if (!(windowState() & grown) || windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) return;
+  QMetaObject::invokeMethod(
+      this, [this, grown] { setWindowState(windowState() & ~grown); }, Qt::QueuedConnection);
+}
+
 bool FormPeer::focusNextPrevChild(bool next) {
   if (!control()) return QWidget::focusNextPrevChild(next);
   ControlPeer* at = ControlPeer::OfWidget(focusWidget());

@@ -32,6 +32,7 @@ class FormPeer : public QWidget, public ControlPeer {
   // model's tab order decides where the focus goes.
   bool focusNextPrevChild(bool next) override;
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
