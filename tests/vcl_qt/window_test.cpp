@@ -234,14 +234,21 @@ TEST_F(Window, ModalFormBlocksItsOwner) {
   TForm* progress = NewForm("progressForm", 332, 48);
   main->Show();
   bool sawModal = false;
+  bool sawOwner = false;
   QTimer::singleShot(0, [&] {
     QWidget* w = WidgetOf(progress);
     sawModal = w && w->isVisible() && w->windowModality() == Qt::ApplicationModal;
+    // Kept above the main window by the window manager (WM_TRANSIENT_FOR).
+    sawOwner = w && w->windowHandle() &&
+               w->windowHandle()->transientParent() == WidgetOf(main)->windowHandle();
     progress->SetModalResult(mrOk);
   });
   EXPECT_EQ(progress->ShowModal(), mrOk);
   EXPECT_TRUE(sawModal);
+  EXPECT_TRUE(sawOwner);
   EXPECT_FALSE(WidgetOf(progress)->isVisible());
+  progress->Show();  // shown without ShowModal: a window of its own
+  EXPECT_EQ(WidgetOf(progress)->windowHandle()->transientParent(), nullptr);
 }
 
 struct BoxCase {

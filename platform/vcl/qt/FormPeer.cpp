@@ -168,8 +168,17 @@ void FormPeer::PushVisible() {
     return;
   }
   if (isVisible()) return;
-  // A modal form blocks every other window of the program, as ShowModal does.
+  // A modal form blocks every other window of the program, as ShowModal does,
+  // and stays above the main window: the window manager is told it belongs to
+  // it, so a click on the blocked window does not bury the one that blocks it.
   setWindowModality(form()->Modal() ? Qt::ApplicationModal : Qt::NonModal);
+  QWidget* owner = form()->Modal() && Application && Application->MainForm() != form()
+                       ? ShownWidget(Application->MainForm())
+                       : nullptr;
+  winId();  // the native window, to name its owner before it maps
+  if (windowHandle())
+    windowHandle()->setTransientParent(owner && owner->windowHandle() ? owner->windowHandle()
+                                                                      : nullptr);
   if (!placed_) {
     Place();
     placed_ = true;
