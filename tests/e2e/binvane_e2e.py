@@ -12,6 +12,20 @@ TITLE = "BT RS232 Serial Adapter Configuration"
 BAUD = "115200"
 
 
+def run_with_adapter(test_name, run, com, done="ok"):
+    """A session with one emulated second-generation adapter on COM<com>;
+    calls run(x, config_home, emulator) and stops the emulator on the way out."""
+    harness.require_tools()
+    with harness.XSession(test_name) as x:
+        config = x.new_dir("config")
+        emulator = harness.Emulator(x, config, com=com, generation=2)
+        try:
+            run(x, config, emulator)
+        finally:
+            emulator.stop()
+    print(done)
+
+
 def texts(app):
     """What each control shows and its state number, by `Form.control` name."""
     g = app.geometry()

@@ -11,23 +11,15 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from binvane_e2e import (BAUD_CODES, DEVICE_INFO, QUERIES, TITLE, answer_box,  # noqa: E402
-                         connect, field, flow, frame, local_name, pick_entry, security,
+from binvane_e2e import (BAUD_CODES, DEVICE_INFO, QUERIES, TITLE, answer_box, connect,  # noqa: E402
+                         field, flow, frame, local_name, pick_entry, run_with_adapter, security,
                          state_of, text_of, uart, wait_text)
 
 COM = 5
 
 
 def main():
-    harness.require_tools()
-    with harness.XSession("binvane_keyboard") as x:
-        config = x.new_dir("config")
-        emulator = harness.Emulator(x, config, com=COM, generation=2)
-        try:
-            run(x, config, emulator)
-        finally:
-            emulator.stop()
-    print("ok")
+    run_with_adapter("binvane_keyboard", run, COM)
 
 
 def stops(app):

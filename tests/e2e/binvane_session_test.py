@@ -14,24 +14,16 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from binvane_e2e import (BAUD, DEVICE_INFO, QUERIES, TITLE, answer_box, connect,  # noqa: E402
-                         flow, local_name, pick_entry, pick_item, press_box, retype,
-                         role_master, save, security, state_of, uart, wait_text)
+from binvane_e2e import (BAUD, DEVICE_INFO, QUERIES, TITLE, answer_box, connect, flow,  # noqa: E402
+                         local_name, pick_entry, pick_item, press_box, retype, role_master,
+                         run_with_adapter, save, security, state_of, uart, wait_text)
 
 COM = 4
 BAUD_9600 = 1  # the adapter's code for 9600 baud
 
 
 def main():
-    harness.require_tools()
-    with harness.XSession("binvane") as x:
-        config = x.new_dir("config")
-        emulator = harness.Emulator(x, config, com=COM, generation=2)
-        try:
-            run(x, config, emulator)
-        finally:
-            emulator.stop()
-    print("binvane end to end: 1 passed, 0 failed")
+    run_with_adapter("binvane", run, COM, done="binvane end to end: 1 passed, 0 failed")
 
 
 def run(x, config, emulator):
