@@ -113,6 +113,21 @@ else
   [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "architecture $(field Architecture)"
   [[ -n $(field Maintainer) && -n $(field Version) && -n $(field Description) ]] ||
     fail "control data incomplete: $(dpkg-deb -I "$deb")"
+  # One version everywhere: the package, the tool, the man pages' headers, the
+  # AppStream releases.
+  version=$(field Version)
+  if [[ -x $usr/bin/vantrel ]]; then
+    [[ $("$usr/bin/vantrel" --version) == "vantrel $version" ]] ||
+      fail "vantrel --version says $("$usr/bin/vantrel" --version), the package $version"
+  fi
+  for page in "$man1"/*.1; do
+    head -1 "$page" | grep -qF "\"vantrel $version\"" ||
+      fail "$(basename "$page") header is not version $version: $(head -1 "$page")"
+  done
+  for metainfo in "$usr"/share/metainfo/*.metainfo.xml; do
+    grep -qF "<release version=\"$version\"" "$metainfo" ||
+      fail "$(basename "$metainfo") has no release $version"
+  done
   depends=$(field Depends)
   # From dpkg-shlibdeps: the libraries the programs link; and the platform
   # plugin that Qt loads at run time.
