@@ -122,7 +122,7 @@ const char* Gen1Meaning(std::string_view key) {
 }
 
 std::string ResultText(const WriteResult& w) {
-  std::string text = WriteStateName(w.state);
+  std::string text = w.state == WriteState::NotSent ? "not sent" : WriteStateName(w.state);
   if (!w.note.empty()) text += ": " + w.note;
   return text;
 }
@@ -152,9 +152,9 @@ const char* WriteStateName(WriteState state) {
     case WriteState::Unconfirmed:
       return "unconfirmed";
     case WriteState::NotSent:
-      return "not sent";
+      return "not_sent";
   }
-  return "not sent";
+  return "not_sent";
 }
 
 std::string DetectText(const std::vector<PortReport>& reports) {
