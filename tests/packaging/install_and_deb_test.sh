@@ -133,6 +133,22 @@ else
   done
   zcat "$doc/changelog.Debian.gz" | head -1 | grep -qF "vantrel ($(field Version)) " ||
     fail "changelog.Debian.gz does not begin with version $(field Version)"
+  # One version everywhere: the package, the tool, the man pages' headers, the
+  # AppStream releases.
+  version=$(field Version)
+  version=${version%-*}  # upstream's, without the packaging's revision
+  if [[ -x $usr/bin/vantrel ]]; then
+    [[ $("$usr/bin/vantrel" --version) == "vantrel $version" ]] ||
+      fail "vantrel --version says $("$usr/bin/vantrel" --version), the package $version"
+  fi
+  for page in "$man1"/*.1.gz; do
+    zcat "$page" | head -1 | grep -qF "\"vantrel $version\"" ||
+      fail "$(basename "$page") header is not version $version: $(zcat "$page" | head -1)"
+  done
+  for metainfo in "$usr"/share/metainfo/*.metainfo.xml; do
+    grep -qF "<release version=\"$version\"" "$metainfo" ||
+      fail "$(basename "$metainfo") has no release $version"
+  done
   depends=$(field Depends)
   # From dpkg-shlibdeps: the libraries the programs link; and the platform
   # plugin that Qt loads at run time.
