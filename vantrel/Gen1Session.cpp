@@ -53,10 +53,13 @@ void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool rest
   bool allConfirmed = true;
   for (const auto& [setting, a] : ordered) {
     WriteResult result{a.key, a.value, WriteState::NotSent, {}};
-    std::optional<std::string> answer = Gen1Ask(link, protocol::SettingCommand(a.key, a.value), 'S',
-                                                a.key, static_cast<int>(a.value.size()), kPatience);
+    bool sent = false;
+    std::optional<std::string> answer =
+        Gen1Ask(link, protocol::SettingCommand(a.key, a.value), 'S', a.key,
+                static_cast<int>(a.value.size()), kPatience, &sent);
     if (!answer) {
-      result.state = WriteState::Unconfirmed;
+      // Unconfirmed only when the adapter may have taken it in.
+      result.state = sent ? WriteState::Unconfirmed : WriteState::NotSent;
     } else if (SameValue(*setting, *answer, a.value)) {
       result.state = WriteState::Confirmed;
     } else {

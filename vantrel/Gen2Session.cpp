@@ -212,8 +212,9 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
   for (Group g : groups) {
     const GroupInfo info = Info(g);
     const uint8_t resultOpcode = info.setting + 2;
-    std::optional<Reply> r = Gen2Ask(link, Request(g, s), resultOpcode, kPatience);
-    WriteState state = WriteState::Unconfirmed;
+    bool sent = false;
+    std::optional<Reply> r = Gen2Ask(link, Request(g, s), resultOpcode, kPatience, &sent);
+    WriteState state = sent ? WriteState::Unconfirmed : WriteState::NotSent;
     std::string note;
     if (r) {
       state = protocol::SettingStored(resultOpcode, r->n(), r->bytes()) ? WriteState::Confirmed
@@ -225,7 +226,9 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
       if (GroupOf(a.key) == g) report.writes.push_back({a.key, a.value, state, note});
     if (state != WriteState::Confirmed)
       report.Fail(Outcome::NotDone, std::string("the ") + info.name + " setting was not " +
-                                        (state == WriteState::Refused ? "stored" : "confirmed"));
+                                        (state == WriteState::Refused   ? "stored"
+                                         : state == WriteState::NotSent ? "sent"
+                                                                        : "confirmed"));
   }
 }
 

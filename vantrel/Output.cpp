@@ -107,7 +107,7 @@ std::vector<std::pair<std::string, std::string>> Gen2Values(const Gen2Settings& 
 }
 
 std::string ResultText(const WriteResult& w) {
-  std::string text = WriteStateName(w.state);
+  std::string text = w.state == WriteState::NotSent ? "not sent" : WriteStateName(w.state);
   if (!w.note.empty()) text += ": " + w.note;
   return text;
 }
@@ -137,9 +137,9 @@ const char* WriteStateName(WriteState state) {
     case WriteState::Unconfirmed:
       return "unconfirmed";
     case WriteState::NotSent:
-      return "not sent";
+      return "not_sent";
   }
-  return "not sent";
+  return "not_sent";
 }
 
 std::string DetectText(const std::vector<PortReport>& reports) {
