@@ -266,10 +266,9 @@ TEST_F(Window, AStoredPlacePartlyOffTheScreenIsMovedOntoIt) {
     form->SetBounds(c.stored.x(), c.stored.y(), c.size.width(), c.size.height());
     form->Show();
     Pump();
-    // The stored place is the outer corner; the client area lies inside a
-    // sizeable frame of 4, below the caption of 23.
-    EXPECT_EQ(WidgetOf(form)->geometry().topLeft(), c.expected + QPoint(4, 27))
-        << c.stored.x() << "," << c.stored.y();
+    // The stored place and size are the outer ones: here, without a frame,
+    // the window lies at the outer corner.
+    EXPECT_EQ(WidgetOf(form)->pos(), c.expected) << c.stored.x() << "," << c.stored.y();
     form->Hide();
   }
 }
@@ -280,9 +279,9 @@ TEST_F(Window, DesktopCentreAndDesignedPosition) {
   centred->SetPosition(TPosition::poDesktopCenter);
   centred->Show();
   Pump();
-  // The outer rectangle is centred: the client area lies 3 in and 26 down.
+  // The outer rectangle is centred; its corner is where the frame begins.
   const QRect screen = WidgetOf(centred)->screen()->availableGeometry();
-  const QRect outer(WidgetOf(centred)->geometry().topLeft() - QPoint(3, 26), QSize(344, 289));
+  const QRect outer(WidgetOf(centred)->pos(), QSize(344, 289));
   EXPECT_NEAR(outer.center().x(), screen.center().x(), 1);
   EXPECT_NEAR(outer.center().y(), screen.center().y(), 1);
 
@@ -290,12 +289,11 @@ TEST_F(Window, DesktopCentreAndDesignedPosition) {
   designed->SetBounds(37, 41, 200, 100);
   designed->Show();
   Pump();
-  const QPoint inside(4, 27);  // a sizeable frame and the caption
-  EXPECT_EQ(WidgetOf(designed)->geometry().topLeft(), QPoint(37, 41) + inside);
+  EXPECT_EQ(WidgetOf(designed)->pos(), QPoint(37, 41));
   designed->SetBounds(designed->Left(), designed->Top(), 260, 120);  // a resize keeps the place
-  EXPECT_EQ(WidgetOf(designed)->geometry().topLeft(), QPoint(37, 41) + inside);
+  EXPECT_EQ(WidgetOf(designed)->pos(), QPoint(37, 41));
   designed->SetLeft(50);  // code moves a shown window
-  EXPECT_EQ(WidgetOf(designed)->geometry().topLeft(), QPoint(50, 41) + inside);
+  EXPECT_EQ(WidgetOf(designed)->pos(), QPoint(50, 41));
 }
 
 TEST_F(Window, ModalFormBlocksItsOwner) {

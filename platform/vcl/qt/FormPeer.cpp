@@ -111,11 +111,11 @@ void FormPeer::PushBounds() {
 }
 
 void FormPeer::MoveOuterTo(const QPoint& outer) {
-  // Left and Top are the outer corner: the client area lies inside the frame
-  // and below the caption, where the platform of origin puts it. A window
-  // manager's frame goes around that.
-  const TFrameMetrics m = form()->Frame();
-  setGeometry(QRect(outer + QPoint(m.frame, m.caption + m.frame), size()));
+  // Left and Top are the outer corner, where the frame begins: a window
+  // manager's frame goes there (Qt's move() places the frame), and without
+  // one the window itself. Placing the client area instead (setGeometry)
+  // makes openbox keep a window maximised that asked to be restored.
+  move(outer);
 }
 
 void FormPeer::Place() {
