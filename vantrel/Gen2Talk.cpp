@@ -2,22 +2,23 @@
 
 #include <algorithm>
 
-#include "Frames.h"
-#include "ReplyAssembler.h"
 #include "Timing.h"
+#include "protocol/Frames.h"
+#include "protocol/ReplyAssembler.h"
 
 namespace vantrel {
 
 namespace {
 // Bytes of the reply to expect before its length byte tells.
 int ExpectedBytes(uint8_t opcode) {
-  return 2 + std::max(binvane::ReplyLayoutLength(opcode),
-                      opcode == binvane::op::kSecurityQuery ? 2 + binvane::kPinLength : 1);
+  return 2 + std::max(protocol::ReplyLayoutLength(opcode),
+                      opcode == protocol::op::kSecurityQuery ? 2 + protocol::kPinLength : 1);
 }
 }  // namespace
 
 std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opcode,
-                             Patience patience) {
+                             Patience patience, bool* sent) {
+  if (sent) *sent = false;
   const int requestBytes = static_cast<int>(request.size());
   // As long as the reply takes, once its length byte is in: a long
   // firmware text at a low rate needs its time.
@@ -29,12 +30,13 @@ std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opc
   };
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
     if (!link.Send(request, waitMs({}))) continue;
+    if (sent) *sent = true;
     std::optional<Reply> found;
     // A fresh assembler for every try: a frame cut short by the last one
     // must not swallow the start of this one. Its time-out is ours.
-    binvane::ReplyAssembler assembler(
+    protocol::ReplyAssembler assembler(
         [&](uint8_t op, uint8_t n, const uint8_t* p) {
-          if (found || op != opcode || n < binvane::ReplyLayoutLength(op)) return;
+          if (found || op != opcode || n < protocol::ReplyLayoutLength(op)) return;
           found = Reply{op, std::string(reinterpret_cast<const char*>(p), n)};
         },
         [](bool) {});

@@ -1,9 +1,5 @@
 #include "Help.h"
 
-#ifndef VANTREL_VERSION
-#define VANTREL_VERSION "1.0"
-#endif
-
 namespace vantrel {
 
 namespace {
@@ -123,12 +119,13 @@ the second program checks it, and sent.
   --json             one object (a list with several PORTs): {"port",
                      "device", "generation", "baud", "written": [{"key",
                      "value", "result"}], "restarted"}; result is confirmed,
-                     refused, unconfirmed or not sent
+                     refused, unconfirmed or not_sent
 )") + kPort +
            kExitStatus;
   return ToolHelp();
 }
 
+// VANTREL_VERSION is the project's version, given by the build.
 std::string VersionText() { return "vantrel " VANTREL_VERSION "\n"; }
 
 }  // namespace vantrel
