@@ -45,8 +45,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
   in = Invocation{};
   // Help anywhere before "--" wins over everything else on the line, also
   // over its mistakes: nothing is checked, opened or sent.
-  for (size_t i = 0; i < args.size() && args[i] != "--"; ++i)
+  // --json too, so that bad usage is still told as JSON.
+  for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
     if (IsHelp(args[i]) || args[i].rfind("--help=", 0) == 0) in.help = true;
+    if (args[i] == "--json") in.json = true;
+  }
 
   size_t i = 0;
   // The tool's own options before the command.
