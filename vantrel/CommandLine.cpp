@@ -5,6 +5,7 @@
 
 #include "Timing.h"
 #include "comm/com_names.h"
+#include "protocol/Rates.h"
 
 namespace vantrel {
 
@@ -150,10 +151,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
     } else if (arg == "--baud" && allowed->baud) {
       if (!value(text)) return false;
       if (!Decimal(text, in.baud) || !SecondGenerationRate(in.baud)) {
-        error =
-            "--baud: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400 460800 "
-            "921600 1382400, not '" +
-            text + "'";
+        error = "--baud: one of " + protocol::RatesText(2, false, false) + ", not '" + text + "'";
         return false;
       }
     } else if (arg == "--patience" && allowed->patience) {
@@ -170,7 +168,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
   }
   if (in.version) return true;
   if (in.generation == 1 && in.baud != 0 && !FirstGenerationRate(in.baud)) {
-    error = "--baud: the first generation runs at 1200 to 460800";
+    error = "--baud: the first generation runs at " + protocol::RatesText(1, false, true);
     return false;
   }
   if ((in.command == "read" || in.command == "write") && in.ports.empty()) {

@@ -18,6 +18,7 @@
 #include "Timing.h"
 #include "comm/com_names.h"
 #include "comm/device_info.h"
+#include "protocol/Rates.h"
 
 namespace vantrel {
 
@@ -198,7 +199,7 @@ int RunRead(const Invocation& in) {
     if (!r.found) return;
     if (r.found->generation == 1) {
       Gen1Read(link, r);
-      if (r.gen1 && r.found->address.empty()) r.found->address = (*r.gen1)[6];  // BD
+      if (r.gen1 && r.found->address.empty()) r.found->address = Gen1Value(*r.gen1, "BD");
     } else {
       Gen2Read(link, r);
     }
@@ -214,7 +215,8 @@ int RunWrite(const Invocation& in) {
   if (keysGeneration == 0) return Refuse(in, error + "; nothing was written");
   // The keys, not --generation, may be what makes this a first-generation write.
   if (keysGeneration == 1 && in.baud != 0 && !FirstGenerationRate(in.baud))
-    return Refuse(in, "--baud: the first generation runs at 1200 to 460800; nothing was written");
+    return Refuse(in, "--baud: the first generation runs at " +
+                          protocol::RatesText(1, false, true) + "; nothing was written");
   if (keysGeneration == 2)
     if (std::string bad = CheckTogether(assignments); !bad.empty())
       return Refuse(in, bad + "; nothing was written");

@@ -22,10 +22,12 @@ Patience SessionPatience(const Link& link);
 
 // The value of the first `kind` ('G' answer, 'S' confirmation) of `key` in
 // the reply to `command`; nullopt when none came whole. `valueBytes`: the
-// longest value expected, for the time the answer takes. After an
-// interrupt no new try starts.
+// longest value expected, for the time the answer takes. `sent`, when given,
+// tells whether the command ever went out whole. After an interrupt no new
+// try starts.
 std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char kind,
-                                   std::string_view key, int valueBytes, Patience patience);
+                                   std::string_view key, int valueBytes, Patience patience,
+                                   bool* sent = nullptr);
 
 // The value of a whole `kind` answer of `key` in `text`, what came back for
 // `command`: looked for past the echo, since "ATSDN:x#" holds "SDN:" itself.

@@ -139,7 +139,8 @@ std::string CheckGroup(Group g, const Gen2Settings& s, const std::vector<Assignm
     case Group::Uart: {
       const int rate = protocol::BaudRateOfCode(s.baudCode);
       if (rate == 0 || protocol::BaudCodeOfRate(rate, legacyBaudList == 1) != s.baudCode)
-        return asked("uart_baud") ? "uart_baud: this firmware offers only 9600 to 1382400"
+        return asked("uart_baud") ? "uart_baud: this firmware offers only " +
+                                        protocol::RatesText(2, legacyBaudList == 1, true)
                                   : "uart_baud: the adapter's baud rate is not set; give uart_baud "
                                     "(Baud Rate Not Set)";
       if (s.stopBitsCode > 1 || s.parityCode > 2)
@@ -225,8 +226,10 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
       continue;
     }
     const uint8_t resultOpcode = info.setting + 2;
-    std::optional<Reply> r = Gen2Ask(link, Request(g, s), resultOpcode, SessionPatience(link));
-    WriteState state = WriteState::Unconfirmed;
+    bool sent = false;
+    std::optional<Reply> r =
+        Gen2Ask(link, Request(g, s), resultOpcode, SessionPatience(link), &sent);
+    WriteState state = sent ? WriteState::Unconfirmed : WriteState::NotSent;
     std::string note;
     std::optional<int> code;
     if (r) {
@@ -238,9 +241,13 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
     for (const Assignment& a : assignments)
       if (GroupOf(a.key) == g) report.writes.push_back({a.key, a.value, state, note, {}, code});
     if (state != WriteState::Confirmed)
-      report.Fail(state == WriteState::Refused ? PortStatus::Refused : PortStatus::Unconfirmed,
+      report.Fail(state == WriteState::Refused   ? PortStatus::Refused
+                  : state == WriteState::NotSent ? PortStatus::NoAnswer
+                                                 : PortStatus::Unconfirmed,
                   std::string("the ") + info.name + " setting was not " +
-                      (state == WriteState::Refused ? "stored" : "confirmed"));
+                      (state == WriteState::Refused   ? "stored"
+                       : state == WriteState::NotSent ? "sent"
+                                                      : "confirmed"));
   }
 }
 

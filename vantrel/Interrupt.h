@@ -7,6 +7,7 @@ namespace vantrel {
 
 inline constexpr int kInterruptedExit = 130;
 
+// Before any thread starts.
 void InstallInterruptHandlers();
 bool Interrupted();
 

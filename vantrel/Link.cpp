@@ -1,6 +1,5 @@
 #include "Link.h"
 
-#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -27,29 +26,17 @@ std::string WithoutSubject(std::string text, const std::string& name, const std:
 }  // namespace
 
 comm::Status Link::Open(const std::string& name, const std::string& device, std::string& why) {
-  // Saved before the port layer makes the line raw. A device that cannot be
-  // opened at all is told by the port layer's open below, which says why.
-  const comm::Status saved = device.empty() ? comm::Status::FromErrno(ENOENT) : saved_.Take(device);
-  if (comm::Status s = port_.Open(name); !s) {
-    saved_.Forget();
-    comm::PortFailure failure = port_.LastFailure();
-    std::string shown = name;
-    if (auto n = comm::ParseComName(name)) shown = "COM" + std::to_string(*n);
-    why = "cannot open: " + WithoutSubject(comm::Explain(failure), shown, failure.device);
-    return s;
-  }
-  if (!saved) {
-    port_.Close();
-    why = "cannot keep its line settings to put them back: " + saved.Message();
-    return saved;
-  }
-  return comm::Status::Ok();
+  comm::Status s = port_.Open(name);
+  if (s) return s;
+  const comm::PortFailure failure = port_.LastFailure();
+  std::string shown = name;
+  if (auto n = comm::ParseComName(name)) shown = "COM" + std::to_string(*n);
+  why = "cannot open: " + WithoutSubject(comm::Explain(failure), shown,
+                                         failure.device.empty() ? device : failure.device);
+  return s;
 }
 
-void Link::Close() {
-  port_.Close();
-  saved_.Restore();
-}
+void Link::Close() { port_.Close(); }
 
 comm::Status Link::SetLine(int baud, bool rtsCts) {
   comm::LineSettings line;

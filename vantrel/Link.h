@@ -1,11 +1,10 @@
 #pragma once
 // One port as the tool uses it: opened by the name the user gave, set to a
 // line, written to, and read until an answer is whole or its time is up.
-// Its line settings and modem lines go back as they were found at Close.
+// The port layer puts its line back as it found it at Close.
 #include <functional>
 #include <string>
 
-#include "SavedLine.h"
 #include "Timing.h"
 #include "comm/port.h"
 
@@ -15,10 +14,10 @@ class Link {
  public:
   ~Link() { Close(); }
 
-  // Saves the line of `device` (what `name` resolves to), then opens the
-  // port exclusively. On failure nothing is held and `why` tells the user.
+  // Opens the port exclusively; on failure `why` tells the user, without
+  // the port's name. `device` is what `name` resolves to.
   comm::Status Open(const std::string& name, const std::string& device, std::string& why);
-  // Closes the port and puts its line back as found.
+  // Closes the port: its line settings as found, DTR lowered.
   void Close();
 
   // 8 data bits, no parity, one stop bit; RTS/CTS as the second program
@@ -45,7 +44,6 @@ class Link {
 
  private:
   comm::Port port_;
-  SavedLine saved_;
   int baud_ = 0;
   int patienceMs_ = kDefaultPatienceMs;
 };
