@@ -14,6 +14,7 @@
 #include "Timing.h"
 #include "comm/com_names.h"
 #include "comm/device_info.h"
+#include "protocol/Rates.h"
 
 namespace vantrel {
 
@@ -64,6 +65,8 @@ int RunPorts(const Invocation& in) {
   for (const comm::ComPort& p : comm::ListComPorts()) {
     const std::string name = "COM" + std::to_string(p.number);
     const std::string source = p.link.empty() ? "automatic map" : "ports folder";
+    // What the number stays with: a number of the automatic map is its device's.
+    const std::string keptBy = p.keptBy.empty() ? "" : ", kept by " + p.keptBy;
     const comm::UsbInfo usb = comm::UsbInfoOf(p.device);
     // Whether the permissions let this user open it; a port in use still
     // fails at the open.
@@ -77,10 +80,12 @@ int RunPorts(const Invocation& in) {
                               json::Member("product_id", json::SystemText(usb.productId))});
     objects.push_back(json::Object(
         {json::Member("port", json::Text(name)), json::Member("device", json::SystemText(p.device)),
-         json::Member("source", json::Text(source)), json::Member("usb", usbJson),
+         json::Member("source", json::Text(source)),
+         json::Member("kept_by", p.keptBy.empty() ? json::Null() : json::SystemText(p.keptBy)),
+         json::Member("usb", usbJson),
          json::Member("description", json::SystemText(comm::DescribePort(p))),
          json::Member("may_open", json::Bool(mayOpen))}));
-    rows.push_back({name, p.device, source, usb.present() ? UsbText(usb) : "-",
+    rows.push_back({name, p.device, source + keptBy, usb.present() ? UsbText(usb) : "-",
                     mayOpen ? "may open" : "no access"});
   }
   if (in.json) {
@@ -120,7 +125,7 @@ int RunRead(const Invocation& in) {
     if (!r.found) return;
     if (r.found->generation == 1) {
       Gen1Read(link, r);
-      if (r.gen1 && r.found->address.empty()) r.found->address = (*r.gen1)[6];  // BD
+      if (r.gen1 && r.found->address.empty()) r.found->address = Gen1Value(*r.gen1, "BD");
     } else {
       Gen2Read(link, r);
     }
@@ -139,8 +144,8 @@ int RunWrite(const Invocation& in) {
   }
   // The keys, not --generation, may be what makes this a first-generation write.
   if (keysGeneration == 1 && in.baud != 0 && !FirstGenerationRate(in.baud)) {
-    std::cerr << "vantrel write: --baud: the first generation runs at 1200 to 460800; nothing "
-                 "was written\n";
+    std::cerr << "vantrel write: --baud: the first generation runs at "
+              << protocol::RatesText(1, false, true) << "; nothing was written\n";
     return static_cast<int>(Outcome::BadValue);
   }
   const std::vector<PortReport> reports = RunOnPorts(in.ports, [&](Link& link, PortReport& r) {
