@@ -41,6 +41,7 @@ class FormPeer : public QWidget, public ControlPeer {
   void ApplyFlags();
   void ApplySize();
   void Place();
+  void MoveOuterTo(const QPoint& outer);
   // Where a window of rectangle r goes to lie wholly inside area (its
   // top-left corner kept inside when it is larger).
   static QPoint OnScreen(const QRect& r, const QRect& area);
