@@ -1,6 +1,7 @@
 #include "Gen2Session.h"
 
 #include "Gen2Talk.h"
+#include "Interrupt.h"
 #include "Timing.h"
 #include "protocol/Frames.h"
 #include "protocol/Gen2Settings.h"
@@ -10,15 +11,14 @@ namespace vantrel {
 
 namespace {
 
-constexpr Patience kPatience{kSessionLatencyMs, kSessionTries};
-
 using protocol::Gen2Group;
 
 Gen2Group GroupOf(const std::string& key) { return protocol::Gen2FieldOf(key)->group; }
 
 bool ReadGroup(Link& link, Gen2Group g, Gen2Settings& s) {
   const protocol::Gen2GroupInfo& info = protocol::GroupInfo(g);
-  std::optional<Reply> r = Gen2Ask(link, protocol::Query(info.query), info.query, kPatience);
+  std::optional<Reply> r =
+      Gen2Ask(link, protocol::Query(info.query), info.query, SessionPatience(link));
   if (!r) return false;
   protocol::DecodeGroup(g, r->bytes(), r->n(), s);
   return true;
@@ -68,8 +68,9 @@ std::string CheckGroup(Gen2Group g, const Gen2Settings& s, const std::vector<Ass
 void Gen2Read(Link& link, PortReport& report) {
   Gen2Settings s;
   for (const protocol::Gen2GroupInfo& info : protocol::kGen2Groups) {
+    if (Interrupted()) return report.Fail(PortStatus::Interrupted, "interrupted while reading");
     if (!ReadGroup(link, info.group, s)) {
-      report.Fail(Outcome::NotDone, "no answer to the " + std::string(info.name) + " query");
+      report.Fail(PortStatus::NoAnswer, "no answer to the " + std::string(info.name) + " query");
       return;
     }
   }
@@ -86,14 +87,19 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
     for (const Assignment& a : assignments)
       if (GroupOf(a.key) == g) given.push_back(a);
     if (given.empty()) continue;
+    if (Interrupted()) {
+      for (const Assignment& a : assignments)
+        report.writes.push_back({a.key, a.value, WriteState::Interrupted, {}, {}, {}});
+      return report.Fail(PortStatus::Interrupted, "interrupted before anything was written");
+    }
     if (!ReadGroup(link, g, s)) {
-      report.Fail(Outcome::NotDone, "no answer to the " + std::string(info.name) + " query");
+      report.Fail(PortStatus::NoAnswer, "no answer to the " + std::string(info.name) + " query");
       return;
     }
     for (const Assignment& a : given)
       protocol::Gen2Apply(*protocol::Gen2FieldOf(a.key), a.value, s);
     if (std::string bad = CheckGroup(g, s, given, legacy); !bad.empty()) {
-      report.Fail(Outcome::BadValue, bad + "; nothing was written");
+      report.Fail(PortStatus::Refused, bad + "; nothing was written", Outcome::BadValue);
       return;
     }
     groups.push_back(g);
@@ -101,25 +107,37 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
 
   for (Gen2Group g : groups) {
     const protocol::Gen2GroupInfo& info = protocol::GroupInfo(g);
+    if (Interrupted()) {
+      // Nothing new after an interrupt; the group in flight has had its answer.
+      for (const Assignment& a : assignments)
+        if (GroupOf(a.key) == g)
+          report.writes.push_back({a.key, a.value, WriteState::Interrupted, {}, {}, {}});
+      report.Fail(PortStatus::Interrupted, "interrupted before every setting was sent");
+      continue;
+    }
     const uint8_t resultOpcode = info.result;
     bool sent = false;
     std::optional<Reply> r =
-        Gen2Ask(link, protocol::GroupRequest(g, s), resultOpcode, kPatience, &sent);
+        Gen2Ask(link, protocol::GroupRequest(g, s), resultOpcode, SessionPatience(link), &sent);
     WriteState state = sent ? WriteState::Unconfirmed : WriteState::NotSent;
     std::string note;
+    std::optional<int> code;
     if (r) {
       state = protocol::SettingStored(resultOpcode, r->n(), r->bytes()) ? WriteState::Confirmed
                                                                         : WriteState::Refused;
-      if (state == WriteState::Refused)
-        note = "result byte " + std::to_string(r->n() ? r->bytes()[0] : -1);
+      if (r->n()) code = r->bytes()[0];
+      if (state == WriteState::Refused) note = "result byte " + std::to_string(code.value_or(-1));
     }
     for (const Assignment& a : assignments)
-      if (GroupOf(a.key) == g) report.writes.push_back({a.key, a.value, state, note});
+      if (GroupOf(a.key) == g) report.writes.push_back({a.key, a.value, state, note, {}, code});
     if (state != WriteState::Confirmed)
-      report.Fail(Outcome::NotDone, "the " + std::string(info.name) + " setting was not " +
-                                        (state == WriteState::Refused   ? "stored"
-                                         : state == WriteState::NotSent ? "sent"
-                                                                        : "confirmed"));
+      report.Fail(state == WriteState::Refused   ? PortStatus::Refused
+                  : state == WriteState::NotSent ? PortStatus::NoAnswer
+                                                 : PortStatus::Unconfirmed,
+                  "the " + std::string(info.name) + " setting was not " +
+                      (state == WriteState::Refused   ? "stored"
+                       : state == WriteState::NotSent ? "sent"
+                                                      : "confirmed"));
   }
 }
 
