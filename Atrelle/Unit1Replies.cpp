@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "Unit1.h"
+#include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
 
 using namespace vcl;
 using protocol::CutAnswer;
 using protocol::CutFlag;
-using protocol::FindKey;
 
 namespace {
 bool SelectFlag(const String& value, TRadioButton* zero, TRadioButton* one) {
@@ -35,7 +35,10 @@ void ConfirmFlag(const String& value, std::int32_t& field) {
 
 void TserialForm::ParseReplies() {
   const String& rx = rxText;
-  const auto at = [&rx](const char* key) { return FindKey(rx, key, 4); };
+  // Keys inside our own commands' echoes or inside another answer's value
+  // are what the user typed, not answers.
+  const protocol::AnswerScan answers(rx);
+  const auto at = [&answers](const char* key) { return answers.Find(key); };
 
   struct Applying {
     bool& flag;

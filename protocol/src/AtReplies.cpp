@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
 
 namespace protocol {
@@ -16,7 +17,7 @@ std::optional<std::string> WholeAnswer(std::string_view rx, char kind, std::stri
   std::string keyText(1, kind);
   keyText += key;
   keyText += ':';
-  const std::int32_t p = FindKey(rx, keyText, static_cast<std::int32_t>(keyText.size()));
+  const std::int32_t p = AnswerScan(rx).Find(keyText);
   if (p < 1) return std::nullopt;
   if (IsFlagKey(key)) {
     std::string flag = CutFlag(rx, p);
