@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Timing.h"
+#include "protocol/AtLanguage.h"
 #include "protocol/AtReplies.h"
 
 namespace vantrel {
@@ -75,10 +76,10 @@ bool IsText(const std::string& key) {
 std::string Gen1Text(const std::string& key, const std::string& value) {
   if (value.find('#') != std::string::npos)
     return key + ": a value may not hold '#' (it would end the command)";
-  for (unsigned char c : value)
-    if (c < 0x20 || c == 126 || c == 127)
+  for (char c : value)
+    if (!protocol::ValueCharacter(c))
       return key + ": the adapter cannot confirm a value holding character code " +
-             std::to_string(c);
+             std::to_string(static_cast<unsigned char>(c));
   return {};
 }
 
