@@ -8,7 +8,7 @@ VANTREL_RUN_PACKAGES=(
 VANTREL_PACKAGES=(
   "${VANTREL_RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev qt6-serialport-dev
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool xclip x11-utils imagemagick
   python3 python3-serial cutecom
   clang-format openbox clang libclang-rt-14-dev llvm desktop-file-utils appstream dpkg-dev file
 )
