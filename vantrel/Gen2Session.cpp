@@ -139,7 +139,8 @@ std::string CheckGroup(Group g, const Gen2Settings& s, const std::vector<Assignm
     case Group::Uart: {
       const int rate = protocol::BaudRateOfCode(s.baudCode);
       if (rate == 0 || protocol::BaudCodeOfRate(rate, legacyBaudList == 1) != s.baudCode)
-        return asked("uart_baud") ? "uart_baud: this firmware offers only 9600 to 1382400"
+        return asked("uart_baud") ? "uart_baud: this firmware offers only " +
+                                        protocol::RatesText(2, legacyBaudList == 1, true)
                                   : "uart_baud: the adapter's baud rate is not set; give uart_baud "
                                     "(Baud Rate Not Set)";
       if (s.stopBitsCode > 1 || s.parityCode > 2)

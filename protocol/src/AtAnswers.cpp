@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "protocol/AtLanguage.h"
-#include "protocol/AtReplies.h"
+#include "protocol/Gen1Settings.h"
 
 namespace protocol {
 
@@ -16,8 +16,9 @@ constexpr std::string_view kRestart = "ATINI";
 int KeySlot(std::string_view text, size_t i) {
   if (i + 4 > text.size() || (text[i] != 'G' && text[i] != 'S') || text[i + 3] != ':') return -1;
   const std::string_view key = text.substr(i + 1, 2);
-  for (size_t k = 0; k < kSettingKeys.size(); ++k)
-    if (kSettingKeys[k] == key) return static_cast<int>(k) + (text[i] == 'S' ? 10 : 0);
+  for (size_t k = 0; k < kGen1Settings.size(); ++k)
+    if (kGen1Settings[k].key == key)
+      return static_cast<int>(k) + (text[i] == 'S' ? static_cast<int>(kGen1Settings.size()) : 0);
   return -1;
 }
 
@@ -39,7 +40,7 @@ size_t EchoLength(std::string_view text, size_t i) {
 // Where the scan goes on after the answer whose key starts at `i`: past its
 // flag character, or at its value's terminator (the end when none is there).
 size_t PastValue(std::string_view text, size_t i, std::string_view key) {
-  if (IsFlagKey(key)) return std::min(text.size(), i + 5);
+  if (Gen1SettingOfKey(key)->kind == Gen1Kind::Flag) return std::min(text.size(), i + 5);
   const auto p = static_cast<std::int32_t>(i + 1);
   const std::int32_t e = FindValueEnd(text, p);
   return e == p ? text.size() : static_cast<size_t>(e - 1);

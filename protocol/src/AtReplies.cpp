@@ -1,17 +1,10 @@
 #include "protocol/AtReplies.h"
 
-#include <algorithm>
-
 #include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
+#include "protocol/Gen1Settings.h"
 
 namespace protocol {
-
-bool IsSettingKey(std::string_view key) {
-  return std::find(kSettingKeys.begin(), kSettingKeys.end(), key) != kSettingKeys.end();
-}
-
-bool IsFlagKey(std::string_view key) { return key == "DM" || key == "DD" || key == "AC"; }
 
 std::optional<std::string> WholeAnswer(std::string_view rx, char kind, std::string_view key) {
   std::string keyText(1, kind);
@@ -19,7 +12,8 @@ std::optional<std::string> WholeAnswer(std::string_view rx, char kind, std::stri
   keyText += ':';
   const std::int32_t p = AnswerScan(rx).Find(keyText);
   if (p < 1) return std::nullopt;
-  if (IsFlagKey(key)) {
+  const Gen1Setting* setting = Gen1SettingOfKey(key);
+  if (setting && setting->kind == Gen1Kind::Flag) {
     std::string flag = CutFlag(rx, p);
     if (flag.empty()) return std::nullopt;
     return flag;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "protocol/Gen1Settings.h"
+
 namespace protocol {
 
 class AnswerScan {
@@ -23,7 +25,7 @@ class AnswerScan {
   bool Restarted() const { return restarted_; }
 
  private:
-  std::array<std::int32_t, 20> first_;  // by kind (G, S) and key
+  std::array<std::int32_t, 2 * kGen1Settings.size()> first_;  // by kind (G, S) and key
   bool restarted_ = false;
 };
 
