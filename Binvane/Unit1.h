@@ -91,6 +91,10 @@ class TForm1 : public vcl::TForm {
   // Connecting (Unit1Connect.cpp).
   void ConnectBtnClick(vcl::TObject* Sender);
   void DisconnectBtnClick(vcl::TObject* Sender);
+  // The port's device went away (found by the reader, a request or a save):
+  // told once in the "Comm Error" box with the reason, then disconnected as
+  // Disconnect does. Does nothing unless the open port is gone.
+  void PortGone();
 
   // Port list and registry memory (Unit1Ports.cpp).
   void ListFromSystem();
@@ -151,3 +155,5 @@ extern SerialCom* SerialPort;
 // The receive callback given to SerialPort (reader thread); `owner` is the
 // window whose receiver takes the block.
 void ReceiveBytes(const uint8_t* bytes, uint32_t count, void* owner);
+// The gone callback given to SerialPort (reader thread): posts PortGone.
+void DeviceGone(void* owner);

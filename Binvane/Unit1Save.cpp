@@ -99,6 +99,12 @@ void TForm1::Button5Click(TObject*) {
   // Built before asking: a reply that comes while the box is open changes
   // the panel, and Yes must send what the user was asked about.
   if (!Confirmed()) return;
-  if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0)
-    Plain("Fail To Setting!!!", "Error", PortFailureText());
+  // Lost while the box was open: that has been told, and nothing can go out.
+  if (!SerialPort->IsOpen()) return;
+  if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0) {
+    if (SerialPort->Gone())
+      PortGone();
+    else
+      Plain("Fail To Setting!!!", "Error", PortFailureText());
+  }
 }
