@@ -65,6 +65,8 @@ int RunPorts(const Invocation& in) {
   for (const comm::ComPort& p : comm::ListComPorts()) {
     const std::string name = "COM" + std::to_string(p.number);
     const std::string source = p.link.empty() ? "automatic map" : "ports folder";
+    // What the number stays with: a number of the automatic map is its device's.
+    const std::string keptBy = p.keptBy.empty() ? "" : ", kept by " + p.keptBy;
     const comm::UsbInfo usb = comm::UsbInfoOf(p.device);
     // Whether the permissions let this user open it; a port in use still
     // fails at the open.
@@ -78,10 +80,12 @@ int RunPorts(const Invocation& in) {
                               json::Member("product_id", json::SystemText(usb.productId))});
     objects.push_back(json::Object(
         {json::Member("port", json::Text(name)), json::Member("device", json::SystemText(p.device)),
-         json::Member("source", json::Text(source)), json::Member("usb", usbJson),
+         json::Member("source", json::Text(source)),
+         json::Member("kept_by", p.keptBy.empty() ? json::Null() : json::SystemText(p.keptBy)),
+         json::Member("usb", usbJson),
          json::Member("description", json::SystemText(comm::DescribePort(p))),
          json::Member("may_open", json::Bool(mayOpen))}));
-    rows.push_back({name, p.device, source, usb.present() ? UsbText(usb) : "-",
+    rows.push_back({name, p.device, source + keptBy, usb.present() ? UsbText(usb) : "-",
                     mayOpen ? "may open" : "no access"});
   }
   if (in.json) {

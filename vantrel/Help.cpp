@@ -43,11 +43,12 @@ std::string CommandHelp(const std::string& command) {
     return std::string(R"(Usage: vantrel ports [--json]
 
 Lists every COM name the port map resolves: its device, where it comes from
-(the ports folder or the automatic map of the system's serial devices), the
-USB description where there is one, and whether you may open it.
+(the ports folder or the automatic map of the system's serial devices, with
+the device identity the map keeps the number by), the USB description where
+there is one, and whether you may open it.
 
-  --json      a list of {"port", "device", "source", "usb", "description",
-              "may_open"}
+  --json      a list of {"port", "device", "source", "kept_by", "usb",
+              "description", "may_open"}
 )") + kExitStatus;
   if (command == "detect")
     return std::string(R"(Usage: vantrel detect [PORT...] [--json]

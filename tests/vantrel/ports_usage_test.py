@@ -31,6 +31,50 @@ class Ports(unittest.TestCase):
             self.assertRegex(out, rf"(?m)^COM3  {e1.device}  ports folder  -  may open$")
 
 
+    def test_automatic_numbers_stay_with_their_device_while_links_come_and_go(self):
+        def automatic(b):
+            rc, ports, _ = b.run_json("ports")
+            self.assertEqual(rc, 0)
+            for p in ports:
+                if p["source"] == "ports folder":
+                    self.assertIsNone(p["kept_by"])
+            return {p["port"]: p["kept_by"] for p in ports if p["source"] == "automatic map"}
+
+        def remembered(b):
+            """COMn -> identity, as $CONFIG/com-numbers keeps them."""
+            path = os.path.join(b.config_home, "vantrel", "com-numbers")
+            if not os.path.exists(path):
+                return {}
+            with open(path, encoding="utf-8") as f:
+                return dict(line.rstrip("\n").split(" ", 1) for line in f
+                            if line.startswith("COM"))
+
+        # This machine's own serial ports first, then an emulator on COM1.
+        with Bench() as b:
+            before = automatic(b)
+            kept = remembered(b)
+            for name, identity in before.items():
+                self.assertTrue(identity)
+                self.assertEqual(kept.get(name), identity)
+            e = b.emulator(1, 1)
+            self.assertEqual(automatic(b), {n: k for n, k in before.items() if n != "COM1"},
+                             "the link hides the device on COM1 and moves no other")
+            e.stop()
+            self.assertEqual(automatic(b), before)
+            rc, out, _ = b.run("ports")
+            for name, identity in before.items():
+                self.assertIn(f"{name}  ", out)
+                self.assertIn(f"  automatic map, kept by {identity}  ", out)
+
+        # The emulator first: this machine's ports take the numbers after it
+        # and keep them once it is gone.
+        with Bench() as b:
+            e = b.emulator(1, 1)
+            during = automatic(b)
+            self.assertNotIn("COM1", during)
+            e.stop()
+            self.assertEqual(automatic(b), during)
+
     def test_paths_in_the_json_are_the_systems_utf8_unchanged(self):
         with Bench() as b:
             # A home folder of a user named Jörg; paths are UTF-8, not the
@@ -241,7 +285,7 @@ class CommandLine(unittest.TestCase):
                 '"flow_in_force"}}',
                 '{"port", "device", "generation", "baud", "written": [{"key", "value", '
                 '"result"}], "restarted"}',
-                '{"port", "device", "source", "usb", "description", "may_open"}',
+                '{"port", "device", "source", "kept_by", "usb", "description", "may_open"}',
                 '{"manufacturer", "product", "serial", "vendor_id", "product_id"})',
                 "$CONFIG/ports/COMn Links"):
             self.assertIn(shape, shown)
