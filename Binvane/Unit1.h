@@ -146,6 +146,7 @@ class TForm1 : public vcl::TForm {
   int LastPanelWidths[4] = {};
   int LastBarWidth = 0;
   std::unique_ptr<ReplyReceiver> receiving_;
+  bool confirming_ = false;  // a save's confirmation box is open
 };
 
 // The one main window and the one port object.

@@ -69,6 +69,8 @@ void TForm1::DisconnectBtnClick(TObject*) {
 void TForm1::PortGone() {
   // Told already (the port was closed since), or another port is open now.
   if (!SerialPort || !SerialPort->IsOpen() || !SerialPort->Gone()) return;
+  // Not over the save's confirmation: the save tells it once that is answered.
+  if (confirming_) return;
   const String why = PortFailureText();
   DisconnectBtnClick(this);
   Application->ShowMessageBox({"COM Port Lost", "Comm Error", MB_OK | MB_ICONERROR, true, why});

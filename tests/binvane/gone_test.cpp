@@ -91,11 +91,12 @@ TEST_F(Gone, ARequestFindsIt) {
   ExpectReconnect();
 }
 
-// Pulled while the confirmation is open: Yes sends nothing and tells nothing
-// more. Pulled before the click: the save's write finds it.
+// Pulled while the confirmation is open: told once it is answered, Yes or
+// No, and nothing is sent. Pulled before the click: the save's write finds it.
 struct SaveCase {
   const char* name;
   bool duringTheBox;
+  int answer;
 };
 
 class GoneOnSave : public Gone, public ::testing::WithParamInterface<SaveCase> {};
@@ -109,9 +110,15 @@ TEST_P(GoneOnSave, IsToldOnce) {
     if (r.text != "Are you sure SAVE this setting?") return vcl::IDOK;
     if (GetParam().duringTheBox) {
       adapter->Unplug();
-      EXPECT_TRUE(PumpUntil([&] { return !PortBoxes().empty(); })) << "nothing told under the box";
+      // The reader finds it now; the window tells it once the box is answered.
+      EXPECT_TRUE(PumpUntil([&] { return SerialPort->Gone(); }));
+      for (int i = 0; i < 20; ++i) {
+        vcl::Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      EXPECT_TRUE(PortBoxes().empty()) << "told over the confirmation";
     }
-    return vcl::IDYES;
+    return GetParam().answer;
   };
   form->Button5->Click();
   onBox = nullptr;
@@ -121,8 +128,10 @@ TEST_P(GoneOnSave, IsToldOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoneOnSave,
-                         ::testing::Values(SaveCase{"BeforeTheClick", false},
-                                           SaveCase{"WhileTheConfirmationIsOpen", true}),
+                         ::testing::Values(SaveCase{"BeforeTheClick", false, vcl::IDYES},
+                                           SaveCase{"WhileTheConfirmationIsOpen", true, vcl::IDYES},
+                                           SaveCase{"WhileTheConfirmationIsOpenAndNo", true,
+                                                    vcl::IDNO}),
                          [](const auto& info) { return info.param.name; });
 
 // A write that fails while the device is still there: its own box, still
