@@ -3,14 +3,13 @@
 #include <array>
 
 #include "Gen2Talk.h"
+#include "Interrupt.h"
 #include "Timing.h"
 #include "protocol/Frames.h"
 
 namespace vantrel {
 
 namespace {
-
-constexpr Patience kPatience{kSessionLatencyMs, kSessionTries};
 
 enum class Group { Role, Security, Uart, Name, Flow };
 constexpr std::array<Group, 5> kGroups = {Group::Role, Group::Security, Group::Uart, Group::Name,
@@ -74,7 +73,8 @@ void Decode(Group g, const Reply& r, Gen2Settings& s) {
 
 bool ReadGroup(Link& link, Group g, Gen2Settings& s) {
   const GroupInfo info = Info(g);
-  std::optional<Reply> r = Gen2Ask(link, protocol::Query(info.query), info.query, kPatience);
+  std::optional<Reply> r =
+      Gen2Ask(link, protocol::Query(info.query), info.query, SessionPatience(link));
   if (!r) return false;
   Decode(g, *r, s);
   return true;
@@ -180,8 +180,9 @@ std::string Request(Group g, const Gen2Settings& s) {
 void Gen2Read(Link& link, PortReport& report) {
   Gen2Settings s;
   for (Group g : kGroups) {
+    if (Interrupted()) return report.Fail(PortStatus::Interrupted, "interrupted while reading");
     if (!ReadGroup(link, g, s)) {
-      report.Fail(Outcome::NotDone, std::string("no answer to the ") + Info(g).name + " query");
+      report.Fail(PortStatus::NoAnswer, std::string("no answer to the ") + Info(g).name + " query");
       return;
     }
   }
@@ -197,13 +198,18 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
     for (const Assignment& a : assignments)
       if (GroupOf(a.key) == g) given.push_back(a);
     if (given.empty()) continue;
+    if (Interrupted()) {
+      for (const Assignment& a : assignments)
+        report.writes.push_back({a.key, a.value, WriteState::Interrupted, {}, {}, {}});
+      return report.Fail(PortStatus::Interrupted, "interrupted before anything was written");
+    }
     if (!ReadGroup(link, g, s)) {
-      report.Fail(Outcome::NotDone, std::string("no answer to the ") + Info(g).name + " query");
+      report.Fail(PortStatus::NoAnswer, std::string("no answer to the ") + Info(g).name + " query");
       return;
     }
     for (const Assignment& a : given) Apply(a, s);
     if (std::string bad = CheckGroup(g, s, given, legacy); !bad.empty()) {
-      report.Fail(Outcome::BadValue, bad + "; nothing was written");
+      report.Fail(PortStatus::Refused, bad + "; nothing was written", Outcome::BadValue);
       return;
     }
     groups.push_back(g);
@@ -211,24 +217,37 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
 
   for (Group g : groups) {
     const GroupInfo info = Info(g);
+    if (Interrupted()) {
+      // Nothing new after an interrupt; the group in flight has had its answer.
+      for (const Assignment& a : assignments)
+        if (GroupOf(a.key) == g)
+          report.writes.push_back({a.key, a.value, WriteState::Interrupted, {}, {}, {}});
+      report.Fail(PortStatus::Interrupted, "interrupted before every setting was sent");
+      continue;
+    }
     const uint8_t resultOpcode = info.setting + 2;
     bool sent = false;
-    std::optional<Reply> r = Gen2Ask(link, Request(g, s), resultOpcode, kPatience, &sent);
+    std::optional<Reply> r =
+        Gen2Ask(link, Request(g, s), resultOpcode, SessionPatience(link), &sent);
     WriteState state = sent ? WriteState::Unconfirmed : WriteState::NotSent;
     std::string note;
+    std::optional<int> code;
     if (r) {
       state = protocol::SettingStored(resultOpcode, r->n(), r->bytes()) ? WriteState::Confirmed
                                                                         : WriteState::Refused;
-      if (state == WriteState::Refused)
-        note = "result byte " + std::to_string(r->n() ? r->bytes()[0] : -1);
+      if (r->n()) code = r->bytes()[0];
+      if (state == WriteState::Refused) note = "result byte " + std::to_string(code.value_or(-1));
     }
     for (const Assignment& a : assignments)
-      if (GroupOf(a.key) == g) report.writes.push_back({a.key, a.value, state, note});
+      if (GroupOf(a.key) == g) report.writes.push_back({a.key, a.value, state, note, {}, code});
     if (state != WriteState::Confirmed)
-      report.Fail(Outcome::NotDone, std::string("the ") + info.name + " setting was not " +
-                                        (state == WriteState::Refused   ? "stored"
-                                         : state == WriteState::NotSent ? "sent"
-                                                                        : "confirmed"));
+      report.Fail(state == WriteState::Refused   ? PortStatus::Refused
+                  : state == WriteState::NotSent ? PortStatus::NoAnswer
+                                                 : PortStatus::Unconfirmed,
+                  std::string("the ") + info.name + " setting was not " +
+                      (state == WriteState::Refused   ? "stored"
+                       : state == WriteState::NotSent ? "sent"
+                                                      : "confirmed"));
   }
 }
 

@@ -19,7 +19,9 @@ TEST(RateTable, CodesAndDetectRanksAreEachUsedOnceAndTheRatesRise) {
   for (size_t i = 0; i < kRates.size(); ++i) {
     EXPECT_TRUE(codes.insert(kRates[i].code).second) << kRates[i].baud;
     EXPECT_TRUE(ranks.insert(kRates[i].detectRank).second) << kRates[i].baud;
-    if (i > 0) EXPECT_LT(kRates[i - 1].baud, kRates[i].baud);
+    if (i > 0) {
+      EXPECT_LT(kRates[i - 1].baud, kRates[i].baud);
+    }
   }
   EXPECT_EQ(*ranks.begin(), 1);
   EXPECT_EQ(*ranks.rbegin(), static_cast<int>(kRates.size()));
@@ -60,11 +62,15 @@ TEST(Gen1Table, KeysNamesAndWriteStepsAreEachUsedOnce) {
   for (const Gen1Setting& s : kGen1Settings) {
     EXPECT_TRUE(keys.insert(s.key).second) << s.key;
     EXPECT_TRUE(names.insert(s.name).second) << s.name;
-    if (!s.readOnly()) EXPECT_TRUE(steps.insert(s.writeStep).second) << s.key;
+    if (!s.readOnly()) {
+      EXPECT_TRUE(steps.insert(s.writeStep).second) << s.key;
+    }
     EXPECT_LE(s.minLength, s.maxLength) << s.key;
     const bool coded = s.kind == Gen1Kind::Flag || s.kind == Gen1Kind::Code;
     EXPECT_EQ(coded, !s.codeValues[0].empty()) << s.key;
-    if (s.kind == Gen1Kind::Flag) EXPECT_TRUE(s.codeValues[2].empty()) << s.key;
+    if (s.kind == Gen1Kind::Flag) {
+      EXPECT_TRUE(s.codeValues[2].empty()) << s.key;
+    }
   }
   // Steps 1..n, so the write order has no gap.
   ASSERT_FALSE(steps.empty());
@@ -134,7 +140,9 @@ TEST(Gen1Table, CommonValuesAndAtValuesAreEachOthersInverse) {
   EXPECT_EQ(Gen1CommonValue(*Gen1SettingOfName("uart_baud"), "fast"), std::nullopt);
   for (const Gen1Setting& s : kGen1Settings)
     for (std::string_view v : s.codeValues)
-      if (!v.empty()) EXPECT_EQ(Gen1CommonValue(s, *Gen1AtValue(s, v)), std::string(v)) << s.key;
+      if (!v.empty()) {
+        EXPECT_EQ(Gen1CommonValue(s, *Gen1AtValue(s, v)), std::string(v)) << s.key;
+      }
 }
 
 }  // namespace
