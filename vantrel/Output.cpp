@@ -5,6 +5,7 @@
 #include "Json.h"
 #include "SettingValues.h"
 #include "protocol/Gen1Settings.h"
+#include "protocol/Gen2Settings.h"
 #include "protocol/Rates.h"
 
 namespace vantrel {
@@ -86,34 +87,27 @@ std::string Heading(const PortReport& r) {
   return text + "\n";
 }
 
-std::string UartBaud(const Gen2Settings& s) {
-  const int rate = protocol::BaudRateOfCode(s.baudCode);
-  return rate ? json::Number(rate) : json::Null();
-}
-
-std::string StopBits(const Gen2Settings& s) {
-  return s.stopBitsCode <= 1 ? json::Number(s.stopBitsCode + 1) : json::Null();
-}
-
-std::string Parity(const Gen2Settings& s) {
-  const char* name = ParityName(s.parityCode);
-  return name ? json::Text(name) : json::Null();
+// A value in the common form as its key's one JSON type; null when the
+// adapter holds none of the key's values.
+std::string JsonValue(protocol::JsonType type, const std::optional<std::string>& value) {
+  if (!value) return json::Null();
+  switch (type) {
+    case protocol::JsonType::Number:
+      return json::Number(std::stoi(*value));
+    case protocol::JsonType::Bool:
+      return json::Bool(*value == "true");
+    case protocol::JsonType::Text:
+      break;
+  }
+  return json::Text(*value);
 }
 
 // The second generation's settings as name and JSON value, in output order.
 std::vector<std::pair<std::string, std::string>> Gen2Values(const Gen2Settings& s) {
-  return {{"role", json::Text(s.role.master ? "master" : "slave")},
-          {"discoverable", json::Bool(s.role.discoverable)},
-          {"remote_set", json::Bool(s.role.remoteAddressSet)},
-          {"remote", json::Text(s.role.address)},
-          {"secure", json::Bool(s.secure)},
-          {"pin", json::Text(s.pin)},
-          {"uart_baud", UartBaud(s)},
-          {"uart_stop_bits", StopBits(s)},
-          {"uart_parity", Parity(s)},
-          {"name", json::Text(s.name)},
-          {"flow", json::Bool(s.flow)},
-          {"flow_in_force", json::Bool(s.flowInForce)}};
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const protocol::Gen2Field& f : protocol::kGen2Fields)
+    values.emplace_back(f.name, JsonValue(f.json, protocol::Gen2CommonValue(f, s)));
+  return values;
 }
 
 std::string ResultText(const WriteResult& w) {
@@ -160,7 +154,7 @@ std::string ReadText(const PortReport& r) {
     for (auto& [name, value] : Gen2Values(g)) {
       // Texts as the adapter gave them, the rest as in the JSON.
       const std::string* text = name == "remote" ? &g.role.address
-                                : name == "pin"  ? &g.pin
+                                : name == "pin"  ? &g.security.pin
                                 : name == "name" ? &g.name
                                                  : nullptr;
       const bool quoted = value.size() >= 2 && value.front() == '"';

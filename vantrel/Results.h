@@ -8,7 +8,7 @@
 
 #include "Detect.h"
 #include "Outcome.h"
-#include "protocol/Frames.h"
+#include "protocol/Gen2Settings.h"
 
 namespace vantrel {
 
@@ -21,14 +21,8 @@ inline std::string Gen1Value(const Gen1Settings& settings, std::string_view key)
   return it == settings.end() ? std::string() : it->second;
 }
 
-struct Gen2Settings {
-  protocol::RoleRecord role;
-  bool secure = false;
-  std::string pin;
-  int baudCode = 0, stopBitsCode = 0, parityCode = 0;
-  std::string name;
-  bool flow = false, flowInForce = false;
-};
+// Every group's record, decoded by the programs' own codecs.
+using Gen2Settings = protocol::Gen2Record;
 
 // What became of one port, as the JSON's "status" tells it. One table in
 // Results.cpp holds each one's name and exit status.
