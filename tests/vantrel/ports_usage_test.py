@@ -100,19 +100,34 @@ class Ports(unittest.TestCase):
 
 class PortNotOpened(unittest.TestCase):
     def test_a_missing_port_exits_3_with_the_reason(self):
+        cases = [
+            (["read", "COM9"], "COM9: cannot open: no such port; this system has COM1"),
+            (["write", "COM9", "DN=x"], "COM9: cannot open: no such port"),
+            (["detect", "COM9"], "COM9: cannot open: no such port"),
+            (["read", "/dev/no-such-tty"], "/dev/no-such-tty: cannot open: no such device"),
+            (["read", "COM1", "COM9"], "COM9: cannot open: no such port"),
+            (["write", "COM1", "COM9", "DN=x"], "COM9: cannot open: no such port"),
+        ]
         with Bench() as b:
             e = b.emulator(1, 1)
-            for args in (["read", "COM9"], ["write", "COM9", "DN=x"], ["detect", "COM9"],
-                         ["read", "/dev/no-such-tty"], ["read", "COM1", "COM9"]):
+            for args, reason in cases:
                 with self.subTest(args=args):
                     rc, out, err = b.run(*args)
                     self.assertEqual(rc, 3)
-                    self.assertRegex(err, r"vantrel: (COM9|/dev/no-such-tty): cannot open: "
-                                          r"not found: No such file or directory")
-            # The port that opened was still read.
-            rc, data, _ = b.run_json("read", "COM1", "COM9")
-            self.assertEqual((rc, [d["port"] for d in data]), (3, ["COM1"]))
-            self.assertNotIn(b"ATS", e.received())
+                    self.assertEqual(err, f"vantrel: {reason}" + err.split(reason, 1)[1], err)
+                    self.assertEqual(err.count("\n"), 1, "told once")
+            # The port that opened was not touched: nothing goes anywhere
+            # until every port is open.
+            for command in (["read"], ["write", "DN=x"], ["detect"]):
+                with self.subTest(command=command):
+                    rc, data, _ = b.run_json(command[0], "COM1", "COM9", *command[1:])
+                    self.assertEqual(rc, 3)
+                    self.assertEqual([(d["port"], d["status"]) for d in data],
+                                     [("COM1", "unchanged"), ("COM9", "open_failed")])
+                    self.assertEqual(data[0]["device"], e.device)
+                    self.assertIn("COM9 could not be opened", data[0]["error"])
+                    self.assertIsNone(data[1]["device"])
+            self.assertEqual(e.received(), b"")
 
     def test_a_path_that_is_no_terminal_is_told_once_and_not_as_missing(self):
         with Bench() as b:
@@ -138,7 +153,8 @@ class PortNotOpened(unittest.TestCase):
                     time.sleep(0.02)
                 rc, _, err = b.run("read", "COM1")
                 self.assertEqual(rc, 3)
-                self.assertIn("cannot open: in use", err)
+                self.assertRegex(err, r"^vantrel: COM1: cannot open: the port is in use by "
+                                      r"vantrel \(pid \d+\)\n$")
             finally:
                 first.kill()
                 first.wait()
@@ -151,7 +167,7 @@ class PortNotOpened(unittest.TestCase):
             rc, out, err = b.run("read", e.device, prefix=[
                 "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"])
             self.assertEqual(rc, 3, out + err)
-            self.assertIn("cannot open: permission: Permission denied", err)
+            self.assertIn("cannot open: permission denied", err)
             self.assertEqual(e.received(), b"")
 
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
@@ -170,7 +186,7 @@ class PortNotOpened(unittest.TestCase):
             self.assertEqual([(p["device"], p["may_open"]) for p in com2], [(e.device, False)])
             rc, _, err = b.run("read", "COM2", prefix=nobody)
             self.assertEqual(rc, 3)
-            self.assertIn("Permission denied", err)
+            self.assertIn("permission denied", err)
 
 
 class CommandLine(unittest.TestCase):
@@ -276,17 +292,15 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stderr)
         shown = " ".join(p.stdout.decode("ascii", "replace").split())
         for shape in (
-                '{"port", "device", "generation", "baud", "address"}, one per port',
-                '{"port", "device", "generation": 1, "baud", "settings": {"UR", "DM", "US", '
-                '"DD", "UP", "AC", "BD", "DN", "PC", "RB"}}',
-                '{"port", "device", "generation": 2, "baud", "address", "firmware", '
-                '"settings": {"role", "discoverable", "remote_set", "remote", "secure", "pin", '
+                'list of {"key", "value", "result", "answer"}:',
+                '{"UR", "DM", "US", "DD", "UP", "AC", "BD", "DN", "PC", "RB"}',
+                '{"role", "discoverable", "remote_set", "remote", "secure", "pin", '
                 '"uart_baud", "uart_stop_bits", "uart_parity", "name", "flow", '
-                '"flow_in_force"}}',
-                '{"port", "device", "generation", "baud", "written": [{"key", "value", '
-                '"result"}], "restarted"}',
+                '"flow_in_force"}',
                 '{"port", "device", "source", "kept_by", "usb", "description", "may_open"}',
                 '{"manufacturer", "product", "serial", "vendor_id", "product_id"})',
+                "one of ok, unchanged, refused, no_answer, unconfirmed, open_failed, skipped, "
+                "interrupted:",
                 "$CONFIG/ports/COMn Links"):
             self.assertIn(shape, shown)
 

@@ -36,7 +36,7 @@ Qt::WindowFlags FormPeer::FlagsFor(TBorderStyle style, TBorderIcons icons) {
 void FormPeer::PushProp(Prop what) {
   switch (what) {
     case Prop::Caption:
-      setWindowTitle(ToQString(form()->Caption()));
+      setWindowTitle(PlainTitle(form()->Caption()));
       break;
     case Prop::BorderIcons:
     case Prop::BorderStyle:

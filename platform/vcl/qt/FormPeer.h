@@ -11,7 +11,7 @@ class FormPeer : public QWidget, public ControlPeer {
  public:
   explicit FormPeer(TCustomForm* form);
   TCustomForm* form() const { return static_cast<TCustomForm*>(control()); }
-  QString ShownText() const override { return windowTitle(); }
+  QString ShownText() const override { return ShownTitle(this); }
   // Window flags as the border style and icons give them.
   static Qt::WindowFlags FlagsFor(TBorderStyle style, TBorderIcons icons);
   // Which controls take the keyboard focus and are seen follows the model's

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
 #include <set>
@@ -12,10 +13,15 @@
 #include "vcl/WidgetSet.h"
 
 class QAbstractEventDispatcher;
+class QLabel;
 
 namespace vcl::qt {
 
 class ControlPeer;
+
+// A message box's text and its second line (null when it has none).
+QLabel* TextLabel(QMessageBox* box);
+QLabel* DetailLabel(QMessageBox* box);
 
 class QtWidgetSet : public WidgetSet {
  public:
@@ -32,6 +38,7 @@ class QtWidgetSet : public WidgetSet {
   void ProcessEvents() override;
   void WaitForEvents(std::optional<std::int64_t> timeoutMs) override;
   void Wake() override;
+  bool WatchReadable(int fd, std::function<void()> ready) override;
 
   // The message boxes open now, oldest first (tests answer them).
   std::vector<QMessageBox*> OpenBoxes() const;
@@ -54,6 +61,7 @@ class QtWidgetSet : public WidgetSet {
   std::vector<QPointer<QMessageBox>> boxes_;
   // Parents with a child whose widgets were made after its siblings'.
   std::set<const TWinControl*> lazyParents_;
+  std::vector<std::unique_ptr<QSocketNotifier>> notifiers_;
 };
 
 }  // namespace vcl::qt
