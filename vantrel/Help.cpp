@@ -49,7 +49,9 @@ anywhere after the command; -- ends them. A first SIGINT or SIGTERM finishes
 the exchange in flight and prints the results so far; every port is left
 with the line settings it had.
 )") + kPort +
-         kExitStatus + "\nSee vantrel(1) for the keys, the JSON shapes and examples.\n";
+         kExitStatus +
+         "\nThe keys of both generations: vantrel write --help. The keys, the JSON shapes\n"
+         "and examples: vantrel(1) (man vantrel).\n";
 }
 
 std::string CommandHelp(const std::string& command) {
