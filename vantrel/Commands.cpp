@@ -221,7 +221,9 @@ int RunWrite(const Invocation& in) {
   if (keysGeneration == kFirstGeneration && in.baud != 0 && !FirstGenerationRate(in.baud))
     return Refuse(in, "--baud: the first generation runs at " +
                           protocol::RatesText(1, false, true) + "; nothing was written");
-  if (keysGeneration == kSecondGeneration)
+  // The same setting keeps its meaning on both generations, so keys that
+  // contradict each other are refused whichever adapter answers.
+  if (keysGeneration & kSecondGeneration)
     if (std::string bad = CheckTogether(assignments); !bad.empty())
       return Refuse(in, bad + "; nothing was written");
   const PortPlan plan = PlanOf(in);
