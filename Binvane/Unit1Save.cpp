@@ -108,7 +108,19 @@ void TForm1::Button5Click(TObject*) {
   const std::string request = GroupRequest(group, record);
   // Built before asking: a reply that comes while the box is open changes
   // the panel, and Yes must send what the user was asked about.
-  if (!Confirmed()) return;
-  if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0)
-    Plain("Fail To Setting!!!", "Error", PortFailureText());
+  confirming_ = true;
+  const bool yes = Confirmed();
+  confirming_ = false;
+  // Gone while the box was open: told now that it is closed (after Yes, by
+  // the write that fails), and nothing is sent.
+  if (!yes) {
+    PortGone();
+    return;
+  }
+  if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0) {
+    if (SerialPort->Gone())
+      PortGone();
+    else
+      Plain("Fail To Setting!!!", "Error", PortFailureText());
+  }
 }

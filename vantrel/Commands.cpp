@@ -78,9 +78,21 @@ int Report(const Invocation& in, const std::vector<PortReport>& reports, TextOf 
   return ExitStatus(reports, printed);
 }
 
+// Every key of a write has its entry in "written": one that never went out
+// (the write stopped before it, or never began) is not_sent.
+void ListUnsent(const std::vector<Assignment>& assignments, PortReport& r) {
+  for (const Assignment& a : assignments) {
+    bool listed = false;
+    for (const WriteResult& w : r.writes) listed = listed || w.key == a.key;
+    if (!listed) r.writes.push_back({a.key, a.value, WriteState::NotSent, {}, {}, {}});
+  }
+}
+
 // Bad usage found after the command line was read: every port named is
 // reported unchanged, with the reason.
-int Refuse(const Invocation& in, const std::string& error) {
+// `checked`: the write's assignments when they passed their checks.
+int Refuse(const Invocation& in, const std::string& error,
+           const std::vector<Assignment>& checked = {}) {
   std::cerr << "vantrel " << in.command << ": " << error << "\n";
   bool printed = true;
   if (in.json) {
@@ -92,6 +104,7 @@ int Refuse(const Invocation& in, const std::string& error) {
       r.port = named.port;
       r.device = named.device;
       r.Fail(PortStatus::Unchanged, error);
+      ListUnsent(checked, r);
       reports.push_back(std::move(r));
     }
     printed = Print(JsonList(reports, JsonFor(in.command)));
@@ -219,16 +232,19 @@ int RunWrite(const Invocation& in) {
   if (keysGeneration == 0) return Refuse(in, error + "; nothing was written");
   // The keys, not --generation, may be what makes this a first-generation write.
   if (keysGeneration == kFirstGeneration && in.baud != 0 && !FirstGenerationRate(in.baud))
-    return Refuse(in, "--baud: the first generation runs at " +
-                          protocol::RatesText(1, false, true) + "; nothing was written");
+    return Refuse(in,
+                  "--baud: the first generation runs at " + protocol::RatesText(1, false, true) +
+                      "; nothing was written",
+                  assignments);
   // The same setting keeps its meaning on both generations, so keys that
   // contradict each other are refused whichever adapter answers.
   if (keysGeneration & kSecondGeneration)
     if (std::string bad = CheckTogether(assignments); !bad.empty())
-      return Refuse(in, bad + "; nothing was written");
+      return Refuse(in, bad + "; nothing was written", assignments);
   const PortPlan plan = PlanOf(in);
   std::vector<PortReport> reports;
-  if (!NamePorts(plan, reports, error)) return Refuse(in, error + "; nothing was written");
+  if (!NamePorts(plan, reports, error))
+    return Refuse(in, error + "; nothing was written", assignments);
   RunOnPorts(plan, reports, [&](Link& link, PortReport& r) {
     // Both generations are looked for, so that a key of the other one is
     // told as such, not as an adapter that does not answer.
@@ -249,6 +265,7 @@ int RunWrite(const Invocation& in) {
     else
       Gen2Write(link, assignments, r);
   });
+  for (PortReport& r : reports) ListUnsent(assignments, r);
   return Report(in, reports, WriteText, WriteJson);
 }
 

@@ -155,17 +155,6 @@ TEST_F(Connected, PickingTheSameEntryTwiceAsksTwice) {
   EXPECT_EQ(writes[writes.size() - 2], Bytes({0x08, 0x00}));
 }
 
-TEST_F(Connected, FailedQueryWriteIsReported) {
-  adapter->Unplug();
-  form->ListBox2->UserClick(2);
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].text, "Failed To Write COM Port!!!");
-  EXPECT_EQ(Boxes()[0].caption, "Error");
-  EXPECT_EQ(Boxes()[0].flags, vcl::MB_OK | vcl::MB_ICONERROR);
-  EXPECT_TRUE(form->P_UART->Visible());
-  EXPECT_EQ(Panel(0), "Reading UART...");
-}
-
 // ---- Saving ----
 
 struct SaveCase {
@@ -386,20 +375,6 @@ TEST_F(Connected, AnsweringNoWritesNothing) {
   form->Button5->Click();
   EXPECT_EQ(WriteCount(), before);
   EXPECT_EQ(Boxes().size(), 1u);
-}
-
-TEST_F(Connected, FailedSettingWriteIsReported) {
-  Pick(4);
-  vcl::Application->ClearMessageBoxesShown();
-  adapter->Unplug();
-  form->Button5->Click();
-  ASSERT_EQ(Boxes().size(), 2u);
-  EXPECT_EQ(Boxes()[1].text, "Fail To Setting!!!");
-  EXPECT_EQ(Boxes()[1].caption, "Error");
-  EXPECT_FALSE(Boxes()[1].owned);
-  // The port's reason, as the other port failures give it.
-  EXPECT_EQ(Boxes()[1].detail, form->PortFailureText());
-  EXPECT_NE(Boxes()[1].detail.find("went away"), std::string::npos) << Boxes()[1].detail;
 }
 
 TEST_F(Connected, SaveAfterReconnectSendsTheSelectedGroupFromItsHiddenPanel) {

@@ -1,20 +1,24 @@
-"""Text from outside is shown as plain text, end to end in Binvane: a baud
+"""Text from outside is shown as plain text, end to end: in Binvane a baud
 rate remembered in HKCU.reg, one typed with real keys, and an adapter's
-firmware text each show on screen as they are, markup and entities
-included, and an <img src="/dev/zero"> in them is never loaded (the box
-shows and the program's memory stays flat). The wire carries nothing for
-a refused rate and the device request for the connect."""
+firmware text, in Atrelle an adapter's name, each show on screen as they
+are, markup and entities included, and an <img src="/dev/zero"> in them is
+never loaded (the box shows and the program's memory stays flat). The wire
+carries nothing for a refused rate, the device request for Binvane's
+connect and the read-out for Atrelle's."""
 
 import os
 
+import atrelle_e2e as a
 import binvane_e2e as b
 import harness
 
 COM = 7
+ATRELLE_COM = 3
 # Each with a tag, an image that would never finish loading, and an entity.
 REMEMBERED = '<b>9600</b><img src="/dev/zero">&amp;'
 TYPED = '<i>x</i><img src="/dev/zero">&lt;'
 FIRMWARE = '<b>fw</b> <img src="/dev/zero"> &amp; 1.0'
+NAME = '<b>n</b><img src="/dev/zero">&amp;'
 # Far below the gigabytes an image of /dev/zero takes, far above what a box costs.
 GROWTH_LIMIT_KB = 150 * 1024
 
@@ -83,6 +87,21 @@ def run(x, config, emu):
     assert grown < GROWTH_LIMIT_KB, f"adapter text: grew by {grown} kB"
     x.screenshot("firmware")
     assert app.alive()
+    app.kill()
+
+
+def run_atrelle(x, config, emu):
+    app = x.start([x.bin("atrelle")], config_home=config)
+    app.wait_window(a.TITLE)
+    a.retype(app, "edPort", str(ATRELLE_COM))
+    before = rss_kb(app)
+    sent = a.commands(a.connect(app, emu))
+    assert "ATGDN#" in sent and all(c.startswith("ATG") for c in sent), sent
+    a.wait_text(app, "serialForm.edLocalDN", NAME)
+    grown = rss_kb(app) - before
+    assert grown < GROWTH_LIMIT_KB, f"adapter's name: grew by {grown} kB"
+    x.screenshot("atrelle_name")
+    app.kill()
 
 
 def main():
@@ -95,6 +114,11 @@ def main():
             run(x, config, emu)
         finally:
             emu.stop()
+        gen1 = harness.Emulator(x, config, com=ATRELLE_COM, generation=1, extra=("--name", NAME))
+        try:
+            run_atrelle(x, config, gen1)
+        finally:
+            gen1.stop()
     print("plain text end to end: 1 passed, 0 failed")
 
 

@@ -103,6 +103,13 @@ class OneJsonDocument(unittest.TestCase):
                     for d in data:
                         if d["status"] != "ok":
                             self.assertTrue(d["error"])
+            # Every key of a write has its entry, also where nothing was sent.
+            rc, data, _ = b.run_json("write", "COM3", "COM9", "DN=x", "PC=12")
+            for d in data:
+                self.assertEqual([(w["key"], w["result"], w["answer"]) for w in d["written"]],
+                                 [("name", "not_sent", None), ("pin", "not_sent", None)])
+            rc, data, _ = b.run_json("write", "COM3", "secure=true")
+            self.assertEqual([w["result"] for w in data[0]["written"]], ["not_sent"])
             # The refusal says why, on stdout as on stderr, once.
             rc, data, err = b.run_json("write", "COM2", "name=x")
             self.assertEqual(data[0]["written"][0]["result"], "refused")
