@@ -88,27 +88,30 @@ void ListUnsent(const std::vector<Assignment>& assignments, PortReport& r) {
   }
 }
 
-// Bad usage found after the command line was read: every port named is
-// reported unchanged, with the reason.
-// `checked`: the write's assignments when they passed their checks.
+// With --json, bad usage is still one document: every port named, as
+// unchanged with the reason, and for a write every key that passed its
+// checks (`checked`) as not sent.
+bool PrintUnchanged(const Invocation& in, const std::string& error,
+                    const std::vector<Assignment>& checked) {
+  std::vector<PortReport> reports;
+  for (const std::string& name : in.ports) {
+    const NamedPort named = NamePort(name);
+    PortReport r;
+    r.given = named.given;
+    r.port = named.port;
+    r.device = named.device;
+    r.Fail(PortStatus::Unchanged, error);
+    ListUnsent(checked, r);
+    reports.push_back(std::move(r));
+  }
+  return Print(JsonList(reports, JsonFor(in.command)));
+}
+
+// Bad usage found once the command line was read.
 int Refuse(const Invocation& in, const std::string& error,
            const std::vector<Assignment>& checked = {}) {
   std::cerr << "vantrel " << in.command << ": " << error << "\n";
-  bool printed = true;
-  if (in.json) {
-    std::vector<PortReport> reports;
-    for (const std::string& name : in.ports) {
-      const NamedPort named = NamePort(name);
-      PortReport r;
-      r.given = named.given;
-      r.port = named.port;
-      r.device = named.device;
-      r.Fail(PortStatus::Unchanged, error);
-      ListUnsent(checked, r);
-      reports.push_back(std::move(r));
-    }
-    printed = Print(JsonList(reports, JsonFor(in.command)));
-  }
+  const bool printed = !in.json || PrintUnchanged(in, error, checked);
   return static_cast<int>(printed ? Outcome::BadValue : Outcome::OutputFailed);
 }
 
@@ -132,16 +135,7 @@ std::string UsbText(const comm::UsbInfo& usb) {
 
 int UsageFailure(const Invocation& in, const std::string& error) {
   std::cerr << "vantrel: " << error << "\n(see vantrel --help)\n";
-  if (!in.json) return static_cast<int>(Outcome::BadValue);
-  // Scripts still get one document: every port named so far, unchanged.
-  std::vector<PortReport> reports;
-  for (const std::string& name : in.ports) {
-    PortReport r;
-    r.given = r.port = name;
-    r.Fail(PortStatus::Unchanged, error);
-    reports.push_back(std::move(r));
-  }
-  const bool printed = Print(JsonList(reports, JsonFor(in.command)));
+  const bool printed = !in.json || PrintUnchanged(in, error, {});
   return static_cast<int>(printed ? Outcome::BadValue : Outcome::OutputFailed);
 }
 
