@@ -12,8 +12,10 @@
 // A complete reply is acted on in Dispatch.cpp.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "protocol/Gen2Settings.h"
 #include "vcl/Registry.h"
 #include "vcl/vcl.h"
 
@@ -147,6 +149,16 @@ class TForm1 : public vcl::TForm {
   int LastBarWidth = 0;
   std::unique_ptr<ReplyReceiver> receiving_;
   bool confirming_ = false;  // a save's confirmation box is open
+
+  // The last save written, until its result comes: what the panel shows
+  // once it is stored, also over a query's answer that came in between
+  // (asked before the save, so it tells what the adapter held before).
+  // Called by the dispatcher (Unit1Save.cpp).
+  void QueryShown(protocol::Gen2Group g);
+  void SaveAnswered(protocol::Gen2Group g, bool stored);
+  std::optional<protocol::Gen2Group> savedGroup_;
+  protocol::Gen2Record savedRecord_;
+  bool answerOverSaved_ = false;
 };
 
 // The one main window and the one port object.

@@ -55,6 +55,7 @@ void TForm1::DisconnectBtnClick(TObject*) {
   SetStatusTip("Closing Com Port...");
   if (SerialPort) SerialPort->Close();
   receiving_->Reset();  // blocks still waiting are dropped
+  savedGroup_.reset();  // a result that comes now is no answer to it
   SetStatusTip("Com Port Closed!");
   StatusBar1->Panels(1)->SetText("");
   StatusBar1->Panels(2)->SetText("");

@@ -1,6 +1,7 @@
 // Saving a settings group: check the panel's input, ask for confirmation,
 // write the group's setting request. The adapter's result is announced by
 // the reply dispatcher when it arrives.
+#include "Dispatch.h"
 #include "SerialCom.h"
 #include "Unit1.h"
 #include "protocol/Frames.h"
@@ -117,10 +118,26 @@ void TForm1::Button5Click(TObject*) {
     PortGone();
     return;
   }
+  // A reply taken in while the box was open does not stand for what is saved.
+  ShowRecord(group, record, false);
   if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0) {
     if (SerialPort->Gone())
       PortGone();
     else
       Plain("Fail To Setting!!!", "Error", PortFailureText());
+    return;
   }
+  savedGroup_ = group;
+  savedRecord_ = record;
+  answerOverSaved_ = false;
+}
+
+void TForm1::QueryShown(Gen2Group g) {
+  if (savedGroup_ == g) answerOverSaved_ = true;
+}
+
+void TForm1::SaveAnswered(Gen2Group g, bool stored) {
+  if (savedGroup_ != g) return;
+  if (stored && answerOverSaved_) ShowRecord(g, savedRecord_, false);
+  savedGroup_.reset();
 }
