@@ -20,7 +20,8 @@ class NothingSentUnlessUnderstood(unittest.TestCase):
                          ["write", "COM1", "-h", "DN=HelpTest"],
                          ["write", "COM1", "DN=x", "--help"],
                          ["write", "COM1", "DN=x", "--bogus", "--help"],
-                         ["read", "COM9", "-h"], ["-h", "read", "COM1"]):
+                         ["read", "COM9", "-h"], ["-h", "read", "COM1"],
+                         ["frobnicate", "-h"]):
                 with self.subTest(args=args):
                     rc, out, err = b.run(*args)
                     self.assertEqual((rc, err), (0, ""))
