@@ -31,7 +31,8 @@
 // ended) it calls OnGone, once per Open, and goes on as before until Close.
 //
 // Close: stop flag, wake the reader, join it, restore the saved settings,
-// purge both queues, close the port (which lowers DTR).
+// purge both queues, close the port (which lowers DTR and leaves the line
+// exactly as the port layer found it, clears TIOCEXCL, drops the lock).
 #include <atomic>
 #include <cstdint>
 #include <functional>
