@@ -75,7 +75,9 @@ TEST(Docs, HelpAndManPageGiveEveryKeyWithItsValueFormAndAtKey) {
   // Each value of a choice, in the common form.
   for (const protocol::Gen2Field& f : protocol::kGen2Fields)
     for (std::string_view v : f.values)
-      if (!v.empty()) EXPECT_NE(man.find(std::string(v)), std::string::npos) << f.name;
+      if (!v.empty()) {
+        EXPECT_NE(man.find(std::string(v)), std::string::npos) << f.name;
+      }
 }
 
 TEST(Docs, HelpAndManPageGiveEveryJsonMemberAndItsType) {
@@ -138,8 +140,9 @@ TEST(Docs, ReadJsonGivesEveryKeyOfTheTableWithItsOneType) {
       const std::string type = JsonTypeName(value);
       EXPECT_NE(type, "null") << name;
       // One JSON type per key, whichever generation gave it.
-      if (auto [it, fresh] = typeOf.emplace(name, type); !fresh)
+      if (auto [it, fresh] = typeOf.emplace(name, type); !fresh) {
         EXPECT_EQ(it->second, type) << name;
+      }
     }
     EXPECT_EQ(names, SettingNames(r->found->generation));
   }
