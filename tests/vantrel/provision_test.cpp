@@ -11,8 +11,10 @@
 
 #include "Ledger.h"
 #include "Manifest.h"
+#include "PortWatch.h"
 #include "Profile.h"
 #include "Template.h"
+#include "support/fake_roots.h"
 
 namespace vantrel {
 namespace {
@@ -270,6 +272,53 @@ TEST(LedgerFile, AppendsWholeLinesReadableByTheOwnerOnly) {
   EXPECT_FALSE(AppendLedgerLine("/dev/full", "{}", error));
   EXPECT_THAT(error, HasSubstr("No space left on device"));
   std::filesystem::remove_all(dir);
+}
+
+// A pseudo-terminal stands for a plugged-in adapter; its ports link for the
+// emulator's.
+class Pty {
+ public:
+  Pty() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+    ::grantpt(master_);
+    ::unlockpt(master_);
+  }
+  ~Pty() { ::close(master_); }
+  std::string device() const { return ::ptsname(master_); }
+
+ private:
+  int master_;
+};
+
+TEST(StationWatch, TellsEachPortThatAppearsOnceAndAgainAfterAReplug) {
+  comm::testing::FakeRoots fake("watch-");
+  const std::string ports = fake.roots().config + "/ports";
+  Pty bench, adapter;
+  ASSERT_EQ(::symlink(bench.device().c_str(), (ports + "/COM1").c_str()), 0);
+  PortWatch watch(fake.roots());
+  EXPECT_TRUE(watch.Wait(0).empty()) << "a port there at the start is the bench's own";
+
+  ASSERT_EQ(::symlink(adapter.device().c_str(), (ports + "/COM5").c_str()), 0);
+  const std::vector<comm::ComPort> fresh = watch.Wait(5000);
+  ASSERT_EQ(fresh.size(), 1u);
+  EXPECT_EQ(fresh[0].number, 5);
+  EXPECT_EQ(fresh[0].device, adapter.device());
+  EXPECT_TRUE(watch.Wait(0).empty()) << "told once";
+
+  ASSERT_EQ(::unlink((ports + "/COM5").c_str()), 0);
+  EXPECT_TRUE(watch.Wait(5000).empty());
+  ASSERT_EQ(::symlink(adapter.device().c_str(), (ports + "/COM5").c_str()), 0);
+  EXPECT_EQ(watch.Wait(5000).size(), 1u) << "plugged in again";
+}
+
+TEST(StationWatch, AWakeFdEndsTheWait) {
+  comm::testing::FakeRoots fake("watch-");
+  PortWatch watch(fake.roots());
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  ASSERT_EQ(::write(pipe[1], "x", 1), 1);
+  EXPECT_TRUE(watch.Wait(-1, pipe[0]).empty());  // returns at once, not never
+  ::close(pipe[0]);
+  ::close(pipe[1]);
 }
 
 }  // namespace
