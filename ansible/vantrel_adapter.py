@@ -27,6 +27,11 @@ options:
         ...). Values may hold C({address}), C({address_last4}), C({usb_serial})
         and C({n}). Give this or I(profile).
     type: dict
+  pin:
+    description:
+      - The PIN, kept out of Ansible's logs (a PIN in I(settings) is logged
+        with the task's arguments). It joins I(settings) or the profile.
+    type: str
   profile:
     description: A profile file (JSON or TOML) on the managed host.
     type: path
@@ -81,6 +86,26 @@ from ansible.module_utils.basic import AnsibleModule
 
 # Statuses that leave the adapter as the play wants it.
 GOOD = {"ok", "unchanged", "skipped"}
+# A PIN is a secret: play logs and diffs show only whether it changes.
+SECRET_KEYS = {"pin"}
+MASK = "********"
+
+
+def masked(settings):
+    return {k: (MASK if k in SECRET_KEYS and v is not None else v) for k, v in settings.items()}
+
+
+def without_secrets(result):
+    result = dict(result)
+    for member in ("before", "after", "settings"):
+        if isinstance(result.get(member), dict):
+            result[member] = masked(result[member])
+    for w in result.get("written", []) or []:
+        if w.get("key") in SECRET_KEYS:
+            for field in ("value", "before", "answer"):
+                if w.get(field) is not None:
+                    w[field] = MASK
+    return result
 
 
 def written_any(result):
@@ -88,14 +113,36 @@ def written_any(result):
 
 
 def diff_of(result):
-    lines = lambda settings: "".join(f"{k}: {json.dumps(v)}\n" for k, v in sorted(settings.items()))
+    before, after = result.get("before") or {}, result.get("after") or {}
+
+    def shown(settings, tag):
+        out = dict(settings)
+        # A PIN shows whether it changes, never its value.
+        for key in SECRET_KEYS & out.keys():
+            out[key] = MASK + (f" ({tag})" if before.get(key) != after.get(key) else "")
+        return "".join(f"{k}: {json.dumps(v)}\n" for k, v in sorted(out.items()))
+
     name = result.get("port", "?")
     return {
         "before_header": f"{name} before",
         "after_header": f"{name} after",
-        "before": lines(result.get("before") or {}),
-        "after": lines(result.get("after") or {}),
+        "before": shown(before, "old"),
+        "after": shown(after, "new"),
     }
+
+
+def load_profile(module, path):
+    """A profile the pin option joins: JSON only, as TOML needs a parser the host may lack."""
+    try:
+        with open(path) as f:
+            settings = json.load(f)
+    except (OSError, ValueError) as e:
+        module.fail_json(msg=f"profile {path}: with the pin option the profile is JSON: {e}")
+    if isinstance(settings, dict) and isinstance(settings.get("settings"), dict):
+        settings = settings["settings"]
+    if not isinstance(settings, dict):
+        module.fail_json(msg=f"profile {path}: not an object of settings")
+    return settings
 
 
 def main():
@@ -103,6 +150,7 @@ def main():
         argument_spec=dict(
             port=dict(type="list", elements="str", default=["all"]),
             settings=dict(type="dict"),
+            pin=dict(type="str", no_log=True),
             profile=dict(type="path"),
             manifest=dict(type="path"),
             strict=dict(type="bool", default=False),
@@ -110,17 +158,22 @@ def main():
             vantrel=dict(type="path", default="vantrel"),
         ),
         mutually_exclusive=[("settings", "profile")],
-        required_one_of=[("settings", "profile")],
+        required_one_of=[("settings", "profile", "pin")],
         supports_check_mode=True,
     )
     p = module.params
     profile = p["profile"]
     made = None
-    if p["settings"] is not None:
-        # Values go to the tool in a file of their own, never through a shell.
+    if p["settings"] is not None or p["pin"] is not None:
+        settings = dict(p["settings"] or {})
+        if profile:
+            settings = load_profile(module, profile)
+        if p["pin"] is not None:
+            settings["pin"] = p["pin"]
+        # Values go to the tool in a file of its own (mode 0600), never through a shell.
         fd, made = tempfile.mkstemp(prefix="vantrel-profile-", suffix=".json")
         with os.fdopen(fd, "w") as f:
-            json.dump({k: v for k, v in p["settings"].items()}, f)
+            json.dump(settings, f)
         profile = made
     ports = [] if p["port"] == ["all"] else p["port"]
     if any(port == "all" for port in ports):
@@ -141,8 +194,8 @@ def main():
         if made:
             os.unlink(made)
     try:
-        results = json.loads(out)
-    except ValueError:
+        results = [without_secrets(r) for r in json.loads(out)]
+    except (ValueError, TypeError, AttributeError):
         module.fail_json(msg=f"vantrel gave no result: {err.strip() or out.strip()}", rc=rc)
     changed = any(written_any(r) for r in results)
     diff = [diff_of(r) for r in results if written_any(r)]
