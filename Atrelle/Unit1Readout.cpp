@@ -1,7 +1,7 @@
 // The read-out: one query per tick for the first setting still missing;
 // when all ten are known, the device panel replaces the PC panel.
-#include "AtLanguage.h"
 #include "Unit1.h"
+#include "protocol/AtLanguage.h"
 
 using namespace vcl;
 
@@ -23,7 +23,7 @@ bool TserialForm::ReadNextSetting() {
   };
   for (const Step& s : steps) {
     if (s.missing) {
-      SendCommand(atrelle::QueryCommand(s.key));
+      SendCommand(protocol::QueryCommand(s.key));
       return false;
     }
   }
@@ -47,9 +47,9 @@ TAdapterSettings TserialForm::ShownSettings() const {
   s.DN = edLocalDN->Text();
   s.PC = edLocalPC->Text();
   s.RB = edRemoteBD->Text();
-  s.UR = atrelle::Number(hUR->Text());
-  s.US = atrelle::Number(hUS->Text());
-  s.UP = atrelle::Number(hUP->Text());
+  s.UR = protocol::Number(hUR->Text());
+  s.US = protocol::Number(hUS->Text());
+  s.UP = protocol::Number(hUP->Text());
   return s;
 }
 

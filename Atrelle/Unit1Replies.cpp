@@ -6,13 +6,13 @@
 #include <optional>
 #include <string_view>
 
-#include "AtLanguage.h"
 #include "Unit1.h"
+#include "protocol/AtLanguage.h"
 
 using namespace vcl;
-using atrelle::CutAnswer;
-using atrelle::CutFlag;
-using atrelle::FindKey;
+using protocol::CutAnswer;
+using protocol::CutFlag;
+using protocol::FindKey;
 
 namespace {
 bool SelectFlag(const String& value, TRadioButton* zero, TRadioButton* one) {
@@ -79,7 +79,7 @@ void TserialForm::ParseReplies() {
   if (auto v = confirmed("SDN:")) c.DN = *v;
   if (auto v = confirmed("SPC:")) c.PC = *v;
   if (auto v = confirmed("SRB:")) c.RB = *v;
-  if (auto v = confirmed("SUR:")) c.UR = atrelle::Number(*v);
-  if (auto v = confirmed("SUS:")) c.US = atrelle::Number(*v);
-  if (auto v = confirmed("SUP:")) c.UP = atrelle::Number(*v);
+  if (auto v = confirmed("SUR:")) c.UR = protocol::Number(*v);
+  if (auto v = confirmed("SUS:")) c.US = protocol::Number(*v);
+  if (auto v = confirmed("SUP:")) c.UP = protocol::Number(*v);
 }

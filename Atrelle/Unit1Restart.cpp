@@ -3,8 +3,8 @@
 // answers, so one lost command does not leave it on its old settings; the
 // tick count bounds the wait, so an adapter that is gone cannot keep the
 // program open.
-#include "AtLanguage.h"
 #include "Unit1.h"
+#include "protocol/AtLanguage.h"
 
 using namespace vcl;
 
@@ -17,16 +17,16 @@ void TserialForm::btnCloseClick(TObject*) {
   // receive text with the restart and could hide its answer.
   btnSet->SetEnabled(false);
   btnAdvance->SetEnabled(false);
-  SendCommand(String(atrelle::kRestartCommand));
+  SendCommand(String(protocol::kRestartCommand));
   rebootTicks = 0;
   tReboot->SetEnabled(true);
 }
 
 void TserialForm::tRebootTimer(TObject*) {
-  if (atrelle::FindKey(rxText, "ATINI", 5) > 0 || rebootTicks >= kRestartTicks) {
+  if (protocol::FindKey(rxText, "ATINI", 5) > 0 || rebootTicks >= kRestartTicks) {
     Close();
     return;
   }
   ++rebootTicks;
-  SendCommand(String(atrelle::kRestartCommand));
+  SendCommand(String(protocol::kRestartCommand));
 }

@@ -5,9 +5,9 @@
 // that in the panel and tells the user which settings were not written.
 #include <algorithm>
 
-#include "AtLanguage.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "protocol/AtLanguage.h"
 
 using namespace vcl;
 
@@ -67,7 +67,7 @@ bool TserialForm::SendNextSetting() {
   const TAdapterSettings& c = confirmedSettings;
   TProgressBar* bar = progressForm->pbSet;
   const auto send = [&](const char* key, const String& value, int position) {
-    SendCommand(atrelle::SettingCommand(key, value));
+    SendCommand(protocol::SettingCommand(key, value));
     bar->SetPosition(position);
   };
   // A "#" would end the command early and make the rest a command of its
@@ -79,13 +79,25 @@ bool TserialForm::SendNextSetting() {
 
   if (r.DM != c.DM) send("DM", IntToStr(r.DM), 10);
   if (r.DD != c.DD) send("DD", IntToStr(r.DD), 20);
-  if (r.AC != c.AC) return send("AC", IntToStr(r.AC), 30), false;
+  if (r.AC != c.AC) {
+    send("AC", IntToStr(r.AC), 30);
+    return false;
+  }
   if (r.DN != c.DN) return sendText("DN", r.DN, 40);
   if (r.PC != c.PC) return sendText("PC", r.PC, 50);
   if (r.RB != c.RB) return sendText("RB", r.RB, 60);
-  if (r.UR != c.UR) return send("UR", IntToStr(r.UR), 70), false;
-  if (r.US != c.US) return send("US", IntToStr(r.US), 80), false;
-  if (r.UP != c.UP) return send("UP", IntToStr(r.UP), 90), false;
+  if (r.UR != c.UR) {
+    send("UR", IntToStr(r.UR), 70);
+    return false;
+  }
+  if (r.US != c.US) {
+    send("US", IntToStr(r.US), 80);
+    return false;
+  }
+  if (r.UP != c.UP) {
+    send("UP", IntToStr(r.UP), 90);
+    return false;
+  }
   // Device mode and discoverability go out back to back with the next step,
   // but the write is done only once the adapter has confirmed them too.
   return r.DM == c.DM && r.DD == c.DD;
@@ -133,7 +145,7 @@ void TserialForm::RereadTick() {
     }
     if (rereadTries_ >= kRereadTries) break;
     ++rereadTries_;
-    SendCommand(atrelle::QueryCommand(key));
+    SendCommand(protocol::QueryCommand(key));
     return;
   }
   EndReread();

@@ -1,7 +1,7 @@
 #include "Unit3.h"
 
-#include "AtLanguage.h"
 #include "Unit1.h"
+#include "protocol/AtLanguage.h"
 
 namespace atrelle_forms {
 extern const char Unit3[];
@@ -22,17 +22,17 @@ TForm3::~TForm3() { DestroyComponents(); }
 void TForm3::FormActivate(TObject*) { LoadUartChoices(); }
 
 void TForm3::LoadUartChoices() {
-  const std::int32_t rate = atrelle::Number(serialForm->hUR->Text());
+  const std::int32_t rate = protocol::Number(serialForm->hUR->Text());
   for (int i = 0; i < cbUR->Items().Count(); ++i) {
-    if (atrelle::Number(cbUR->Items()[i]) == rate) {
+    if (protocol::Number(cbUR->Items()[i]) == rate) {
       cbUR->SetItemIndex(i);
       shownUartIndex.baud = i;
       break;
     }
   }
-  cbUS->SetItemIndex(atrelle::Number(serialForm->hUS->Text()));
+  cbUS->SetItemIndex(protocol::Number(serialForm->hUS->Text()));
   shownUartIndex.stopBits = cbUS->ItemIndex();
-  cbUP->SetItemIndex(atrelle::Number(serialForm->hUP->Text()));
+  cbUP->SetItemIndex(protocol::Number(serialForm->hUP->Text()));
   shownUartIndex.parity = cbUP->ItemIndex();
 }
 

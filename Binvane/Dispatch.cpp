@@ -1,10 +1,10 @@
 #include "Dispatch.h"
 
-#include "Frames.h"
 #include "Unit1.h"
+#include "protocol/Frames.h"
 
 using namespace vcl;
-using namespace binvane;
+using namespace protocol;
 
 namespace {
 

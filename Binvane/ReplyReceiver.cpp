@@ -3,7 +3,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
-ReplyReceiver::ReplyReceiver(vcl::TApplication& app, binvane::ReplyAssembler::Dispatch dispatch,
+ReplyReceiver::ReplyReceiver(vcl::TApplication& app, protocol::ReplyAssembler::Dispatch dispatch,
                              std::function<void(bool)> setFrameTimer, Hold hold)
     : app_(app),
       assembler_(std::move(dispatch), std::move(setFrameTimer)),

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ReplyAssembler.h"
+#include "protocol/ReplyAssembler.h"
 
 namespace vcl {
 class TApplication;
@@ -28,7 +28,7 @@ class ReplyReceiver {
   // called with the queue's lock held, so it must only flip a flag.
   using Hold = std::function<void(bool)>;
 
-  ReplyReceiver(vcl::TApplication& app, binvane::ReplyAssembler::Dispatch dispatch,
+  ReplyReceiver(vcl::TApplication& app, protocol::ReplyAssembler::Dispatch dispatch,
                 std::function<void(bool)> setFrameTimer, Hold hold);
   ~ReplyReceiver();
   ReplyReceiver(const ReplyReceiver&) = delete;
@@ -52,7 +52,7 @@ class ReplyReceiver {
   void Turn();
 
   vcl::TApplication& app_;
-  binvane::ReplyAssembler assembler_;
+  protocol::ReplyAssembler assembler_;
   Hold hold_;
   // Runs the next turn after the message loop has looked at input.
   std::unique_ptr<vcl::TTimer> nextTurn_;

@@ -1,9 +1,9 @@
 // Connecting and disconnecting: the one SerialCom object, the connection
 // bar's states, the registry memory and the device-information request.
-#include "Frames.h"
 #include "ReplyReceiver.h"
 #include "SerialCom.h"
 #include "Unit1.h"
+#include "protocol/Frames.h"
 
 using namespace vcl;
 
@@ -48,7 +48,7 @@ void TForm1::ConnectBtnClick(TObject*) {
     // ask the adapter who it is, or it would never be identified.
     Application->HandleException(e);
   }
-  WriteRequest(binvane::DeviceInfoRequest());
+  WriteRequest(protocol::DeviceInfoRequest());
 }
 
 void TForm1::DisconnectBtnClick(TObject*) {

@@ -1,11 +1,11 @@
 // Reading a settings group: show its panel, clear what the answer will fill,
 // send the group's query. The answer is applied whenever it arrives.
-#include "Frames.h"
 #include "SerialCom.h"
 #include "Unit1.h"
+#include "protocol/Frames.h"
 
 using namespace vcl;
-using namespace binvane;
+using namespace protocol;
 
 void TForm1::ListBox2Click(TObject*) {
   Button5->SetEnabled(true);

@@ -1,12 +1,12 @@
 // Saving a settings group: check the panel's input, ask for confirmation,
 // write the group's setting request. The adapter's result is announced by
 // the reply dispatcher when it arrives.
-#include "Frames.h"
 #include "SerialCom.h"
 #include "Unit1.h"
+#include "protocol/Frames.h"
 
 using namespace vcl;
-using namespace binvane;
+using namespace protocol;
 
 namespace {
 
@@ -26,9 +26,9 @@ bool Fits(const String& text, size_t min, size_t max) {
 
 }  // namespace
 
-int TForm1::Trans(int legacyBaudList, int index) { return binvane::Trans(legacyBaudList, index); }
+int TForm1::Trans(int legacyBaudList, int index) { return protocol::Trans(legacyBaudList, index); }
 
-int TForm1::BaudCodeToIndex(int code) { return binvane::BaudCodeToIndex(LegacyBaudList, code); }
+int TForm1::BaudCodeToIndex(int code) { return protocol::BaudCodeToIndex(LegacyBaudList, code); }
 
 void TForm1::UseBaudList(int legacyBaudList) {
   LegacyBaudList = legacyBaudList;

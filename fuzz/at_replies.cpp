@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "AtLanguage.h"
+#include "protocol/AtLanguage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -14,16 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "GUR:", "GUS:", "GUP:", "SDM:", "SDN:", "ATINI:OK", "ERROR"};
   for (std::string_view key : kKeys) {
     const auto n = static_cast<std::int32_t>(key.size());
-    std::int32_t p = atrelle::FindKey(text, key, n);
+    std::int32_t p = protocol::FindKey(text, key, n);
     if (p == -1) continue;
     if (p < 1 || static_cast<size_t>(p) + key.size() - 1 > size) std::abort();
-    std::string flag = atrelle::CutFlag(text, p);
-    std::string cut = atrelle::CutText(text, p);
+    std::string flag = protocol::CutFlag(text, p);
+    std::string cut = protocol::CutText(text, p);
     if (flag.size() > 1 || cut.size() > size) std::abort();
-    atrelle::Number(cut);
+    protocol::Number(cut);
   }
-  std::int32_t end = atrelle::FindValueEnd(text, 1);
+  std::int32_t end = protocol::FindValueEnd(text, 1);
   if (end < 1) std::abort();
-  atrelle::Number(text);
+  protocol::Number(text);
   return 0;
 }

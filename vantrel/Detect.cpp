@@ -1,10 +1,10 @@
 #include "Detect.h"
 
-#include "AtLanguage.h"
-#include "Frames.h"
 #include "Gen1Talk.h"
 #include "Gen2Talk.h"
 #include "Timing.h"
+#include "protocol/AtLanguage.h"
+#include "protocol/Frames.h"
 
 namespace vantrel {
 
@@ -14,10 +14,10 @@ std::optional<Found> ProbeGen1(Link& link, int baud) {
   if (!link.SetLine(baud, false)) return std::nullopt;
   // Any answer of the probe: with or without the echo the first program
   // takes it by, but only a whole "GDM:" answer, not noise at a wrong rate.
-  if (!Gen1Ask(link, atrelle::QueryCommand("DM"), 'G', "DM", 1, {kProbeLatencyMs, 1}))
+  if (!Gen1Ask(link, protocol::QueryCommand("DM"), 'G', "DM", 1, {kProbeLatencyMs, 1}))
     return std::nullopt;
   Found found = FoundAt(1, baud);
-  if (auto bd = Gen1Ask(link, atrelle::QueryCommand("BD"), 'G', "BD", 12,
+  if (auto bd = Gen1Ask(link, protocol::QueryCommand("BD"), 'G', "BD", 12,
                         {kSessionLatencyMs, kSessionTries}))
     found.address = *bd;
   return found;
@@ -33,11 +33,11 @@ std::optional<Found> ProbeGen2(Link& link, int baud) {
 
 std::optional<Found> AskDeviceInfo(Link& link, int latencyMs, int tries) {
   std::optional<Reply> info =
-      Gen2Ask(link, binvane::DeviceInfoRequest(), binvane::op::kDeviceInfo, {latencyMs, tries});
+      Gen2Ask(link, protocol::DeviceInfoRequest(), protocol::op::kDeviceInfo, {latencyMs, tries});
   if (!info) return std::nullopt;
-  const binvane::DeviceInfo decoded = binvane::DecodeDeviceInfo(info->bytes(), info->n());
+  const protocol::DeviceInfo decoded = protocol::DecodeDeviceInfo(info->bytes(), info->n());
   Found found = FoundAt(2, link.baud());
-  found.address = binvane::FieldText(info->bytes() + 2, binvane::kAddressLength);
+  found.address = protocol::FieldText(info->bytes() + 2, protocol::kAddressLength);
   found.firmware = decoded.firmwareText;
   found.legacyBaudList = decoded.legacyBaudList;
   return found;

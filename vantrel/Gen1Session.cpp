@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "AtLanguage.h"
-#include "AtReplies.h"
 #include "Gen1Talk.h"
 #include "Timing.h"
+#include "protocol/AtLanguage.h"
+#include "protocol/AtReplies.h"
 
 namespace vantrel {
 
@@ -17,12 +17,12 @@ bool IsNumberKey(const std::string& key) { return key == "UR" || key == "US" || 
 
 void Gen1Read(Link& link, PortReport& report) {
   Gen1Settings settings;
-  for (size_t i = 0; i < atrelle::kSettingKeys.size(); ++i) {
-    const std::string_view key = atrelle::kSettingKeys[i];
-    std::optional<std::string> value = Gen1Ask(link, atrelle::QueryCommand(key), 'G', key,
-                                               atrelle::IsFlagKey(key) ? 1 : 31, kPatience);
+  for (size_t i = 0; i < protocol::kSettingKeys.size(); ++i) {
+    const std::string_view key = protocol::kSettingKeys[i];
+    std::optional<std::string> value = Gen1Ask(link, protocol::QueryCommand(key), 'G', key,
+                                               protocol::IsFlagKey(key) ? 1 : 31, kPatience);
     if (!value) {
-      report.Fail(Outcome::NotDone, "no answer to " + atrelle::QueryCommand(key));
+      report.Fail(Outcome::NotDone, "no answer to " + protocol::QueryCommand(key));
       return;
     }
     settings[i] = *value;
@@ -40,11 +40,11 @@ void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool rest
   bool allConfirmed = true;
   for (const Assignment& a : ordered) {
     WriteResult result{a.key, a.value, WriteState::NotSent, {}};
-    std::optional<std::string> answer = Gen1Ask(link, atrelle::SettingCommand(a.key, a.value), 'S',
+    std::optional<std::string> answer = Gen1Ask(link, protocol::SettingCommand(a.key, a.value), 'S',
                                                 a.key, static_cast<int>(a.value.size()), kPatience);
     if (!answer) {
       result.state = WriteState::Unconfirmed;
-    } else if (IsNumberKey(a.key) ? atrelle::Number(*answer) == atrelle::Number(a.value)
+    } else if (IsNumberKey(a.key) ? protocol::Number(*answer) == protocol::Number(a.value)
                                   : *answer == a.value) {
       // Numbers are compared as numbers, as the first program does.
       result.state = WriteState::Confirmed;

@@ -1,8 +1,8 @@
 #include "Gen1Talk.h"
 
-#include "AtLanguage.h"
-#include "AtReplies.h"
 #include "Timing.h"
+#include "protocol/AtLanguage.h"
+#include "protocol/AtReplies.h"
 
 namespace vantrel {
 
@@ -29,7 +29,7 @@ std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char 
               std::string_view answer = text;
               if (const size_t echo = answer.find(command); echo != std::string_view::npos)
                 answer.remove_prefix(echo + command.size());
-              value = atrelle::WholeAnswer(answer, kind, key);
+              value = protocol::WholeAnswer(answer, kind, key);
               return value.has_value();
             }))
       return value;
@@ -38,7 +38,7 @@ std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char 
 }
 
 bool Gen1Restart(Link& link, Patience patience) {
-  const std::string command(atrelle::kRestartCommand);
+  const std::string command(protocol::kRestartCommand);
   const int waitMs = AnswerWaitMs(link.baud(), static_cast<int>(command.size()),
                                   AnswerBytes(command, 5), patience.latencyMs);
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
@@ -46,7 +46,7 @@ bool Gen1Restart(Link& link, Patience patience) {
     std::string rx;
     if (link.ReceiveUntil(
             rx, [waitMs](const std::string&) { return waitMs; },
-            [](const std::string& text) { return atrelle::FindKey(text, "ATINI", 5) > 0; }))
+            [](const std::string& text) { return protocol::FindKey(text, "ATINI", 5) > 0; }))
       return true;
   }
   return false;

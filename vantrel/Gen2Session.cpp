@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "Frames.h"
 #include "Gen2Talk.h"
 #include "Timing.h"
+#include "protocol/Frames.h"
 
 namespace vantrel {
 
@@ -22,7 +22,7 @@ struct GroupInfo {
 };
 
 GroupInfo Info(Group g) {
-  using namespace binvane::op;
+  using namespace protocol::op;
   switch (g) {
     case Group::Role:
       return {"role", kRoleQuery, kRoleSet};
@@ -51,11 +51,11 @@ void Decode(Group g, const Reply& r, Gen2Settings& s) {
   const uint8_t* p = r.bytes();
   switch (g) {
     case Group::Role:
-      s.role = binvane::DecodeRole(p);
+      s.role = protocol::DecodeRole(p);
       break;
     case Group::Security:
       s.secure = p[0] != 0;
-      s.pin = binvane::SecurityPin(p, r.n());
+      s.pin = protocol::SecurityPin(p, r.n());
       break;
     case Group::Uart:
       s.baudCode = p[0];
@@ -63,7 +63,7 @@ void Decode(Group g, const Reply& r, Gen2Settings& s) {
       s.parityCode = p[2];
       break;
     case Group::Name:
-      s.name = binvane::FieldText(p, binvane::kNameLength);
+      s.name = protocol::FieldText(p, protocol::kNameLength);
       break;
     case Group::Flow:
       s.flow = p[0] != 0;
@@ -74,7 +74,7 @@ void Decode(Group g, const Reply& r, Gen2Settings& s) {
 
 bool ReadGroup(Link& link, Group g, Gen2Settings& s) {
   const GroupInfo info = Info(g);
-  std::optional<Reply> r = Gen2Ask(link, binvane::Query(info.query), info.query, kPatience);
+  std::optional<Reply> r = Gen2Ask(link, protocol::Query(info.query), info.query, kPatience);
   if (!r) return false;
   Decode(g, *r, s);
   return true;
@@ -97,7 +97,7 @@ void Apply(const Assignment& a, Gen2Settings& s) {
   } else if (a.key == "pin") {
     s.pin = v;
   } else if (a.key == "uart_baud") {
-    s.baudCode = binvane::BaudCodeOfRate(std::stoi(v), false);
+    s.baudCode = protocol::BaudCodeOfRate(std::stoi(v), false);
   } else if (a.key == "uart_stop_bits") {
     s.stopBitsCode = StopBitsCodeOf(v);
   } else if (a.key == "uart_parity") {
@@ -124,21 +124,21 @@ std::string CheckGroup(Group g, const Gen2Settings& s, const std::vector<Assignm
         if (s.role.master && (a.key == "discoverable" || a.key == "remote_set") &&
             a.value == "true")
           return a.key + ": applies to a slave only, and the role is master";
-      if (s.role.master && s.role.address.size() != binvane::kAddressLength)
+      if (s.role.master && s.role.address.size() != protocol::kAddressLength)
         return "remote: a master needs a remote address of exactly 12 characters (BD_Address "
                "Format Wrong)";
       if (!s.role.master && s.role.remoteAddressSet &&
-          s.role.address.size() != binvane::kAddressLength)
+          s.role.address.size() != protocol::kAddressLength)
         return "remote: remote_set needs a remote address of exactly 12 characters (BD_Address "
                "Format Wrong)";
       return {};
     case Group::Security:
-      if (s.pin.empty() || s.pin.size() > binvane::kPinLength)
+      if (s.pin.empty() || s.pin.size() > protocol::kPinLength)
         return "pin: 1 to 12 characters, also to switch security off (Pin Code Format Wrong)";
       return {};
     case Group::Uart: {
-      const int rate = binvane::BaudRateOfCode(s.baudCode);
-      if (rate == 0 || binvane::BaudCodeOfRate(rate, legacyBaudList == 1) != s.baudCode)
+      const int rate = protocol::BaudRateOfCode(s.baudCode);
+      if (rate == 0 || protocol::BaudCodeOfRate(rate, legacyBaudList == 1) != s.baudCode)
         return asked("uart_baud") ? "uart_baud: this firmware offers only 9600 to 1382400"
                                   : "uart_baud: the adapter's baud rate is not set; give uart_baud "
                                     "(Baud Rate Not Set)";
@@ -148,7 +148,7 @@ std::string CheckGroup(Group g, const Gen2Settings& s, const std::vector<Assignm
       return {};
     }
     case Group::Name:
-      if (s.name.empty() || s.name.size() > binvane::kNameLength)
+      if (s.name.empty() || s.name.size() > protocol::kNameLength)
         return "name: 1 to 31 characters (Local Device Name Format Wrong)";
       return {};
     case Group::Flow:
@@ -160,16 +160,16 @@ std::string CheckGroup(Group g, const Gen2Settings& s, const std::vector<Assignm
 std::string Request(Group g, const Gen2Settings& s) {
   switch (g) {
     case Group::Role:
-      return binvane::RoleSetting(s.role.master, s.role.discoverable, s.role.remoteAddressSet,
-                                  s.role.address);
+      return protocol::RoleSetting(s.role.master, s.role.discoverable, s.role.remoteAddressSet,
+                                   s.role.address);
     case Group::Security:
-      return binvane::SecuritySetting(s.secure, s.pin);
+      return protocol::SecuritySetting(s.secure, s.pin);
     case Group::Uart:
-      return binvane::UartSetting(s.baudCode, s.stopBitsCode, s.parityCode);
+      return protocol::UartSetting(s.baudCode, s.stopBitsCode, s.parityCode);
     case Group::Name:
-      return binvane::NameSetting(s.name);
+      return protocol::NameSetting(s.name);
     case Group::Flow:
-      return binvane::FlowSetting(s.flow);
+      return protocol::FlowSetting(s.flow);
   }
   return {};
 }
@@ -215,8 +215,8 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
     WriteState state = WriteState::Unconfirmed;
     std::string note;
     if (r) {
-      state = binvane::SettingStored(resultOpcode, r->n(), r->bytes()) ? WriteState::Confirmed
-                                                                       : WriteState::Refused;
+      state = protocol::SettingStored(resultOpcode, r->n(), r->bytes()) ? WriteState::Confirmed
+                                                                        : WriteState::Refused;
       if (state == WriteState::Refused)
         note = "result byte " + std::to_string(r->n() ? r->bytes()[0] : -1);
     }

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "Frames.h"
-#include "ReplyAssembler.h"
 #include "Timing.h"
+#include "protocol/Frames.h"
+#include "protocol/ReplyAssembler.h"
 
 namespace vantrel {
 
 namespace {
 // Bytes of the reply to expect before its length byte tells.
 int ExpectedBytes(uint8_t opcode) {
-  return 2 + std::max(binvane::ReplyLayoutLength(opcode),
-                      opcode == binvane::op::kSecurityQuery ? 2 + binvane::kPinLength : 1);
+  return 2 + std::max(protocol::ReplyLayoutLength(opcode),
+                      opcode == protocol::op::kSecurityQuery ? 2 + protocol::kPinLength : 1);
 }
 }  // namespace
 
@@ -32,9 +32,9 @@ std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opc
     std::optional<Reply> found;
     // A fresh assembler for every try: a frame cut short by the last one
     // must not swallow the start of this one. Its time-out is ours.
-    binvane::ReplyAssembler assembler(
+    protocol::ReplyAssembler assembler(
         [&](uint8_t op, uint8_t n, const uint8_t* p) {
-          if (found || op != opcode || n < binvane::ReplyLayoutLength(op)) return;
+          if (found || op != opcode || n < protocol::ReplyLayoutLength(op)) return;
           found = Reply{op, std::string(reinterpret_cast<const char*>(p), n)};
         },
         [](bool) {});

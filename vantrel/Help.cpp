@@ -1,9 +1,5 @@
 #include "Help.h"
 
-#ifndef VANTREL_VERSION
-#define VANTREL_VERSION "1.0"
-#endif
-
 namespace vantrel {
 
 namespace {
@@ -129,6 +125,7 @@ the second program checks it, and sent.
   return ToolHelp();
 }
 
+// VANTREL_VERSION is the project's version, given by the build.
 std::string VersionText() { return "vantrel " VANTREL_VERSION "\n"; }
 
 }  // namespace vantrel

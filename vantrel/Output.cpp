@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "AtReplies.h"
 #include "Json.h"
 #include "SettingValues.h"
+#include "protocol/AtReplies.h"
 
 namespace vantrel {
 
@@ -76,7 +76,7 @@ std::string Heading(const PortReport& r) {
 }
 
 std::string UartBaud(const Gen2Settings& s) {
-  const int rate = binvane::BaudRateOfCode(s.baudCode);
+  const int rate = protocol::BaudRateOfCode(s.baudCode);
   return rate ? json::Number(rate) : json::Null();
 }
 
@@ -189,9 +189,9 @@ std::string ReadText(const PortReport& r) {
   std::string text = Heading(r);
   std::vector<std::vector<std::string>> rows;
   if (r.gen1) {
-    for (size_t i = 0; i < atrelle::kSettingKeys.size(); ++i)
-      rows.push_back({"  " + std::string(atrelle::kSettingKeys[i]), Shown((*r.gen1)[i]),
-                      Gen1Meaning(atrelle::kSettingKeys[i])});
+    for (size_t i = 0; i < protocol::kSettingKeys.size(); ++i)
+      rows.push_back({"  " + std::string(protocol::kSettingKeys[i]), Shown((*r.gen1)[i]),
+                      Gen1Meaning(protocol::kSettingKeys[i])});
   } else if (r.gen2) {
     const Gen2Settings& g = *r.gen2;
     for (auto& [name, value] : Gen2Values(g)) {
@@ -214,8 +214,8 @@ std::string ReadJson(const PortReport& r) {
   std::vector<std::string> m = FoundMembers(r);
   std::vector<std::string> settings;
   if (r.gen1) {
-    for (size_t i = 0; i < atrelle::kSettingKeys.size(); ++i)
-      settings.push_back(Member(atrelle::kSettingKeys[i], json::Text((*r.gen1)[i])));
+    for (size_t i = 0; i < protocol::kSettingKeys.size(); ++i)
+      settings.push_back(Member(protocol::kSettingKeys[i], json::Text((*r.gen1)[i])));
   } else {
     m.push_back(Member("address", json::Text(r.found->address)));
     m.push_back(Member("firmware", json::Text(r.found->firmware)));

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Detect.h"
-#include "Frames.h"
 #include "Outcome.h"
+#include "protocol/Frames.h"
 
 namespace vantrel {
 
@@ -16,7 +16,7 @@ namespace vantrel {
 using Gen1Settings = std::array<std::string, 10>;
 
 struct Gen2Settings {
-  binvane::RoleRecord role;
+  protocol::RoleRecord role;
   bool secure = false;
   std::string pin;
   int baudCode = 0, stopBitsCode = 0, parityCode = 0;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <set>
 
-#include "AtReplies.h"
 #include "Timing.h"
+#include "protocol/AtReplies.h"
 
 namespace vantrel {
 
@@ -148,7 +148,7 @@ int CheckAssignments(const std::vector<std::string>& words, int generation,
       return 0;
     }
     Assignment a{word.substr(0, eq), word.substr(eq + 1)};
-    const int of = atrelle::IsSettingKey(a.key) ? 1 : Gen2Keys().count(a.key) ? 2 : 0;
+    const int of = protocol::IsSettingKey(a.key) ? 1 : Gen2Keys().count(a.key) ? 2 : 0;
     if (of == 0) {
       error = "unknown key '" + a.key +
               "' (first generation: DM DD AC DN PC RB UR US UP; second: role discoverable "

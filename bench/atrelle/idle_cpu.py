@@ -1,5 +1,5 @@
 """CPU time of a connected, idle Atrelle: the program in a private Xvfb against
-`adapter-emulator --generation 1`, connected and read out, then left alone
+`vantrel-emulator --generation 1`, connected and read out, then left alone
 while its timers run; utime + stime from /proc/PID/stat over the window,
 next to the same span of an idle Qt window holding a QSerialPort open on a
 second emulated adapter (the peer, bench/binvane's binvane-idle-peer).

@@ -9,7 +9,7 @@ seconds=${2:-10}
 . "$here/../build_tree.sh"
 require_build_tree "$build"
 build=$(cd "$build" && pwd)
-cmake --build "$build" --target atrelle_bench atrelle adapter-emulator binvane-idle-peer >/dev/null
+cmake --build "$build" --target atrelle_bench atrelle vantrel-emulator binvane-idle-peer >/dev/null
 
 echo "== ParseReplies per call (pct_of_tick: share of the 100 ms tick it runs in)"
 "$build/bench/atrelle_bench" --benchmark_min_time=0.2

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ReplyAssembler.h"
+#include "protocol/ReplyAssembler.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void Reassemble(benchmark::State& state) {
   const size_t block = static_cast<size_t>(state.range(0));
   const std::string stream = Stream(1 << 20);
   uint64_t frames = 0;
-  binvane::ReplyAssembler assembler(
+  protocol::ReplyAssembler assembler(
       [&](uint8_t, uint8_t n, const uint8_t* p) {
         frames += n;
         benchmark::DoNotOptimize(p);

@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 build=$(cd "$build" && pwd)
 cmake --build "$build" --target binvane binvane-latency binvane-reassembly \
-  binvane-idle-peer binvane-flood adapter-emulator >/dev/null
+  binvane-idle-peer binvane-flood vantrel-emulator >/dev/null
 
 echo "== reply latency (pty -> GUI thread) =="
 "$build/bin/binvane-latency"

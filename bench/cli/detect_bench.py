@@ -40,7 +40,7 @@ class Emulators:
 
     def start(self, gen, com, extra):
         p = subprocess.Popen(
-            [os.path.join(self.build, "bin", "adapter-emulator"), "--generation", str(gen),
+            [os.path.join(self.build, "bin", "vantrel-emulator"), "--generation", str(gen),
              "--com", str(com), *extra],
             env=dict(os.environ, XDG_CONFIG_HOME=self.config), stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL, start_new_session=True)

@@ -9,7 +9,7 @@ build=${1:-$here/../../build}
 [ $# -gt 0 ] && shift
 . "$here/../build_tree.sh"
 require_build_tree "$build"
-cmake --build "$build" --target vantrel adapter-emulator >/dev/null
+cmake --build "$build" --target vantrel vantrel-emulator >/dev/null
 build=$(cd "$build" && pwd)
 
 # The peer needs pyserial: take the first python3 that has it.

@@ -72,7 +72,7 @@ bool ParseRefusals(const std::string& text, int generation, Quirks& quirks, std:
 }  // namespace
 
 std::string Usage() {
-  return R"(Usage: adapter-emulator --generation 1|2 --com N [options]
+  return R"(Usage: vantrel-emulator --generation 1|2 --com N [options]
 
 Emulates a Bluetooth serial adapter on a pseudo-terminal and links
 $CONFIG/ports/COMN to it ($CONFIG = ${XDG_CONFIG_HOME:-$HOME/.config}/vantrel).

@@ -1,4 +1,4 @@
-// adapter-emulator: an emulated Bluetooth serial adapter on a pseudo-terminal.
+// vantrel-emulator: an emulated Bluetooth serial adapter on a pseudo-terminal.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   std::optional<CliOptions> options =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::cerr << "adapter-emulator: " << error << "\n(see adapter-emulator --help)\n";
+    std::cerr << "vantrel-emulator: " << error << "\n(see vantrel-emulator --help)\n";
     return 2;
   }
   if (options->help) {
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
   if (signalFd < 0) {
-    std::perror("adapter-emulator: signalfd");
+    std::perror("vantrel-emulator: signalfd");
     return 1;
   }
 
@@ -45,22 +45,22 @@ int main(int argc, char** argv) {
     const int fd =
         ::open(options->wireLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
-      std::perror(("adapter-emulator: " + options->wireLog).c_str());
+      std::perror(("vantrel-emulator: " + options->wireLog).c_str());
       return 1;
     }
     wire = [fd](std::string_view bytes) {
-      if (::write(fd, bytes.data(), bytes.size()) < 0) std::perror("adapter-emulator: wire log");
+      if (::write(fd, bytes.data(), bytes.size()) < 0) std::perror("vantrel-emulator: wire log");
     };
   }
 
   PtyServer pty;
   if (!pty.Open(error)) {
-    std::cerr << "adapter-emulator: " << error << "\n";
+    std::cerr << "vantrel-emulator: " << error << "\n";
     return 1;
   }
   PortLink link;
   if (!link.Create(comm::ConfigDir(), options->com, pty.device(), error)) {
-    std::cerr << "adapter-emulator: " << error << "\n";
+    std::cerr << "vantrel-emulator: " << error << "\n";
     return 1;
   }
   std::cout << link.path() << " " << pty.device() << std::endl;
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   PtyServer::Log log;
   if (options->verbose) log = [](const std::string& line) { std::cerr << line << std::endl; };
   const int served = pty.Serve(*adapter, signalFd, log, wire);
-  if (served != 0) std::perror("adapter-emulator: serving");
+  if (served != 0) std::perror("vantrel-emulator: serving");
   link.Remove();
   return served == 0 ? 0 : 1;
 }

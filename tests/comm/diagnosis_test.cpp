@@ -80,12 +80,12 @@ TEST_F(Reasons, BusyNamesTheHoldersThatProcShows) {
   Process(getpid(), "self", {device});        // this process's own descriptor is no holder
   // The kernel cuts names to 15 characters; the command line has them whole.
   using namespace std::string_literals;
-  Process(920, "adapter-emulato", {device}, "/usr/bin/adapter-emulator\0--com\0002\0"s);
+  Process(920, "vantrel-emulato", {device}, "/usr/bin/vantrel-emulator\0--com\0002\0"s);
   fs::create_directories(proc_ + "/self/fd");  // not a process number
   fs::create_symlink(device, proc_ + "/self/fd/0");
 
   const std::string holders =
-      "atrelle (pid 812), minicom (pid 913), adapter-emulator (pid 920), picocom (pid 1204)";
+      "atrelle (pid 812), minicom (pid 913), vantrel-emulator (pid 920), picocom (pid 1204)";
   EXPECT_EQ(HoldersOf(device, proc_), holders);
   EXPECT_EQ(Explained("open", "COM2", device, EBUSY),
             "COM2 (/dev/ttyUSB0): the port is in use by " + holders);
@@ -122,7 +122,7 @@ TEST_F(Reasons, BusyNamesTheHolderOfADeviceReachedThroughALink) {
 // descriptor of its own: it is the far end, not a program using the port.
 TEST_F(Reasons, BusyLeavesOutTheFarEndOfAPseudoTerminal) {
   const std::string device = "/dev/pts/7";
-  Process(300, "adapter-emulato", {"/dev/null", "/dev/ptmx", device});
+  Process(300, "vantrel-emulato", {"/dev/null", "/dev/ptmx", device});
   fs::create_directories(proc_ + "/300/fdinfo");
   std::ofstream(proc_ + "/300/fdinfo/1") << "pos:\t0\nflags:\t02\ntty-index:\t7\n";
   // The master of another terminal makes no far end of this one.

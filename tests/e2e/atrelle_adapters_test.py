@@ -1,5 +1,5 @@
 """Atrelle with two first-generation adapters in one run, in a real X server
-against two `adapter-emulator --generation 1` on COM1 and COM2 with different
+against two `vantrel-emulator --generation 1` on COM1 and COM2 with different
 settings: CONNECT to the first, DISCONNECT in the middle of its read-out,
 CONNECT to the second, which must be asked for all ten settings and shown with
 its own values (an 8-bit name among them). Then a name the second adapter

@@ -1,4 +1,4 @@
-"""A whole Atrelle session in a real X server against `adapter-emulator
+"""A whole Atrelle session in a real X server against `vantrel-emulator
 --generation 1`: connect, read-out, change the device mode, the name and the
 UART rate (through ADVANCE), SET, CLOSE. Each step's commands on the wire
 are checked, and the emulator must hold the new values, asked on its port

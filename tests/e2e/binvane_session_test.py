@@ -1,5 +1,5 @@
 """Binvane end to end: the real program under Xvfb, driven by real input
-events, against `adapter-emulator --generation 2` on a pseudo-terminal.
+events, against `vantrel-emulator --generation 2` on a pseudo-terminal.
 
 Connect (address and firmware in the status bar), read and save every group
 with the confirmation and result boxes, a wrong input refused, disconnect,

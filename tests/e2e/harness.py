@@ -694,7 +694,7 @@ class App:
 
 
 class Emulator:
-    """adapter-emulator on COM<com> in `config_home`, stopped on the way out.
+    """vantrel-emulator on COM<com> in `config_home`, stopped on the way out.
     `link` is the port's name in the ports folder, as the emulator prints it.
     Every byte the program writes to it lands in a wire log:
 
@@ -711,17 +711,17 @@ class Emulator:
         fd, self.wire_log = tempfile.mkstemp(prefix=f"wire-COM{com}-", dir=config_home)
         os.close(fd)
         self.proc = subprocess.Popen(
-            [session.bin("adapter-emulator"), "--generation", str(generation), "--com", str(com),
+            [session.bin("vantrel-emulator"), "--generation", str(generation), "--com", str(com),
              "--wire-log", self.wire_log, *extra], env=env, stdout=subprocess.PIPE,
             stderr=subprocess.STDOUT, start_new_session=True)
         ready, _, _ = select.select([self.proc.stdout], [], [], DEFAULT_TIMEOUT)
         if not ready:
             self.stop()
-            raise TimeoutError("adapter-emulator printed no link")
+            raise TimeoutError("vantrel-emulator printed no link")
         line = self.proc.stdout.readline().decode().strip()
         if not line:
             self.stop()
-            raise RuntimeError("adapter-emulator exited at start")
+            raise RuntimeError("vantrel-emulator exited at start")
         self.link = line.split()[0]
 
     def mark(self):

@@ -1,5 +1,5 @@
 """Why a port failed, end to end: the real programs under Xvfb against
-`adapter-emulator` on a pseudo-terminal, a refused port tried by an
+`vantrel-emulator` on a pseudo-terminal, a refused port tried by an
 unprivileged user (uid 65534, no groups), a busy, a missing and an unplugged
 port. Each case checks the program's standard error and the line beside the
 fixed text on screen: below "Open COM Port Failed" in Binvane's "Comm Error"

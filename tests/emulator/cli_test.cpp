@@ -1,4 +1,4 @@
-// The adapter-emulator program on a real pseudo-terminal.
+// The vantrel-emulator program on a real pseudo-terminal.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

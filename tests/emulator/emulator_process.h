@@ -1,5 +1,5 @@
 #pragma once
-// The adapter-emulator binary run as a child with a private config folder,
+// The vantrel-emulator binary run as a child with a private config folder,
 // and a host that opens its pseudo-terminal like a serial port. Every wait
 // is bounded.
 #include <fcntl.h>
@@ -145,7 +145,7 @@ class EmulatorProcess {
 
   pid_t pid() const { return pid_; }
   std::string link, device;
-  std::string program = ADAPTER_EMULATOR;
+  std::string program = VANTREL_EMULATOR;
   std::vector<std::string> prefix;  // a command that runs it, e.g. setpriv ...
 
  private:

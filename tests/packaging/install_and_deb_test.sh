@@ -28,7 +28,7 @@ DESTDIR=$dest "$cmake" --install "$build" --prefix /usr >"$work/install.log"
 usr=$dest/usr
 
 # Programs and their man pages.
-programs=(atrelle binvane adapter-emulator)
+programs=(atrelle binvane vantrel-emulator)
 [[ -x $build/bin/vantrel ]] && programs+=(vantrel)
 for program in "${programs[@]}"; do
   [[ -x $usr/bin/$program ]] || fail "bin/$program is not installed"
@@ -53,8 +53,8 @@ undocumented() {  # PAGE HELP-COMMAND...
   done
 }
 man1=$usr/share/man/man1
-missing=$(undocumented "$man1/adapter-emulator.1" "$usr/bin/adapter-emulator" --help)
-[[ -z $missing ]] || fail "adapter-emulator.1 does not document:" $missing
+missing=$(undocumented "$man1/vantrel-emulator.1" "$usr/bin/vantrel-emulator" --help)
+[[ -z $missing ]] || fail "vantrel-emulator.1 does not document:" $missing
 if [[ -x $usr/bin/vantrel ]]; then
   vantrel_help() { for c in "" ports detect read write; do "$usr/bin/vantrel" $c --help; done; }
   missing=$(undocumented "$man1/vantrel.1" vantrel_help)
@@ -113,6 +113,21 @@ else
   [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "architecture $(field Architecture)"
   [[ -n $(field Maintainer) && -n $(field Version) && -n $(field Description) ]] ||
     fail "control data incomplete: $(dpkg-deb -I "$deb")"
+  # One version everywhere: the package, the tool, the man pages' headers, the
+  # AppStream releases.
+  version=$(field Version)
+  if [[ -x $usr/bin/vantrel ]]; then
+    [[ $("$usr/bin/vantrel" --version) == "vantrel $version" ]] ||
+      fail "vantrel --version says $("$usr/bin/vantrel" --version), the package $version"
+  fi
+  for page in "$man1"/*.1; do
+    head -1 "$page" | grep -qF "\"vantrel $version\"" ||
+      fail "$(basename "$page") header is not version $version: $(head -1 "$page")"
+  done
+  for metainfo in "$usr"/share/metainfo/*.metainfo.xml; do
+    grep -qF "<release version=\"$version\"" "$metainfo" ||
+      fail "$(basename "$metainfo") has no release $version"
+  done
   depends=$(field Depends)
   # From dpkg-shlibdeps: the libraries the programs link; and the platform
   # plugin that Qt loads at run time.
@@ -129,8 +144,8 @@ else
     fail "files outside /usr: $(dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '^\./usr/')"
   # The programs in the package run: stripped, but whole.
   dpkg-deb -x "$deb" "$work/unpacked"
-  "$work/unpacked/usr/bin/adapter-emulator" --help | grep -q -- '--generation 1|2' ||
-    fail "the packaged adapter-emulator does not run"
+  "$work/unpacked/usr/bin/vantrel-emulator" --help | grep -q -- '--generation 1|2' ||
+    fail "the packaged vantrel-emulator does not run"
 fi
 
 ((failures == 0)) || exit 1

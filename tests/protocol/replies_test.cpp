@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "AtLanguage.h"
-#include "AtReplies.h"
-#include "Frames.h"
+#include "protocol/AtLanguage.h"
+#include "protocol/AtReplies.h"
+#include "protocol/Frames.h"
 #include "support/bytes.h"
 
 namespace {
@@ -23,7 +23,7 @@ class WholeAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(WholeAnswers, AreCutOnlyOnceComplete) {
   const AnswerCase& c = GetParam();
-  EXPECT_EQ(atrelle::WholeAnswer(c.rx, c.kind, c.key), c.expected);
+  EXPECT_EQ(protocol::WholeAnswer(c.rx, c.kind, c.key), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,23 +41,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Number, SaturatesInsteadOfOverflowing) {
-  EXPECT_EQ(atrelle::Number(" +42abc"), 42);
-  EXPECT_EQ(atrelle::Number("-2147483648"), INT32_MIN);
-  EXPECT_EQ(atrelle::Number("-99999999999999999999"), INT32_MIN);
-  EXPECT_EQ(atrelle::Number("99999999999999999999"), INT32_MAX);
-  EXPECT_EQ(atrelle::Number("-"), 0);
+  EXPECT_EQ(protocol::Number(" +42abc"), 42);
+  EXPECT_EQ(protocol::Number("-2147483648"), INT32_MIN);
+  EXPECT_EQ(protocol::Number("-99999999999999999999"), INT32_MIN);
+  EXPECT_EQ(protocol::Number("99999999999999999999"), INT32_MAX);
+  EXPECT_EQ(protocol::Number("-"), 0);
 }
 
 TEST(DecodeRole, SlaveOptionsOnlyForASlave) {
   const std::string slave = Bytes({0x06}) + "AABBCCDDEEFF";
-  binvane::RoleRecord r = binvane::DecodeRole(reinterpret_cast<const uint8_t*>(slave.data()));
+  protocol::RoleRecord r = protocol::DecodeRole(reinterpret_cast<const uint8_t*>(slave.data()));
   EXPECT_FALSE(r.master);
   EXPECT_TRUE(r.discoverable);
   EXPECT_TRUE(r.remoteAddressSet);
   EXPECT_EQ(r.address, "AABBCCDDEEFF");
 
   const std::string master = Bytes({0x07, 'A', 'B', 0, 'C'}) + std::string(8, 'x');
-  r = binvane::DecodeRole(reinterpret_cast<const uint8_t*>(master.data()));
+  r = protocol::DecodeRole(reinterpret_cast<const uint8_t*>(master.data()));
   EXPECT_TRUE(r.master);
   EXPECT_FALSE(r.discoverable);
   EXPECT_FALSE(r.remoteAddressSet);
@@ -66,26 +66,26 @@ TEST(DecodeRole, SlaveOptionsOnlyForASlave) {
 
 TEST(SettingStored, ResultByteAndFlowLength) {
   const uint8_t ok[] = {0, 0}, refused[] = {1};
-  EXPECT_TRUE(binvane::SettingStored(binvane::op::kRoleResult, 1, ok));
-  EXPECT_FALSE(binvane::SettingStored(binvane::op::kRoleResult, 1, refused));
-  EXPECT_FALSE(binvane::SettingStored(binvane::op::kNameResult, 0, ok));
-  EXPECT_TRUE(binvane::SettingStored(binvane::op::kFlowResult, 1, ok));
-  EXPECT_FALSE(binvane::SettingStored(binvane::op::kFlowResult, 2, ok));
+  EXPECT_TRUE(protocol::SettingStored(protocol::op::kRoleResult, 1, ok));
+  EXPECT_FALSE(protocol::SettingStored(protocol::op::kRoleResult, 1, refused));
+  EXPECT_FALSE(protocol::SettingStored(protocol::op::kNameResult, 0, ok));
+  EXPECT_TRUE(protocol::SettingStored(protocol::op::kFlowResult, 1, ok));
+  EXPECT_FALSE(protocol::SettingStored(protocol::op::kFlowResult, 2, ok));
 }
 
 TEST(BaudCodes, RatesAndTheFirmwaresList) {
-  EXPECT_EQ(binvane::BaudRateOfCode(5), 115200);
-  EXPECT_EQ(binvane::BaudRateOfCode(10), 1200);
-  EXPECT_EQ(binvane::BaudRateOfCode(0), 0);
-  EXPECT_EQ(binvane::BaudRateOfCode(13), 0);
-  EXPECT_EQ(binvane::BaudCodeOfRate(1382400, true), 9);
-  EXPECT_EQ(binvane::BaudCodeOfRate(4800, false), 12);
-  EXPECT_EQ(binvane::BaudCodeOfRate(4800, true), -1);  // the legacy list has no 4800
-  EXPECT_EQ(binvane::BaudCodeOfRate(0, false), -1);
-  EXPECT_EQ(binvane::BaudCodeOfRate(14400, false), -1);
+  EXPECT_EQ(protocol::BaudRateOfCode(5), 115200);
+  EXPECT_EQ(protocol::BaudRateOfCode(10), 1200);
+  EXPECT_EQ(protocol::BaudRateOfCode(0), 0);
+  EXPECT_EQ(protocol::BaudRateOfCode(13), 0);
+  EXPECT_EQ(protocol::BaudCodeOfRate(1382400, true), 9);
+  EXPECT_EQ(protocol::BaudCodeOfRate(4800, false), 12);
+  EXPECT_EQ(protocol::BaudCodeOfRate(4800, true), -1);  // the legacy list has no 4800
+  EXPECT_EQ(protocol::BaudCodeOfRate(0, false), -1);
+  EXPECT_EQ(protocol::BaudCodeOfRate(14400, false), -1);
   // Every code of the long list maps back to itself.
   for (int code = 1; code <= 12; ++code)
-    EXPECT_EQ(binvane::BaudCodeOfRate(binvane::BaudRateOfCode(code), false), code);
+    EXPECT_EQ(protocol::BaudCodeOfRate(protocol::BaudRateOfCode(code), false), code);
 }
 
 }  // namespace

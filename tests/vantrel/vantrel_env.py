@@ -1,4 +1,4 @@
-"""The vantrel binary against adapter-emulator processes in a private config folder.
+"""The vantrel binary against vantrel-emulator processes in a private config folder.
 
     with Bench() as b:
         com1 = b.emulator(1, com=1, extra=["--only-baud", "38400"])
@@ -37,14 +37,14 @@ class Emulator:
         open(self.wire_log, "wb").close()
         env = dict(os.environ, XDG_CONFIG_HOME=config_home)
         self.proc = subprocess.Popen(
-            [binary("adapter-emulator"), "--generation", str(generation), "--com", str(com),
+            [binary("vantrel-emulator"), "--generation", str(generation), "--com", str(com),
              "--wire-log", self.wire_log, *extra],
             env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
         ready, _, _ = select.select([self.proc.stdout], [], [], 10)
         line = self.proc.stdout.readline().decode().split() if ready else []
         if len(line) != 2:
             self.stop()
-            raise RuntimeError(f"adapter-emulator on COM{com} did not start")
+            raise RuntimeError(f"vantrel-emulator on COM{com} did not start")
         self.link, self.device = line
 
     def received(self):

@@ -1,5 +1,5 @@
 #pragma once
-// The options of the adapter-emulator program.
+// The options of the vantrel-emulator program.
 #include <memory>
 #include <optional>
 #include <string>

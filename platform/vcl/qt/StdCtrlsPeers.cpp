@@ -181,7 +181,6 @@ void ComboBoxPeer::PushStyle() {
     if (editable) {
       setCompleter(nullptr);  // the library completes nothing while typing
       lineEdit()->setValidator(new LatinOneValidator(lineEdit()));
-      const QSignalBlocker block(lineEdit());
       connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { UserTyped(t); });
     }
   }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace binvane {
+namespace protocol {
 
 class ReplyAssembler {
  public:
@@ -34,4 +34,4 @@ class ReplyAssembler {
   uint8_t buffer_[256] = {};
 };
 
-}  // namespace binvane
+}  // namespace protocol

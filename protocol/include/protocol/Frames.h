@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace binvane {
+namespace protocol {
 
 namespace op {
 inline constexpr uint8_t kRoleSet = 0x01, kRoleQuery = 0x02, kRoleResult = 0x03;
@@ -81,4 +81,4 @@ bool SettingStored(uint8_t opcode, uint8_t n, const uint8_t* p);
 int BaudRateOfCode(int code);
 int BaudCodeOfRate(int rate, bool legacyBaudList);
 
-}  // namespace binvane
+}  // namespace protocol

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace atrelle {
+namespace protocol {
 
 // The ten setting keys, in the order the adapter's settings are listed.
 inline constexpr std::array<std::string_view, 10> kSettingKeys = {"UR", "DM", "US", "DD", "UP",
@@ -21,4 +21,4 @@ bool IsFlagKey(std::string_view key);
 // character, a text value its terminator.
 std::optional<std::string> WholeAnswer(std::string_view rx, char kind, std::string_view key);
 
-}  // namespace atrelle
+}  // namespace protocol

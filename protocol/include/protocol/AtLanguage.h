@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace atrelle {
+namespace protocol {
 
 // 1-based position of the first place where the `n` characters starting
 // there equal `key`; -1 when there is none.
@@ -42,4 +42,4 @@ std::string QueryCommand(std::string_view key);                            // "A
 std::string SettingCommand(std::string_view key, std::string_view value);  // "ATS" key value "#"
 inline constexpr std::string_view kRestartCommand = "ATINI#";
 
-}  // namespace atrelle
+}  // namespace protocol

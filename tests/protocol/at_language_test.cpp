@@ -1,13 +1,9 @@
 // The AT text routines: finding keys and cutting values.
 #include <gtest/gtest.h>
 
-#include "AtLanguage.h"
+#include "protocol/AtLanguage.h"
 
-using atrelle::CutText;
-using atrelle::FindKey;
-using atrelle::FindValueEnd;
-
-namespace atrelle::testing {
+namespace protocol::testing {
 namespace {
 
 struct FindKeyCase {
@@ -97,17 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(Number, ConvertsInTheMannerOfAtol) {
-  EXPECT_EQ(atrelle::Number("115200"), 115200);
-  EXPECT_EQ(atrelle::Number("  -12x"), -12);
-  EXPECT_EQ(atrelle::Number("abc"), 0);
-  EXPECT_EQ(atrelle::Number("99999999999"), INT32_MAX);
+  EXPECT_EQ(protocol::Number("115200"), 115200);
+  EXPECT_EQ(protocol::Number("  -12x"), -12);
+  EXPECT_EQ(protocol::Number("abc"), 0);
+  EXPECT_EQ(protocol::Number("99999999999"), INT32_MAX);
 }
 
 TEST(Commands, AreExactlyTheTextsTheAdapterTakes) {
-  EXPECT_EQ(atrelle::QueryCommand("UR"), "ATGUR#");
-  EXPECT_EQ(atrelle::SettingCommand("DN", "My Port"), "ATSDNMy Port#");
-  EXPECT_EQ(atrelle::SettingCommand("DN", ""), "ATSDN#");
+  EXPECT_EQ(protocol::QueryCommand("UR"), "ATGUR#");
+  EXPECT_EQ(protocol::SettingCommand("DN", "My Port"), "ATSDNMy Port#");
+  EXPECT_EQ(protocol::SettingCommand("DN", ""), "ATSDN#");
 }
 
 }  // namespace
-}  // namespace atrelle::testing
+}  // namespace protocol::testing

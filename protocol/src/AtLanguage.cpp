@@ -1,9 +1,9 @@
-#include "AtLanguage.h"
+#include "protocol/AtLanguage.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace atrelle {
+namespace protocol {
 
 std::int32_t FindKey(std::string_view text, std::string_view key, std::int32_t n) {
   if (n < 0 || static_cast<size_t>(n) > key.size()) return -1;
@@ -68,4 +68,4 @@ std::string SettingCommand(std::string_view key, std::string_view value) {
   return c;
 }
 
-}  // namespace atrelle
+}  // namespace protocol

@@ -1,10 +1,10 @@
-#include "Frames.h"
+#include "protocol/Frames.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 
-namespace binvane {
+namespace protocol {
 
 namespace {
 
@@ -170,4 +170,4 @@ int BaudCodeOfRate(int rate, bool legacyBaudList) {
   return -1;
 }
 
-}  // namespace binvane
+}  // namespace protocol

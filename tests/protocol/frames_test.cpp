@@ -1,6 +1,6 @@
 // Every request and reply layout byte for byte, the baud code conversions
 // and the device-information decoding.
-#include "Frames.h"
+#include "protocol/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,8 @@
 
 #include "support/bytes.h"
 
-namespace binvane::testing {
+namespace protocol::testing {
 namespace {
-
-using namespace binvane;
 
 std::string Zeros(int n) { return std::string(n, '\0'); }
 
@@ -163,4 +161,4 @@ TEST(ReplyLayouts, MinimumLengths) {
 }
 
 }  // namespace
-}  // namespace binvane::testing
+}  // namespace protocol::testing

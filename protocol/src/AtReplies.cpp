@@ -1,10 +1,10 @@
-#include "AtReplies.h"
+#include "protocol/AtReplies.h"
 
 #include <algorithm>
 
-#include "AtLanguage.h"
+#include "protocol/AtLanguage.h"
 
-namespace atrelle {
+namespace protocol {
 
 bool IsSettingKey(std::string_view key) {
   return std::find(kSettingKeys.begin(), kSettingKeys.end(), key) != kSettingKeys.end();
@@ -26,4 +26,4 @@ std::optional<std::string> WholeAnswer(std::string_view rx, char kind, std::stri
   return CutAnswer(rx, p);
 }
 
-}  // namespace atrelle
+}  // namespace protocol

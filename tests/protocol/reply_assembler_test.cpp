@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ReplyAssembler.h"
+#include "protocol/ReplyAssembler.h"
 
-namespace binvane::testing {
+namespace protocol::testing {
 namespace {
-
-using binvane::ReplyAssembler;
 
 struct Frame {
   int opcode;
@@ -128,4 +126,4 @@ TEST_F(Assembler, LongestFrameFillsTheWholeBuffer) {
 }
 
 }  // namespace
-}  // namespace binvane::testing
+}  // namespace protocol::testing

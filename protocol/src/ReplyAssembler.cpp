@@ -1,9 +1,9 @@
-#include "ReplyAssembler.h"
+#include "protocol/ReplyAssembler.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace binvane {
+namespace protocol {
 
 ReplyAssembler::ReplyAssembler(Dispatch dispatch, std::function<void(bool)> setTimer)
     : dispatch_(std::move(dispatch)), setTimer_(std::move(setTimer)) {}
@@ -47,4 +47,4 @@ void ReplyAssembler::TimedOut() {
   setTimer_(false);
 }
 
-}  // namespace binvane
+}  // namespace protocol
