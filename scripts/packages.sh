@@ -2,7 +2,7 @@
 # Debian packages the build, the tests and the benchmarks need; sourced.
 # What ./run needs: build the programs and the emulator, and draw them.
 VANTREL_RUN_PACKAGES=(
-  g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev libtomlplusplus-dev fonts-dejavu-core libudev-dev
+  g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-dejavu-core libudev-dev
 )
 # Everything: ./test also builds and runs the tests and the benchmarks.
 VANTREL_PACKAGES=(

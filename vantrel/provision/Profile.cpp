@@ -2,12 +2,9 @@
 
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "ReadFile.h"
-#define TOML_HEADER_ONLY 1
-#define TOML_EXCEPTIONS 0
-#include <toml++/toml.h>
+#include "TomlSettings.h"
 
 namespace vantrel {
 
@@ -89,43 +86,11 @@ bool ParseJson(std::string_view text, Profile& out, std::string& error) {
   return FromJsonSettings(doc, out, error);
 }
 
-bool FromTomlTable(const toml::table& table, Profile& out, std::string& error) {
-  std::set<std::string> seen;
-  for (const auto& [name, node] : table) {
-    const std::string key(name.str());
-    if (auto s = node.value_exact<std::string>()) {
-      if (!AddSetting(out, seen, key, *s, error)) return false;
-    } else if (auto b = node.value_exact<bool>()) {
-      if (!AddSetting(out, seen, key, *b ? "true" : "false", error)) return false;
-    } else if (auto i = node.value_exact<int64_t>()) {
-      if (!AddSetting(out, seen, key, std::to_string(*i), error)) return false;
-    } else {
-      error = key + ": a setting is a text, a whole number or true/false";
-      return false;
-    }
-  }
-  return true;
-}
-
 bool ParseToml(std::string_view text, Profile& out, std::string& error) {
-  toml::parse_result parsed = toml::parse(text);
-  if (!parsed) {
-    const toml::parse_error& e = parsed.error();
-    std::ostringstream why;
-    why << "not valid TOML (line " << e.source().begin.line << "): " << e.description();
-    error = why.str();
-    return false;
-  }
-  const toml::table& doc = parsed.table();
-  // Either the settings at the top, or all of them in one [settings] table.
-  if (const toml::table* settings = doc["settings"].as_table()) {
-    if (doc.size() != 1) {
-      error = "a TOML profile has its settings at the top or in [settings], not both";
-      return false;
-    }
-    return FromTomlTable(*settings, out, error);
-  }
-  return FromTomlTable(doc, out, error);
+  std::vector<std::pair<std::string, std::string>> settings;
+  if (!ParseTomlSettings(text, settings, error)) return false;
+  for (auto& [key, value] : settings) out.settings.push_back({std::move(key), std::move(value)});
+  return true;
 }
 
 }  // namespace
