@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Unit1.h"
+#include "Unit1Settings.h"
 #include "protocol/AtLanguage.h"
 
 using namespace vcl;
@@ -35,7 +36,7 @@ void ConfirmFlag(const String& value, std::int32_t& field) {
 
 void TserialForm::ParseReplies() {
   const String& rx = rxText;
-  const auto at = [&rx](const char* key) { return FindKey(rx, key, 4); };
+  const auto at = [&rx](const String& key) { return FindKey(rx, key, 4); };
 
   struct Applying {
     bool& flag;
@@ -45,41 +46,32 @@ void TserialForm::ParseReplies() {
 
   // A query answer fills its control and counts as answered; one still
   // without its line end empties the control until the rest arrives.
-  const auto flag = [&](const char* key, TRadioButton* zero, TRadioButton* one) {
-    const std::int32_t p = at(key);
-    if (p > 0 && SelectFlag(CutFlag(rx, p), zero, one)) answeredKeys.emplace(key + 1, 2);
-  };
-  const auto text = [&](const char* key, TEdit* edit) {
-    const std::int32_t p = at(key);
-    if (p <= 0) return;
+  for (const protocol::Gen1Setting& s : protocol::kGen1Settings) {
+    const SettingPlace& place = PlaceOf(s.key);
+    const std::int32_t p = at("G" + String(s.key) + ":");
+    if (p <= 0) continue;
+    if (!place.edit) {
+      if (SelectFlag(CutFlag(rx, p), this->*place.zero, this->*place.one))
+        answeredKeys.emplace(s.key);
+      continue;
+    }
     const std::optional<String> value = CutAnswer(rx, p);
-    edit->SetText(value.value_or(String()));
-    if (value) answeredKeys.emplace(key + 1, 2);
-  };
-  flag("GDM:", rbMaster, rbSlave);
-  flag("GDD:", rbDisD, rbDisE);
-  flag("GAC:", rbACD, rbACE);
-  text("GPC:", edLocalPC);
-  text("GBD:", edLocalBD);
-  text("GRB:", edRemoteBD);
-  text("GDN:", edLocalDN);
-  text("GUR:", hUR);
-  text("GUS:", hUS);
-  text("GUP:", hUP);
+    (this->*place.edit)->SetText(value.value_or(String()));
+    if (value) answeredKeys.emplace(s.key);
+  }
 
+  // A confirmation, whole or not yet, is what the adapter now holds.
   TAdapterSettings& c = confirmedSettings;
-  const auto confirmed = [&](const char* key) {
-    const std::int32_t p = at(key);
-    return p > 0 ? CutAnswer(rx, p).value_or(String()) : std::optional<String>();
-  };
-  std::int32_t p;
-  if ((p = at("SDM:")) > 0) ConfirmFlag(CutFlag(rx, p), c.DM);
-  if ((p = at("SDD:")) > 0) ConfirmFlag(CutFlag(rx, p), c.DD);
-  if ((p = at("SAC:")) > 0) ConfirmFlag(CutFlag(rx, p), c.AC);
-  if (auto v = confirmed("SDN:")) c.DN = *v;
-  if (auto v = confirmed("SPC:")) c.PC = *v;
-  if (auto v = confirmed("SRB:")) c.RB = *v;
-  if (auto v = confirmed("SUR:")) c.UR = protocol::Number(*v);
-  if (auto v = confirmed("SUS:")) c.US = protocol::Number(*v);
-  if (auto v = confirmed("SUP:")) c.UP = protocol::Number(*v);
+  for (const protocol::Gen1Setting& s : protocol::kGen1Settings) {
+    if (s.readOnly()) continue;
+    const SettingPlace& place = PlaceOf(s.key);
+    const std::int32_t p = at("S" + String(s.key) + ":");
+    if (p <= 0) continue;
+    if (!place.edit)
+      ConfirmFlag(CutFlag(rx, p), c.*place.number);
+    else if (place.text)
+      c.*place.text = CutAnswer(rx, p).value_or(String());
+    else
+      c.*place.number = protocol::Number(CutAnswer(rx, p).value_or(String()));
+  }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Unit1.h"
+#include "Unit1Settings.h"
 #include "Unit2.h"
 #include "protocol/AtLanguage.h"
 
@@ -16,30 +17,16 @@ constexpr std::int32_t kWriteTicks = 30;
 // Queries of one setting without an answer before the adapter counts as gone.
 constexpr int kRereadTries = 3;
 
-struct SettingName {
-  const char* key;
-  const char* name;  // as the panel labels it
-};
-constexpr SettingName kSettingNames[] = {
-    {"DM", "Device Mode"},       {"DD", "Discoverable"},         {"AC", "Auto ReConnect"},
-    {"DN", "Local Device Name"}, {"PC", "Local Device PinCode"}, {"RB", "Remote Device Mac"},
-    {"UR", "UART Baud Rate"},    {"US", "UART Stop Bits"},       {"UP", "UART Parity"},
-};
+bool Same(const SettingPlace& place, const TAdapterSettings& a, const TAdapterSettings& b) {
+  return place.text ? a.*place.text == b.*place.text : a.*place.number == b.*place.number;
+}
 
 // The keys, in the order they are written, whose values differ.
 std::vector<std::string> Differing(const TAdapterSettings& a, const TAdapterSettings& b) {
-  const bool differs[] = {a.DM != b.DM, a.DD != b.DD, a.AC != b.AC, a.DN != b.DN, a.PC != b.PC,
-                          a.RB != b.RB, a.UR != b.UR, a.US != b.US, a.UP != b.UP};
   std::vector<std::string> keys;
-  for (size_t i = 0; i < std::size(kSettingNames); ++i)
-    if (differs[i]) keys.emplace_back(kSettingNames[i].key);
+  for (const protocol::Gen1Setting* s : protocol::Gen1WriteOrder())
+    if (!Same(PlaceOf(s->key), a, b)) keys.emplace_back(s->key);
   return keys;
-}
-
-const char* NameOf(const std::string& key) {
-  for (const SettingName& s : kSettingNames)
-    if (key == s.key) return s.name;
-  return "";
 }
 }  // namespace
 
@@ -65,42 +52,23 @@ void TserialForm::btnSetClick(TObject*) {
 bool TserialForm::SendNextSetting() {
   const TAdapterSettings& r = requestedSettings;
   const TAdapterSettings& c = confirmedSettings;
-  TProgressBar* bar = progressForm->pbSet;
-  const auto send = [&](const char* key, const String& value, int position) {
-    SendCommand(protocol::SettingCommand(key, value));
-    bar->SetPosition(position);
-  };
-  // A "#" would end the command early and make the rest a command of its
-  // own: such a value is never sent, so the step stays unconfirmed.
-  const auto sendText = [&](const char* key, const String& value, int position) {
-    if (value.find('#') == String::npos) send(key, value, position);
-    return false;
-  };
-
-  if (r.DM != c.DM) send("DM", IntToStr(r.DM), 10);
-  if (r.DD != c.DD) send("DD", IntToStr(r.DD), 20);
-  if (r.AC != c.AC) {
-    send("AC", IntToStr(r.AC), 30);
-    return false;
+  const std::vector<const protocol::Gen1Setting*>& order = protocol::Gen1WriteOrder();
+  bool withNextConfirmed = true;
+  for (size_t step = 0; step < order.size(); ++step) {
+    const SettingPlace& place = PlaceOf(order[step]->key);
+    if (Same(place, r, c)) continue;
+    const String value = place.text ? r.*place.text : IntToStr(r.*place.number);
+    // A "#" would end the command early and make the rest a command of its
+    // own: such a value is never sent, so the step stays unconfirmed.
+    if (place.text && value.find('#') != String::npos) return false;
+    SendCommand(protocol::SettingCommand(order[step]->key, value));
+    progressForm->pbSet->SetPosition(static_cast<int>(100 * (step + 1) / (order.size() + 1)));
+    // Device mode and discoverability go out back to back with the next
+    // step, but the write is done only once the adapter has confirmed them too.
+    if (!place.sentWithNext) return false;
+    withNextConfirmed = false;
   }
-  if (r.DN != c.DN) return sendText("DN", r.DN, 40);
-  if (r.PC != c.PC) return sendText("PC", r.PC, 50);
-  if (r.RB != c.RB) return sendText("RB", r.RB, 60);
-  if (r.UR != c.UR) {
-    send("UR", IntToStr(r.UR), 70);
-    return false;
-  }
-  if (r.US != c.US) {
-    send("US", IntToStr(r.US), 80);
-    return false;
-  }
-  if (r.UP != c.UP) {
-    send("UP", IntToStr(r.UP), 90);
-    return false;
-  }
-  // Device mode and discoverability go out back to back with the next step,
-  // but the write is done only once the adapter has confirmed them too.
-  return r.DM == c.DM && r.DD == c.DD;
+  return withNextConfirmed;
 }
 
 void TserialForm::Timer2Timer(TObject*) {
@@ -163,15 +131,11 @@ void TserialForm::EndReread() {
       unanswered.push_back(key);
       continue;
     }
-    if (key == "DM") c.DM = shown.DM;
-    if (key == "DD") c.DD = shown.DD;
-    if (key == "AC") c.AC = shown.AC;
-    if (key == "DN") c.DN = shown.DN;
-    if (key == "PC") c.PC = shown.PC;
-    if (key == "RB") c.RB = shown.RB;
-    if (key == "UR") c.UR = shown.UR;
-    if (key == "US") c.US = shown.US;
-    if (key == "UP") c.UP = shown.UP;
+    const SettingPlace& place = PlaceOf(key);
+    if (place.text)
+      c.*place.text = shown.*place.text;
+    else
+      c.*place.number = shown.*place.number;
   }
   ShowConfirmed(unanswered);
 
@@ -181,7 +145,7 @@ void TserialForm::EndReread() {
   String names;
   for (const std::string& key : rereadKeys_)
     if (std::find(differing.begin(), differing.end(), key) != differing.end())
-      names += String(names.empty() ? "" : ", ") + NameOf(key);
+      names += String(names.empty() ? "" : ", ") + PlaceOf(key).label;
   if (names.empty()) {
     progressForm->pbSet->SetPosition(100);
     progressForm->Close();
@@ -198,15 +162,13 @@ void TserialForm::ShowConfirmed(const std::vector<std::string>& keys) {
   const TAdapterSettings& c = confirmedSettings;
   applyingReplies_ = true;
   for (const std::string& key : keys) {
-    if (key == "DM") (c.DM == 0 ? rbMaster : rbSlave)->SetChecked(true);
-    if (key == "DD") (c.DD == 1 ? rbDisE : rbDisD)->SetChecked(true);
-    if (key == "AC") (c.AC == 1 ? rbACE : rbACD)->SetChecked(true);
-    if (key == "DN") edLocalDN->SetText(c.DN);
-    if (key == "PC") edLocalPC->SetText(c.PC);
-    if (key == "RB") edRemoteBD->SetText(c.RB);
-    if (key == "UR") hUR->SetText(IntToStr(c.UR));
-    if (key == "US") hUS->SetText(IntToStr(c.US));
-    if (key == "UP") hUP->SetText(IntToStr(c.UP));
+    const SettingPlace& place = PlaceOf(key);
+    if (!place.edit)
+      (this->*(c.*place.number == 0 ? place.zero : place.one))->SetChecked(true);
+    else if (place.text)
+      (this->*place.edit)->SetText(c.*place.text);
+    else
+      (this->*place.edit)->SetText(IntToStr(c.*place.number));
   }
   applyingReplies_ = false;
 }

@@ -145,6 +145,9 @@ void SerialCom::ReaderLoop() {
     }
     comm::WaitResult r = PortHandle.WaitForInput(kQuietMs, kReadSize);
     if (stopRequested_.load()) break;
+    // A hold asked for during the wait counts too: the bytes it woke for
+    // stay in the driver's queue.
+    if (hold_.load()) continue;
     // Cancelled, or Gone: the port layer has already paused on a gone device.
     if (r == comm::WaitResult::Cancelled || r == comm::WaitResult::Gone) continue;
     if (r == comm::WaitResult::Ready) {

@@ -24,6 +24,8 @@
 // device the port's own wait pauses so). While the owner holds it
 // (HoldReading) it reads nothing and looks again every kHoldPauseMs: the
 // driver's queue fills and RTS/CTS holds the adapter back, nothing is lost.
+// The flag is looked at again between the wait and the read, so once
+// HoldReading(true) has returned no read starts, whichever thread called it.
 // It never waits for the GUI thread; Close ends any wait or pause at once.
 //
 // Close: stop flag, wake the reader, join it, restore the saved settings,

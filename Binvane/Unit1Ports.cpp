@@ -33,14 +33,6 @@ String LoadRemembered(const char* value) {
   return text;
 }
 
-void Remember(const char* key, const char* value, const String& text) {
-  TRegistry reg;
-  reg.SetRootKey(HKEY_CURRENT_USER);
-  reg.OpenKey(key, true);
-  reg.WriteString(value, text);  // raises when the key could not be opened
-  reg.CloseKey();
-}
-
 }  // namespace
 
 int TForm1::PortNo(const String& text) {
@@ -103,8 +95,11 @@ String TForm1::PortFailureText() {
 }
 
 void TForm1::SaveToReg(const String& port, const String& baud) {
-  Remember(kPortKey, kPortValue, port);
-  Remember(kBaudKey, kBaudValue, baud);
+  TRegistry reg;
+  reg.SetRootKey(HKEY_CURRENT_USER);
+  // One change: another instance saving at the same time never leaves
+  // its port beside our baud rate.
+  reg.WriteStrings({{kPortKey, kPortValue, port}, {kBaudKey, kBaudValue, baud}});
 }
 
 String TForm1::LoadReg() { return LoadRemembered(kPortValue); }

@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   registry::Hive expected = loaded.hive;
   expected.SetString("Software\\Vantrel\\Fuzz", "Port", "COM1");
   if (!(after.hive == expected)) std::abort();
+  // What is not ours comes back as it was, where it was.
+  if (!(after.foreign == loaded.foreign)) std::abort();
   if (!loaded.complete && !std::filesystem::exists(path + ".damaged")) std::abort();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Timing.h"
+#include "protocol/Rates.h"
 
 namespace vantrel {
 
@@ -125,10 +126,7 @@ std::optional<Invocation> ParseCommandLine(const std::vector<std::string>& args,
     } else if (arg == "--baud" && allowed->baud) {
       if (!value(text)) return std::nullopt;
       if (!Decimal(text, in.baud) || !SecondGenerationRate(in.baud)) {
-        error =
-            "--baud: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400 460800 "
-            "921600 1382400, not '" +
-            text + "'";
+        error = "--baud: one of " + protocol::RatesText(2, false, false) + ", not '" + text + "'";
         return std::nullopt;
       }
     } else {
@@ -138,7 +136,7 @@ std::optional<Invocation> ParseCommandLine(const std::vector<std::string>& args,
   }
   if (in.help || in.version) return in;
   if (in.generation == 1 && in.baud != 0 && !FirstGenerationRate(in.baud)) {
-    error = "--baud: the first generation runs at 1200 to 460800";
+    error = "--baud: the first generation runs at " + protocol::RatesText(1, false, true);
     return std::nullopt;
   }
   if ((in.command == "read" || in.command == "write") && in.ports.empty()) {

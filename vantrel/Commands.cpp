@@ -14,6 +14,7 @@
 #include "Timing.h"
 #include "comm/com_names.h"
 #include "comm/device_info.h"
+#include "protocol/Rates.h"
 
 namespace vantrel {
 
@@ -120,7 +121,7 @@ int RunRead(const Invocation& in) {
     if (!r.found) return;
     if (r.found->generation == 1) {
       Gen1Read(link, r);
-      if (r.gen1 && r.found->address.empty()) r.found->address = (*r.gen1)[6];  // BD
+      if (r.gen1 && r.found->address.empty()) r.found->address = Gen1Value(*r.gen1, "BD");
     } else {
       Gen2Read(link, r);
     }
@@ -139,8 +140,8 @@ int RunWrite(const Invocation& in) {
   }
   // The keys, not --generation, may be what makes this a first-generation write.
   if (keysGeneration == 1 && in.baud != 0 && !FirstGenerationRate(in.baud)) {
-    std::cerr << "vantrel write: --baud: the first generation runs at 1200 to 460800; nothing "
-                 "was written\n";
+    std::cerr << "vantrel write: --baud: the first generation runs at "
+              << protocol::RatesText(1, false, true) << "; nothing was written\n";
     return static_cast<int>(Outcome::BadValue);
   }
   const std::vector<PortReport> reports = RunOnPorts(in.ports, [&](Link& link, PortReport& r) {

@@ -6,47 +6,61 @@
 #include "Timing.h"
 #include "protocol/AtLanguage.h"
 #include "protocol/AtReplies.h"
+#include "protocol/Gen1Settings.h"
 
 namespace vantrel {
 
 namespace {
 constexpr Patience kPatience{kSessionLatencyMs, kSessionTries};
 
-bool IsNumberKey(const std::string& key) { return key == "UR" || key == "US" || key == "UP"; }
+std::size_t LongestValue() {
+  std::size_t longest = 0;
+  for (const protocol::Gen1Setting& s : protocol::kGen1Settings)
+    longest = std::max(longest, s.maxLength);
+  return longest;
+}
+
+// Numbers are compared as numbers, as the first program does.
+bool SameValue(const protocol::Gen1Setting& s, const std::string& a, const std::string& b) {
+  const bool number = s.kind == protocol::Gen1Kind::Rate || s.kind == protocol::Gen1Kind::Code;
+  return number ? protocol::Number(a) == protocol::Number(b) : a == b;
+}
 }  // namespace
 
 void Gen1Read(Link& link, PortReport& report) {
   Gen1Settings settings;
-  for (size_t i = 0; i < protocol::kSettingKeys.size(); ++i) {
-    const std::string_view key = protocol::kSettingKeys[i];
-    std::optional<std::string> value = Gen1Ask(link, protocol::QueryCommand(key), 'G', key,
-                                               protocol::IsFlagKey(key) ? 1 : 31, kPatience);
+  for (const protocol::Gen1Setting& s : protocol::kGen1Settings) {
+    // Whatever an adapter answers, it may take as long as the longest value.
+    const std::size_t valueBytes = s.kind == protocol::Gen1Kind::Flag ? 1 : LongestValue();
+    std::optional<std::string> value = Gen1Ask(link, protocol::QueryCommand(s.key), 'G', s.key,
+                                               static_cast<int>(valueBytes), kPatience);
     if (!value) {
-      report.Fail(Outcome::NotDone, "no answer to " + protocol::QueryCommand(key));
+      report.Fail(Outcome::NotDone, "no answer to " + protocol::QueryCommand(s.key));
       return;
     }
-    settings[i] = *value;
+    settings.emplace(s.key, *value);
   }
   report.gen1 = settings;
 }
 
 void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool restart,
                PortReport& report) {
-  std::vector<Assignment> ordered;
-  for (const std::string& key : Gen1WriteOrder())
+  std::vector<std::pair<const protocol::Gen1Setting*, Assignment>> ordered;
+  for (const protocol::Gen1Setting* s : protocol::Gen1WriteOrder())
     for (const Assignment& a : assignments)
-      if (a.key == key) ordered.push_back(a);
+      if (a.key == s->key) ordered.emplace_back(s, a);
 
   bool allConfirmed = true;
-  for (const Assignment& a : ordered) {
+  for (const auto& [setting, a] : ordered) {
     WriteResult result{a.key, a.value, WriteState::NotSent, {}};
-    std::optional<std::string> answer = Gen1Ask(link, protocol::SettingCommand(a.key, a.value), 'S',
-                                                a.key, static_cast<int>(a.value.size()), kPatience);
+    bool sent = false;
+    std::optional<std::string> answer =
+        Gen1Ask(link, protocol::SettingCommand(a.key, a.value), 'S', a.key,
+                static_cast<int>(a.value.size()), kPatience, &sent);
     if (!answer) {
-      result.state = WriteState::Unconfirmed;
-    } else if (IsNumberKey(a.key) ? protocol::Number(*answer) == protocol::Number(a.value)
-                                  : *answer == a.value) {
-      // Numbers are compared as numbers, as the first program does.
+      // Unconfirmed only when the adapter may have taken it in.
+      result.state = sent ? WriteState::Unconfirmed : WriteState::NotSent;
+    } else if (SameValue(*setting, *answer, a.value)) {
       result.state = WriteState::Confirmed;
     } else {
       result.state = WriteState::Refused;

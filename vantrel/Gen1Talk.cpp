@@ -14,11 +14,14 @@ int AnswerBytes(const std::string& command, int valueBytes) {
 }  // namespace
 
 std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char kind,
-                                   std::string_view key, int valueBytes, Patience patience) {
+                                   std::string_view key, int valueBytes, Patience patience,
+                                   bool* sent) {
+  if (sent) *sent = false;
   const int waitMs = AnswerWaitMs(link.baud(), static_cast<int>(command.size()),
                                   AnswerBytes(command, valueBytes), patience.latencyMs);
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
     if (!link.Send(command, waitMs)) continue;
+    if (sent) *sent = true;
     std::string rx;
     std::optional<std::string> value;
     if (link.ReceiveUntil(

@@ -16,9 +16,11 @@ struct Patience {
 
 // The value of the first `kind` ('G' answer, 'S' confirmation) of `key` in
 // the reply to `command`; nullopt when none came whole. `valueBytes`: the
-// longest value expected, for the time the answer takes.
+// longest value expected, for the time the answer takes. `sent`, when given,
+// tells whether the command ever went out whole.
 std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char kind,
-                                   std::string_view key, int valueBytes, Patience patience);
+                                   std::string_view key, int valueBytes, Patience patience,
+                                   bool* sent = nullptr);
 
 // ATINI#, resent until "ATINI" comes back.
 bool Gen1Restart(Link& link, Patience patience);

@@ -139,7 +139,8 @@ std::string CheckGroup(Group g, const Gen2Settings& s, const std::vector<Assignm
     case Group::Uart: {
       const int rate = protocol::BaudRateOfCode(s.baudCode);
       if (rate == 0 || protocol::BaudCodeOfRate(rate, legacyBaudList == 1) != s.baudCode)
-        return asked("uart_baud") ? "uart_baud: this firmware offers only 9600 to 1382400"
+        return asked("uart_baud") ? "uart_baud: this firmware offers only " +
+                                        protocol::RatesText(2, legacyBaudList == 1, true)
                                   : "uart_baud: the adapter's baud rate is not set; give uart_baud "
                                     "(Baud Rate Not Set)";
       if (s.stopBitsCode > 1 || s.parityCode > 2)
@@ -211,8 +212,9 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
   for (Group g : groups) {
     const GroupInfo info = Info(g);
     const uint8_t resultOpcode = info.setting + 2;
-    std::optional<Reply> r = Gen2Ask(link, Request(g, s), resultOpcode, kPatience);
-    WriteState state = WriteState::Unconfirmed;
+    bool sent = false;
+    std::optional<Reply> r = Gen2Ask(link, Request(g, s), resultOpcode, kPatience, &sent);
+    WriteState state = sent ? WriteState::Unconfirmed : WriteState::NotSent;
     std::string note;
     if (r) {
       state = protocol::SettingStored(resultOpcode, r->n(), r->bytes()) ? WriteState::Confirmed
@@ -224,7 +226,9 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
       if (GroupOf(a.key) == g) report.writes.push_back({a.key, a.value, state, note});
     if (state != WriteState::Confirmed)
       report.Fail(Outcome::NotDone, std::string("the ") + info.name + " setting was not " +
-                                        (state == WriteState::Refused ? "stored" : "confirmed"));
+                                        (state == WriteState::Refused   ? "stored"
+                                         : state == WriteState::NotSent ? "sent"
+                                                                        : "confirmed"));
   }
 }
 

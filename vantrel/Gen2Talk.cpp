@@ -17,7 +17,8 @@ int ExpectedBytes(uint8_t opcode) {
 }  // namespace
 
 std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opcode,
-                             Patience patience) {
+                             Patience patience, bool* sent) {
+  if (sent) *sent = false;
   const int requestBytes = static_cast<int>(request.size());
   // As long as the reply takes, once its length byte is in: a long
   // firmware text at a low rate needs its time.
@@ -29,6 +30,7 @@ std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opc
   };
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
     if (!link.Send(request, waitMs({}))) continue;
+    if (sent) *sent = true;
     std::optional<Reply> found;
     // A fresh assembler for every try: a frame cut short by the last one
     // must not swallow the start of this one. Its time-out is ours.

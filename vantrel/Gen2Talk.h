@@ -19,7 +19,8 @@ struct Reply {
 
 // The first reply under `opcode` whose payload holds its whole layout;
 // replies under other opcodes (filler, late answers) are passed over.
+// `sent`, when given, tells whether the request ever went out whole.
 std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opcode,
-                             Patience patience);
+                             Patience patience, bool* sent = nullptr);
 
 }  // namespace vantrel

@@ -119,7 +119,7 @@ the second program checks it, and sent.
   --json             one object (a list with several PORTs): {"port",
                      "device", "generation", "baud", "written": [{"key",
                      "value", "result"}], "restarted"}; result is confirmed,
-                     refused, unconfirmed or not sent
+                     refused, unconfirmed or not_sent
 )") + kPort +
            kExitStatus;
   return ToolHelp();

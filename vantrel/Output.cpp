@@ -4,7 +4,8 @@
 
 #include "Json.h"
 #include "SettingValues.h"
-#include "protocol/AtReplies.h"
+#include "protocol/Gen1Settings.h"
+#include "protocol/Rates.h"
 
 namespace vantrel {
 
@@ -105,24 +106,8 @@ std::vector<std::pair<std::string, std::string>> Gen2Values(const Gen2Settings& 
           {"flow_in_force", json::Bool(s.flowInForce)}};
 }
 
-const char* Gen1Meaning(std::string_view key) {
-  if (key == "UR") return "UART baud rate";
-  if (key == "DM") return "device mode (0 master, 1 slave)";
-  if (key == "US") return "UART stop bits (0 one, 1 two)";
-  if (key == "DD") return "discoverable (0 no, 1 yes)";
-  if (key == "UP")
-    return "UART parity code, Atrelle's entry and the line's parity: "
-           "0 \"None\" (no parity), 1 \"Even\" (odd parity), "
-           "2 \"Odd\" (even parity)";
-  if (key == "AC") return "auto reconnect (0 no, 1 yes)";
-  if (key == "BD") return "own Bluetooth address";
-  if (key == "DN") return "device name";
-  if (key == "PC") return "PIN code";
-  return "remote address";  // RB
-}
-
 std::string ResultText(const WriteResult& w) {
-  std::string text = WriteStateName(w.state);
+  std::string text = w.state == WriteState::NotSent ? "not sent" : WriteStateName(w.state);
   if (!w.note.empty()) text += ": " + w.note;
   return text;
 }
@@ -152,9 +137,9 @@ const char* WriteStateName(WriteState state) {
     case WriteState::Unconfirmed:
       return "unconfirmed";
     case WriteState::NotSent:
-      return "not sent";
+      return "not_sent";
   }
-  return "not sent";
+  return "not_sent";
 }
 
 std::string DetectText(const std::vector<PortReport>& reports) {
@@ -189,9 +174,9 @@ std::string ReadText(const PortReport& r) {
   std::string text = Heading(r);
   std::vector<std::vector<std::string>> rows;
   if (r.gen1) {
-    for (size_t i = 0; i < protocol::kSettingKeys.size(); ++i)
-      rows.push_back({"  " + std::string(protocol::kSettingKeys[i]), Shown((*r.gen1)[i]),
-                      Gen1Meaning(protocol::kSettingKeys[i])});
+    for (const protocol::Gen1Setting& s : protocol::kGen1Settings)
+      rows.push_back(
+          {"  " + std::string(s.key), Shown(Gen1Value(*r.gen1, s.key)), std::string(s.meaning)});
   } else if (r.gen2) {
     const Gen2Settings& g = *r.gen2;
     for (auto& [name, value] : Gen2Values(g)) {
@@ -214,8 +199,8 @@ std::string ReadJson(const PortReport& r) {
   std::vector<std::string> m = FoundMembers(r);
   std::vector<std::string> settings;
   if (r.gen1) {
-    for (size_t i = 0; i < protocol::kSettingKeys.size(); ++i)
-      settings.push_back(Member(protocol::kSettingKeys[i], json::Text((*r.gen1)[i])));
+    for (const protocol::Gen1Setting& s : protocol::kGen1Settings)
+      settings.push_back(Member(s.key, json::Text(Gen1Value(*r.gen1, s.key))));
   } else {
     m.push_back(Member("address", json::Text(r.found->address)));
     m.push_back(Member("firmware", json::Text(r.found->firmware)));

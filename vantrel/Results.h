@@ -1,8 +1,9 @@
 #pragma once
 // What a read or a write found out, per port, for the output to show.
-#include <array>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Detect.h"
@@ -11,9 +12,14 @@
 
 namespace vantrel {
 
-// The ten settings in the adapter's order (UR DM US DD UP AC BD DN PC RB),
-// as the adapter gave them.
-using Gen1Settings = std::array<std::string, 10>;
+// The first generation's settings by AT key, as the adapter gave them; the
+// table in protocol/Gen1Settings.h gives their order and meaning.
+using Gen1Settings = std::map<std::string, std::string, std::less<>>;
+// The value of `key`; empty when the read did not get it.
+inline std::string Gen1Value(const Gen1Settings& settings, std::string_view key) {
+  const auto it = settings.find(key);
+  return it == settings.end() ? std::string() : it->second;
+}
 
 struct Gen2Settings {
   protocol::RoleRecord role;

@@ -7,7 +7,8 @@
 #include <set>
 
 #include "Timing.h"
-#include "protocol/AtReplies.h"
+#include "protocol/Gen1Settings.h"
+#include "protocol/Rates.h"
 
 namespace vantrel {
 
@@ -67,36 +68,16 @@ std::string ToLatin1(const std::string& key, std::string& value) {
 }
 
 bool IsText(const std::string& key) {
-  return OneOf(key, {"DN", "PC", "RB", "name", "pin", "remote"});
-}
-
-// A first-generation value travels inside "ATS" key value "#" and comes back
-// in a confirmation that ends at the first character below 13, '~' or DEL.
-std::string Gen1Text(const std::string& key, const std::string& value) {
-  if (value.find('#') != std::string::npos)
-    return key + ": a value may not hold '#' (it would end the command)";
-  for (unsigned char c : value)
-    if (c < 0x20 || c == 126 || c == 127)
-      return key + ": the adapter cannot confirm a value holding character code " +
-             std::to_string(c);
-  return {};
+  if (const protocol::Gen1Setting* s = protocol::Gen1SettingOfKey(key))
+    return s->kind == protocol::Gen1Kind::Text;
+  return OneOf(key, {"name", "pin", "remote"});
 }
 
 std::string CheckGen1(const std::string& key, const std::string& value) {
-  if (key == "BD") return "BD: the adapter's own address is read only";
-  if (key == "DM" || key == "DD" || key == "AC" || key == "US")
-    return OneOf(value, {"0", "1"}) ? "" : key + ": 0 or 1, not '" + value + "'";
-  if (key == "UP") return OneOf(value, {"0", "1", "2"}) ? "" : "UP: 0, 1 or 2, not '" + value + "'";
-  if (key == "UR") {
-    int rate = 0;
-    if (PlainNumber(value, rate) && FirstGenerationRate(rate)) return {};
-    return "UR: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400 460800, not '" + value +
-           "'";
-  }
-  if (std::string bad = Gen1Text(key, value); !bad.empty()) return bad;
-  if (key == "RB") return Length(key, 12, 12, value);
-  if (key == "PC") return Length(key, 1, 12, value);
-  return Length(key, 1, 31, value);  // DN
+  const protocol::Gen1Setting& s = *protocol::Gen1SettingOfKey(key);
+  if (s.readOnly()) return key + ": read only (" + std::string(s.meaning) + ")";
+  const std::string fault = protocol::Gen1ValueFault(s, value);
+  return fault.empty() ? fault : key + ": " + fault;
 }
 
 const std::set<std::string>& Gen2Keys() {
@@ -123,18 +104,10 @@ std::string CheckGen2(const std::string& key, const std::string& value) {
                : "uart_parity: none, odd or even, not '" + value + "'";
   int rate = 0;  // uart_baud
   if (PlainNumber(value, rate) && SecondGenerationRate(rate)) return {};
-  return "uart_baud: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400 460800 921600 "
-         "1382400, not '" +
-         value + "'";
+  return "uart_baud: one of " + protocol::RatesText(2, false, false) + ", not '" + value + "'";
 }
 
 }  // namespace
-
-const std::vector<std::string>& Gen1WriteOrder() {
-  static const std::vector<std::string> order = {"DM", "DD", "AC", "DN", "PC",
-                                                 "RB", "UR", "US", "UP"};
-  return order;
-}
 
 int CheckAssignments(const std::vector<std::string>& words, int generation,
                      std::vector<Assignment>& out, std::string& error) {
@@ -148,11 +121,14 @@ int CheckAssignments(const std::vector<std::string>& words, int generation,
       return 0;
     }
     Assignment a{word.substr(0, eq), word.substr(eq + 1)};
-    const int of = protocol::IsSettingKey(a.key) ? 1 : Gen2Keys().count(a.key) ? 2 : 0;
+    const int of = protocol::Gen1SettingOfKey(a.key) ? 1 : Gen2Keys().count(a.key) ? 2 : 0;
     if (of == 0) {
-      error = "unknown key '" + a.key +
-              "' (first generation: DM DD AC DN PC RB UR US UP; second: role discoverable "
-              "remote_set remote secure pin uart_baud uart_stop_bits uart_parity name flow)";
+      std::string gen1Keys;
+      for (const protocol::Gen1Setting* w : protocol::Gen1WriteOrder())
+        gen1Keys += (gen1Keys.empty() ? "" : " ") + std::string(w->key);
+      error = "unknown key '" + a.key + "' (first generation: " + gen1Keys +
+              "; second: role discoverable remote_set remote secure pin uart_baud uart_stop_bits "
+              "uart_parity name flow)";
       return 0;
     }
     if ((generation != 0 && of != generation) || (found != 0 && of != found)) {

@@ -18,9 +18,6 @@ struct Assignment {
 int CheckAssignments(const std::vector<std::string>& words, int generation,
                      std::vector<Assignment>& out, std::string& error);
 
-// First-generation keys in the order the first program writes them.
-const std::vector<std::string>& Gen1WriteOrder();
-
 // Second-generation values as the protocol takes them.
 bool BoolValue(const std::string& text);      // "true" / "false"
 int StopBitsCodeOf(const std::string& text);  // "1" -> 0, "2" -> 1

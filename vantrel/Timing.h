@@ -1,6 +1,6 @@
 #pragma once
 // How long to wait for an adapter's answer, from what travels on the line.
-#include <vector>
+#include "protocol/Rates.h"
 
 namespace vantrel {
 
@@ -18,10 +18,10 @@ inline constexpr int kProbeLatencyMs = 80;
 inline constexpr int kSessionLatencyMs = 400;
 inline constexpr int kSessionTries = 3;
 
-// The rates the two programs offer, most common first: the first generation
-// is tried at the first program's rates only.
-const std::vector<int>& DetectRates();
-bool FirstGenerationRate(int baud);
-bool SecondGenerationRate(int baud);
+// The rates, their order for detection and which generation runs at each
+// come from the rate table.
+using protocol::DetectRates;
+using protocol::FirstGenerationRate;
+using protocol::SecondGenerationRate;
 
 }  // namespace vantrel

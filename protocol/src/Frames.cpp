@@ -60,18 +60,29 @@ std::string NameSetting(const std::string& name) {
 std::string FlowSetting(bool on) { return Frame(op::kFlowSet, std::string(1, on ? 1 : 0)); }
 
 const std::vector<std::string>& LegacyBaudItems() {
-  static const std::vector<std::string> items = {"",       "9600",   "19200",  "38400",  "57600",
-                                                 "115200", "230400", "460800", "921600", "1382400"};
+  static const std::vector<std::string> items = [] {
+    std::vector<std::string> byCode(1);
+    for (const Rate& r : kRates) {
+      if (!r.legacyFirmware) continue;
+      if (byCode.size() <= static_cast<size_t>(r.code)) byCode.resize(r.code + 1);
+      byCode[r.code] = std::to_string(r.baud);
+    }
+    return byCode;
+  }();
   return items;
 }
 
 const std::vector<std::string>& LongBaudItems() {
-  static const std::vector<std::string> items = {"1200",   "2400",   "4800",   "9600",
-                                                 "19200",  "38400",  "57600",  "115200",
-                                                 "230400", "460800", "921600", "1382400"};
+  static const std::vector<std::string> items = [] {
+    std::vector<std::string> rising;
+    for (const Rate& r : kRates) rising.push_back(std::to_string(r.baud));
+    return rising;
+  }();
   return items;
 }
 
+// The firmware's own arithmetic, kept for indexes outside the lists too
+// (no selection sends code 9); within them it agrees with kRates.
 int Trans(int legacyBaudList, int index) {
   if (legacyBaudList == 1) return index;
   return index < 3 ? index + 10 : index - 2;
@@ -150,24 +161,6 @@ RoleRecord DecodeRole(const uint8_t* p) {
 bool SettingStored(uint8_t opcode, uint8_t n, const uint8_t* p) {
   if (opcode == op::kFlowResult) return n == 1 && p[0] == 0;
   return n >= 1 && p[0] == 0;
-}
-
-namespace {
-// Index = baud code.
-constexpr int kRates[] = {0,      9600,   19200,   38400, 57600, 115200, 230400,
-                          460800, 921600, 1382400, 1200,  2400,  4800};
-}  // namespace
-
-int BaudRateOfCode(int code) {
-  if (code < 0 || code >= static_cast<int>(std::size(kRates))) return 0;
-  return kRates[code];
-}
-
-int BaudCodeOfRate(int rate, bool legacyBaudList) {
-  const int codes = legacyBaudList ? 10 : static_cast<int>(std::size(kRates));
-  for (int code = 1; code < codes; ++code)
-    if (kRates[code] == rate) return code;
-  return -1;
 }
 
 }  // namespace protocol

@@ -107,19 +107,20 @@ struct OpenFailure {
 class SerialComOpenCodes : public SerialComPty,
                            public ::testing::WithParamInterface<OpenFailure> {};
 
-// Port::Open makes the line raw (TCGETS2, TCSETS2) and creates the port's own
-// eventfd, the only one (the reader waits and pauses on it, so step 7 has
-// nothing to create); so the 2nd TCGETS2 is step 2, the 3rd step 4 and the
-// 2nd TCSETS2 step 5.
+// Port::Open keeps the line as it found it (TCGETS2), makes it raw (TCGETS2,
+// TCSETS2) and creates the port's own eventfd, the only one (the reader waits
+// and pauses on it, so step 7 has nothing to create); so the 3rd TCGETS2 is
+// step 2, the 4th step 4 and the 2nd TCSETS2 step 5. Once the line was made
+// raw, closing puts it back as found (a TCSETS2), whichever step failed.
 INSTANTIATE_TEST_SUITE_P(EachStep, SerialComOpenCodes,
                          ::testing::Values(OpenFailure{1, Call::Open, 0, 1, ENOENT, false},
                                            OpenFailure{1, Call::Flock, 0, 1, EWOULDBLOCK, false},
-                                           OpenFailure{2, Call::Ioctl, TCGETS2, 2, EIO, false},
-                                           OpenFailure{3, Call::Tcflush, 0, 1, EIO, false},
-                                           OpenFailure{4, Call::Ioctl, TCGETS2, 3, EIO, true},
+                                           OpenFailure{2, Call::Ioctl, TCGETS2, 3, EIO, true},
+                                           OpenFailure{3, Call::Tcflush, 0, 1, EIO, true},
+                                           OpenFailure{4, Call::Ioctl, TCGETS2, 4, EIO, true},
                                            OpenFailure{5, Call::Ioctl, TCSETS2, 2, EINVAL, true},
                                            OpenFailure{6, Call::Ioctl, TIOCMBIS, 1, EIO, true},
-                                           OpenFailure{1, Call::EventFd, 0, 1, EMFILE, false}),
+                                           OpenFailure{1, Call::EventFd, 0, 1, EMFILE, true}),
                          [](const auto& info) {
                            return "code" + std::to_string(info.param.code) + "_" +
                                   std::to_string(info.index);

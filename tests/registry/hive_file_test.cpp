@@ -282,7 +282,132 @@ TEST_F(HiveFileTest, FifoDeviceOrHugeFileReadsAsDamagedAndIsMovedAside) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path_)));
     EXPECT_TRUE(LoadHiveFile(path_, kRoot).complete);
     EXPECT_TRUE(fs::exists(fs::symlink_status(path_ + ".damaged")));
+    // A link to what is no file is moved aside, never written through.
+    EXPECT_TRUE(fs::is_character_file("/dev/zero"));
   }
+}
+
+// Sections of another root, a key's deletion and a value's deletion are the
+// user's (or another tool's): every change writes them back as they stood.
+TEST_F(HiveFileTest, WhatIsNotOursIsWrittenBackAsItStood) {
+  const std::string machine =
+      "[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n"
+      "; their comment\r\n"
+      "\"free form\"=whatever they keep\r\n"
+      "\r\n"
+      "\"after a blank\"=\"x\"";
+  const std::string deletion = "[-HKEY_CURRENT_USER\\Software\\Old]";
+  const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n" + deletion +
+                           "\r\n\r\n"
+                           "[HKEY_CURRENT_USER\\Software\\Vantrel]\r\n"
+                           "\"gone\"=-\r\n"
+                           "\"kept\"=\"1\"\r\n\r\n" +
+                           machine + "\r\n\r\n";
+  fs::create_directories(dir_);
+  std::ofstream(path_, std::ios::binary) << text;
+
+  for (int change = 0; change < 2; ++change) {
+    IoResult r = UpdateHiveFile(path_, kRoot, [&](Hive& h) {
+      h.SetString("Software\\Vantrel", "added", std::to_string(change));
+      h.SetString("Software\\New", "v", "2");
+      return true;
+    });
+    ASSERT_TRUE(r.ok()) << r.Message();
+  }
+  const std::string after = *ReadFile(path_);
+  EXPECT_FALSE(fs::exists(path_ + ".damaged"));
+  // In their places: the deletion before our key, the other root's section after it.
+  const size_t deletionAt = after.find(deletion + "\r\n");
+  const size_t oursAt = after.find("[HKEY_CURRENT_USER\\Software\\Vantrel]\r\n\"gone\"=-\r\n");
+  const size_t machineAt = after.find(machine + "\r\n");
+  ASSERT_NE(deletionAt, std::string::npos) << after;
+  ASSERT_NE(oursAt, std::string::npos) << after;
+  ASSERT_NE(machineAt, std::string::npos) << after;
+  EXPECT_LT(deletionAt, oursAt);
+  EXPECT_LT(oursAt, machineAt);
+  EXPECT_NE(after.find("\"added\"=\"1\""), std::string::npos);
+  LoadedHive loaded = LoadHiveFile(path_, kRoot);
+  EXPECT_TRUE(loaded.complete);
+  EXPECT_EQ(loaded.foreign.size(), 2u);
+}
+
+// A dotfiles setup: HKCU.reg is a link (of links) into a repository. The
+// link stays; the file it leads to is replaced whole, as the file itself
+// would be; a link to nothing yet creates its file.
+TEST_F(HiveFileTest, ALinkIsWrittenThroughAndStaysALink) {
+  const std::string dotfiles = root_ + "/dotfiles";
+  for (bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "target exists" : "target not there yet");
+    fs::remove_all(dir_);
+    fs::remove_all(dotfiles);
+    fs::create_directories(dir_);
+    fs::create_directories(dotfiles);
+    const std::string target = dotfiles + "/HKCU.reg";
+    if (targetExists) ASSERT_TRUE(SaveHiveFile(target, OneValue("old"), kRoot).ok());
+    fs::create_symlink("../dotfiles/middle", path_);  // relative, through a second link
+    fs::create_symlink("HKCU.reg", dotfiles + "/middle");
+
+    IoResult r = UpdateHiveFile(path_, kRoot, [](Hive& h) {
+      h.SetString("Software\\Vantrel", "v", "new");
+      return true;
+    });
+    ASSERT_TRUE(r.ok()) << r.Message();
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(fs::read_symlink(path_), "../dotfiles/middle");
+    EXPECT_TRUE(fs::is_symlink(dotfiles + "/middle"));
+    EXPECT_EQ(ReadFile(target), FormatRegText(OneValue("new"), kRoot));
+    EXPECT_EQ(Mode(target), 0600u);
+    // The temporary file lived beside the target, so the rename was one step.
+    for (const auto& e : fs::directory_iterator(dotfiles))
+      EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos);
+  }
+}
+
+// The lock file beside HKCU.reg is ours to create; a link planted there
+// must not make us create (or truncate) whatever it names.
+TEST_F(HiveFileTest, TheLockFileIsNeverOpenedThroughALink) {
+  fs::create_directories(dir_);
+  const std::string victim = root_ + "/victim";
+  fs::create_symlink(victim, path_ + ".lock");
+  IoResult r = UpdateHiveFile(path_, kRoot, [](Hive& h) {
+    h.SetString("Software\\Vantrel", "v", "x");
+    return true;
+  });
+  EXPECT_EQ(r.err, ELOOP);
+  EXPECT_NE(r.Message().find("lock file"), std::string::npos) << r.Message();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+// Each damage is kept: a second damaged file does not overwrite the first copy.
+TEST_F(HiveFileTest, EveryDamagedFileGetsACopyOfItsOwn) {
+  const std::string head = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n";
+  fs::create_directories(dir_);
+  std::vector<std::string> damaged;
+  std::vector<std::string> reported;
+  for (int i = 0; i < 3; ++i) {
+    damaged.push_back(head + "\"torn" + std::to_string(i) + "\"=\"");
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << damaged.back();
+    std::string aside;
+    IoResult r = UpdateHiveFile(
+        path_, kRoot,
+        [](Hive& h) {
+          h.SetString("K", "v", "x");
+          return true;
+        },
+        DefaultFileOps(), &aside);
+    ASSERT_TRUE(r.ok()) << r.Message();
+    reported.push_back(aside);
+  }
+  EXPECT_EQ(reported, (std::vector<std::string>{path_ + ".damaged", path_ + ".damaged.2",
+                                                path_ + ".damaged.3"}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFile(reported[i]), damaged[i]);
+  // A whole file is no damage: nothing more is set aside.
+  std::string aside = "unset";
+  ASSERT_TRUE(UpdateHiveFile(
+                  path_, kRoot, [](Hive&) { return true; }, DefaultFileOps(), &aside)
+                  .ok());
+  EXPECT_EQ(aside, "");
 }
 
 TEST_F(HiveFileTest, NoChangeWritesNothing) {

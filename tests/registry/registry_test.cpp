@@ -3,17 +3,24 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "registry/hive_file.h"
 #include "registry/locations.h"
 
 namespace vcl::testing {
@@ -153,6 +160,142 @@ TEST_F(RegistryTest, WritesThatCannotHappenRaiseNamingTheValue) {
   } catch (const ERegistryException& e) {
     EXPECT_EQ(e.Message(), "Failed to set data for 'COM Last Opened'");
   }
+}
+
+// A save that fails says why: in the exception (the box's second line) and
+// on standard error. Each way runs in a child of its own, which may drop
+// root (a read-only folder stops no root) or mount a full disk privately.
+struct SaveFault {
+  const char* name;
+  const char* reason;
+  // Makes the fault in the child around the folder `config`; false: not here.
+  std::function<bool(const std::string& config)> make;
+};
+
+bool DropRoot() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+const SaveFault kSaveFaults[] = {
+    {"read-only folder", "Permission denied",
+     [](const std::string& config) {
+       // Every user may enter and read; nobody may add a file.
+       chmod(fs::path(config).parent_path().c_str(), 0755);
+       chmod(config.c_str(), 0555);
+       return DropRoot();
+     }},
+    {"full disk", "No space left on device",
+     [](const std::string& config) {
+       if (unshare(CLONE_NEWNS) != 0) return false;
+       if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+       if (mount("tmpfs", config.c_str(), "tmpfs", 0, "size=8k") != 0) return false;
+       // The hive is there; the rest of the disk is taken.
+       std::ofstream(config + "/HKCU.reg", std::ios::binary)
+           << "Windows Registry Editor Version 5.00\r\n";
+       std::ofstream filler(config + "/filler", std::ios::binary);
+       const std::string block(512, 'x');
+       while (filler.write(block.data(), block.size())) filler.flush();
+       return true;
+     }},
+};
+
+class SaveFaults : public RegistryTest, public ::testing::WithParamInterface<SaveFault> {};
+
+INSTANTIATE_TEST_SUITE_P(Ways, SaveFaults, ::testing::ValuesIn(kSaveFaults), [](const auto& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+});
+
+TEST_P(SaveFaults, AFailedSaveSaysWhyInTheExceptionAndOnStandardError) {
+  fs::create_directories(config_);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Standard error and the exception's detail go up the pipe.
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    if (!GetParam().make(config_)) _exit(77);
+    TRegistry reg;
+    try {
+      reg.WriteStrings({{kPortKey, kPortValue, "\\\\.\\COM3"}, {kBaudKey, kBaudValue, "9600"}});
+    } catch (const ERegistryException& e) {
+      const std::string line = "detail: " + e.Detail() + "\nmessage: " + e.Message() + "\n";
+      (void)!write(2, line.data(), line.size());
+      _exit(0);
+    }
+    _exit(3);  // the save went through
+  }
+  close(pipeFds[1]);
+  std::string out;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot make the fault here: " << out;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  const std::string reason = GetParam().reason;
+  EXPECT_NE(out.find("message: Failed to set data for 'COM Last Opened'"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("detail: " + hive_ + ": "), std::string::npos) << out;
+  EXPECT_NE(out.find(reason + "\nmessage"), std::string::npos) << out;
+  // The line on standard error names the file and the reason too.
+  EXPECT_NE(out.find(": cannot save " + hive_ + ": "), std::string::npos) << out;
+  EXPECT_NE(out.find(reason + "\ndetail"), std::string::npos) << out;
+}
+
+// Port and baud rate are one change: two programs saving at once never
+// leave one's port beside the other's rate, at any moment.
+TEST_F(RegistryTest, PortAndBaudAreOneChange) {
+  constexpr int kSaves = 40;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      for (int i = 0; i < kSaves; ++i) {
+        const String tag = std::to_string(c) + "_" + std::to_string(i);
+        TRegistry reg;
+        try {
+          reg.WriteStrings({{kPortKey, kPortValue, "port" + tag}, {kBaudKey, kBaudValue, tag}});
+        } catch (const ERegistryException&) {
+          _exit(1);
+        }
+      }
+      _exit(0);
+    }
+  }
+  int mixed = 0, seen = 0;
+  auto look = [&] {
+    const registry::Hive hive = registry::LoadHiveFile(hive_, "HKEY_CURRENT_USER").hive;
+    const registry::Key* port = hive.FindKey(kPortKey);
+    const registry::Key* baud = hive.FindKey(kBaudKey);
+    if (!port || !baud) return;
+    ++seen;
+    const registry::Value* p = registry::FindValue(*port, kPortValue);
+    const registry::Value* b = registry::FindValue(*baud, kBaudValue);
+    if (!p || !b || p->data != "port" + b->data) ++mixed;
+  };
+  for (int alive = 2; alive > 0;) {
+    look();
+    for (pid_t& child : children) {
+      int status = 0;
+      if (child > 0 && waitpid(child, &status, WNOHANG) == child) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        child = -1;
+        --alive;
+      }
+    }
+  }
+  look();
+  EXPECT_GT(seen, 0);
+  EXPECT_EQ(mixed, 0) << "of " << seen << " looks";
 }
 
 TEST_F(RegistryTest, WritesNeedAKeyOpenForWriting) {

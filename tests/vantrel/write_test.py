@@ -1,13 +1,16 @@
 """vantrel write against emulated adapters: what goes over the wire, what the
 adapter holds afterwards, and how a refusal shows."""
 
+import json
 import os
 import re
+import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vantrel_env import Bench, settings_of  # noqa: E402
+from vantrel_env import Bench, binary, settings_of  # noqa: E402
 
 # Second-generation setting requests by their first two bytes (opcode, n).
 SETTING_HEADS = [b"\x01\x0d", b"\x04\x0e", b"\x0a\x03", b"\x07\x1f", b"\x14\x01"]
@@ -74,6 +77,32 @@ class FirstGeneration(unittest.TestCase):
                 self.assertIs(data["restarted"], False)
                 self.assertNotIn(b"ATINI#", e.received(), "half-taken settings are not restarted")
                 self.assertIn("not confirmed", err)
+
+    def test_a_setting_whose_command_never_went_out_is_not_sent(self):
+        # DN goes out and is never answered; while the tool waits for it the
+        # adapter goes away, so the PIN that waited behind it is never sent.
+        with Bench() as b:
+            e = b.emulator(1, 1, ["--silent-set", "DN"])
+            env = dict(os.environ, XDG_CONFIG_HOME=b.config_home)
+            tool = subprocess.Popen(
+                [binary("vantrel"), "write", "COM1", "DN=Gone", "PC=2468", "--generation", "1",
+                 "--baud", "115200", "--json"],
+                env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            try:
+                deadline = time.monotonic() + 10
+                while b"ATSDNGone#" not in e.received():
+                    self.assertLess(time.monotonic(), deadline, "DN never went out")
+                    time.sleep(0.01)
+                e.stop()
+                out, err = tool.communicate(timeout=30)
+            finally:
+                if tool.poll() is None:
+                    tool.kill()
+                    tool.wait()
+            self.assertEqual(tool.returncode, 1, err)
+            results = {w["key"]: w["result"] for w in json.loads(out)["written"]}
+            self.assertEqual(results, {"DN": "unconfirmed", "PC": "not_sent"})
+            self.assertNotIn(b"ATSPC", e.received())
 
     def test_several_ports_get_the_same_settings(self):
         with Bench() as b:

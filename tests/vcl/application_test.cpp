@@ -31,6 +31,16 @@ TEST_F(ApplicationTest, ExceptionInAHandlerReachesTheExceptionBoxAndTheProgramGo
   EXPECT_EQ(box.text, "'abc' is not a valid integer value.");
   EXPECT_EQ(box.caption, "Test");
   EXPECT_EQ(box.flags, MB_OK | MB_ICONERROR);
+  EXPECT_EQ(box.detail, "");
+}
+
+// An exception that knows why (a registry save's reason) says it on the box's second line.
+TEST_F(ApplicationTest, AnExceptionsReasonIsTheBoxesSecondLine) {
+  app().Deliver(
+      [] { throw ERegistryException("Failed to set data for 'v'", "HKCU.reg: No space left"); });
+  ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
+  EXPECT_EQ(app().MessageBoxesShown()[0].text, "Failed to set data for 'v'");
+  EXPECT_EQ(app().MessageBoxesShown()[0].detail, "HKCU.reg: No space left");
 }
 
 TEST_F(ApplicationTest, ExceptionBoxText) {

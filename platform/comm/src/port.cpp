@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <set>
 
 #include "comm/com_names.h"
 #include "comm/testing/backend.h"
@@ -46,7 +47,20 @@ int UnresolvedErrno(const std::string& name) {
   return stat(name.c_str(), &st) == 0 ? ENOTTY : ENOENT;
 }
 
+// Every open Port, for ReleaseAllPorts.
+std::mutex openPortsMutex;
+std::set<Port*> openPorts;
+bool allReleased = false;  // guarded by openPortsMutex
+
 }  // namespace
+
+void ReleaseAllPorts() {
+  std::lock_guard lock(openPortsMutex);
+  allReleased = true;
+  for (Port* port : openPorts) port->Release();
+  openPorts.clear();
+  detail::Trace("every port released");
+}
 
 Port::Port() = default;
 Port::~Port() { Close(); }
@@ -78,6 +92,14 @@ Status Port::Open(const std::string& name) {
     NoteFailure({"open", name_, device_, s, false});
     return s;
   }
+  {
+    std::lock_guard ports(openPortsMutex);
+    if (allReleased) {
+      backend->Close();
+      return Status::Of(ErrorKind::InUse, ECANCELED);
+    }
+    openPorts.insert(this);
+  }
   backend_ = std::move(backend);
   closing_ = false;
   return Status::Ok();
@@ -89,6 +111,14 @@ bool Port::IsOpen() const {
 }
 
 void Port::Close() {
+  {
+    std::lock_guard ports(openPortsMutex);
+    openPorts.erase(this);
+  }
+  Release();
+}
+
+void Port::Release() {
   {
     // Wake a waiting reader first, or the exclusive lock below would wait on it.
     std::shared_lock lock(mutex_);

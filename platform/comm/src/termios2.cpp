@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "comm/testing/os.h"
 
@@ -33,6 +34,29 @@ void Raw(termios2& t) {
   t.c_cflag |= CLOCAL | CREAD;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
+}
+
+// The rates with a Bxxx code of their own. Set as BOTHER they work as well,
+// but tools that read the line through the old termios (stty, most terminal
+// programs) see no speed at all ("speed 0").
+struct StandardRate {
+  int rate;
+  tcflag_t code;
+};
+constexpr StandardRate kStandardRates[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000}};
+
+tcflag_t SpeedCode(int rate) {
+  for (const StandardRate& r : kStandardRates)
+    if (r.rate == rate) return r.code;
+  return BOTHER;
 }
 
 tcflag_t SizeFlag(int dataBits) {
@@ -115,7 +139,8 @@ Status WriteLine(int fd, const LineSettings& settings, bool pseudoTerminal) {
   termios2 t = before;
   Raw(t);
   t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
-  t.c_cflag |= SizeFlag(settings.dataBits) | ParityFlags(settings.parity) | BOTHER;
+  t.c_cflag |=
+      SizeFlag(settings.dataBits) | ParityFlags(settings.parity) | SpeedCode(settings.baudRate);
   if (settings.stopBits == StopBits::Two) t.c_cflag |= CSTOPB;
   if (settings.rtsCts) t.c_cflag |= CRTSCTS;
   // Input speed B0 in CIBAUD: the input runs at the output speed.
@@ -136,6 +161,24 @@ Status ReadLine(int fd, LineSettings& settings) {
   if (Status s = Get(fd, t); !s) return s;
   settings = Decode(t);
   return Status::Ok();
+}
+
+static_assert(sizeof(termios2) <= sizeof(FoundLine::raw));
+
+Status SaveLine(int fd, FoundLine& found) {
+  termios2 t{};
+  found.valid = false;
+  if (Status s = Get(fd, t); !s) return s;
+  std::memcpy(found.raw, &t, sizeof t);
+  found.valid = true;
+  return Status::Ok();
+}
+
+Status RestoreLine(int fd, const FoundLine& found) {
+  if (!found.valid) return Status::Ok();
+  termios2 t;
+  std::memcpy(&t, found.raw, sizeof t);
+  return Set(fd, t);
 }
 
 }  // namespace comm::detail

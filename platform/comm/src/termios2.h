@@ -9,12 +9,24 @@ namespace comm::detail {
 // CLOCAL|CREAD, VMIN = VTIME = 0; speed and framing stay as they are.
 Status MakeRaw(int fd);
 
-// Sets the line and reads it back: a setting the device silently dropped is
-// Unsupported, and the previous settings are put back. On a pseudo-terminal
-// data bits and parity are not compared (see IsPseudoTerminal).
+// Sets the line and reads it back (a standard rate in its Bxxx form, so that
+// stty and other termios users read it; any other as BOTHER): a setting the device silently dropped
+// is Unsupported, and the previous settings are put back. On a pseudo-terminal data bits and parity
+// are not compared (see IsPseudoTerminal).
 Status WriteLine(int fd, const LineSettings& settings, bool pseudoTerminal);
 
 // What the device holds now.
 Status ReadLine(int fd, LineSettings& settings);
+
+// The line exactly as the device held it (every flag, the control characters
+// and the speed in the form it was set: a standard rate as its Bxxx code, a
+// custom one as BOTHER), kept to be put back unchanged. Opaque here, since
+// termios2 cannot be named beside <termios.h>.
+struct FoundLine {
+  alignas(8) unsigned char raw[64];
+  bool valid = false;
+};
+Status SaveLine(int fd, FoundLine& found);
+Status RestoreLine(int fd, const FoundLine& found);
 
 }  // namespace comm::detail

@@ -19,6 +19,7 @@
 #include "comm/testing/os.h"
 #include "quirks.h"
 #include "termios2.h"
+#include "trace.h"
 
 namespace comm {
 
@@ -29,15 +30,19 @@ constexpr int kGoneBackoffMaxMs = 100;
 
 class TermiosBackend final : public Backend {
  public:
-  TermiosBackend(int fd, int wakeFd, bool pseudoTerminal)
-      : fd_(fd), wakeFd_(wakeFd), pseudoTerminal_(pseudoTerminal) {}
+  TermiosBackend(int fd, int wakeFd, bool pseudoTerminal, const detail::FoundLine& found)
+      : fd_(fd), wakeFd_(wakeFd), pseudoTerminal_(pseudoTerminal), found_(found) {}
   ~TermiosBackend() override { Close(); }
 
+  // Puts back what the open changed, so the next user (stty, another
+  // program, the same one as another user) finds the port as we did.
   void Close() override {
     if (fd_ < 0) return;
     Os& os = CurrentOs();
     // Explicitly, not left to HUPCL: the driver may have it off.
     SetDtr(false);
+    if (Status s = detail::RestoreLine(fd_, found_); !s)
+      detail::Trace("line settings as found: not put back: " + detail::TraceText(s));
     os.Ioctl(fd_, TIOCNXCL, nullptr);
     os.Close(fd_);  // also drops the flock
     os.Close(wakeFd_);
@@ -210,6 +215,7 @@ class TermiosBackend final : public Backend {
   int fd_;
   int wakeFd_;
   const bool pseudoTerminal_;
+  const detail::FoundLine found_;  // the line before raw mode and our settings
   mutable std::atomic<bool> gone_{false};
   int backoffMs_ = 0;  // only the waiting thread touches it
 };
@@ -266,14 +272,20 @@ Status OpenTermios(const std::string& path, std::unique_ptr<Backend>& out) {
   if (os.Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return Status::FromErrno(errno);
   if (os.Ioctl(fd.get(), TIOCEXCL, nullptr) != 0) return Status::FromErrno(errno);
   ExclusiveGuard exclusive(fd.get());
+  detail::FoundLine found;
+  if (Status s = detail::SaveLine(fd.get(), found); !s) return s;
   if (Status s = detail::MakeRaw(fd.get()); !s) return s;
 
   FdGuard wake(os.EventFd());
-  if (wake.get() < 0) return Status::FromErrno(errno);
+  if (wake.get() < 0) {
+    const int err = errno;
+    detail::RestoreLine(fd.get(), found);
+    return Status::FromErrno(err);
+  }
 
   bool pseudoTerminal = detail::IsPseudoTerminal(st.st_rdev);
   exclusive.release();
-  out = std::make_unique<TermiosBackend>(fd.release(), wake.release(), pseudoTerminal);
+  out = std::make_unique<TermiosBackend>(fd.release(), wake.release(), pseudoTerminal, found);
   return Status::Ok();
 }
 

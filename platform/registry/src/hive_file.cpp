@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <thread>
 
@@ -21,6 +22,7 @@ constexpr mode_t kFileMode = 0600;
 constexpr mode_t kDirMode = 0700;
 constexpr std::string_view kTempInfix = ".tmp.";
 constexpr auto kLockPatience = std::chrono::seconds(2);
+constexpr int kMaxLinkHops = 40;  // as the kernel allows
 
 IoResult Fail(const char* step) { return {errno ? errno : EIO, step}; }
 
@@ -176,6 +178,7 @@ LoadedHive LoadWithText(const std::string& path, std::string_view rootName, std:
   }
   ParsedHive parsed = ParseRegText(text, rootName);
   loaded.hive = std::move(parsed.hive);
+  loaded.foreign = std::move(parsed.foreign);
   loaded.complete = parsed.complete;
   loaded.badLine = parsed.badLine;
   return loaded;
@@ -186,7 +189,8 @@ LoadedHive LoadWithText(const std::string& path, std::string_view rootName, std:
 class LockFile {
  public:
   explicit LockFile(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
+    // Never through a link: a planted one would make us create its target.
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kFileMode);
     if (fd_ < 0) {
       result_ = Fail("open lock file");
       return;
@@ -226,6 +230,41 @@ void RemoveStaleTemps(const std::string& path, FileOps& ops) {
   closedir(d);
 }
 
+// Where a save of `path` goes: `path` itself, or the file at the end of its
+// chain of links (a dotfiles setup), so that a link stays a link. Only a
+// regular file, or nothing yet, is written through: a link to a device or a
+// FIFO is no hive of ours, and the link itself is what gets replaced.
+IoResult SaveTarget(const std::string& path, std::string& target) {
+  std::string at = path;
+  for (int hops = 0; hops < kMaxLinkHops; ++hops) {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink(at.c_str(), buffer, sizeof buffer);
+    if (n < 0) {  // no link: the end of the chain
+      struct stat st;
+      const bool fileOrNothing =
+          lstat(at.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
+      target = fileOrNothing ? at : path;
+      return {};
+    }
+    if (static_cast<size_t>(n) == sizeof buffer) return {ENAMETOOLONG, "follow link"};
+    std::string next(buffer, static_cast<size_t>(n));
+    at = next[0] == '/' ? next : DirOf(at) + "/" + next;
+  }
+  return {ELOOP, "follow link"};
+}
+
+// The first of <file>.damaged, <file>.damaged.2, ... that is not there.
+// Called under the lock, so no other change of ours takes it meanwhile.
+std::string FreeDamagedName(const std::string& file) {
+  const std::string first = file + ".damaged";
+  struct stat st;
+  if (lstat(first.c_str(), &st) != 0) return first;
+  for (int n = 2;; ++n) {
+    std::string name = first + "." + std::to_string(n);
+    if (lstat(name.c_str(), &st) != 0) return name;
+  }
+}
+
 }  // namespace
 
 int FileOps::Open(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
@@ -260,28 +299,33 @@ IoResult SaveHiveFile(const std::string& path, const Hive& hive, std::string_vie
 }
 
 IoResult UpdateHiveFile(const std::string& path, std::string_view rootName,
-                        const std::function<bool(Hive&)>& change, FileOps& ops) {
+                        const std::function<bool(Hive&)>& change, FileOps& ops,
+                        std::string* setAside) {
+  if (setAside) setAside->clear();
   if (IoResult r = MakeDirs(DirOf(path), ops); !r.ok()) return r;
   LockFile lock(path + ".lock");
   if (!lock.result().ok()) return lock.result();
-  RemoveStaleTemps(path, ops);
+  std::string target;
+  if (IoResult r = SaveTarget(path, target); !r.ok()) return r;
+  RemoveStaleTemps(target, ops);
 
   std::string text;
   bool whole = false;
-  LoadedHive loaded = LoadWithText(path, rootName, text, whole);
+  LoadedHive loaded = LoadWithText(target, rootName, text, whole);
   if (!loaded.read.ok()) return loaded.read;  // replacing it would lose what we could not read
   if (!change(loaded.hive)) return {};
   if (loaded.exists && !loaded.complete) {
     // What did not parse is dropped by the rewrite; keep it for the user.
     // What was not read at all (a FIFO, a huge file) is moved aside whole.
-    const std::string aside = path + ".damaged";
+    const std::string aside = FreeDamagedName(target);
     if (whole) {
       if (IoResult r = SaveBytes(aside, text, ops); !r.ok()) return r;
-    } else if (ops.Rename(path.c_str(), aside.c_str()) != 0) {
+    } else if (ops.Rename(target.c_str(), aside.c_str()) != 0) {
       return Fail("move aside the damaged file");
     }
+    if (setAside) *setAside = aside;
   }
-  return SaveBytes(path, FormatRegText(loaded.hive, rootName), ops);
+  return SaveBytes(target, FormatRegText(loaded.hive, rootName, loaded.foreign), ops);
 }
 
 }  // namespace registry

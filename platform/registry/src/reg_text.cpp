@@ -1,6 +1,7 @@
 #include "registry/reg_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace registry {
@@ -99,8 +100,10 @@ std::optional<std::string> ParseHexString(std::string_view s) {
   return out;
 }
 
-// The types we only carry along: dword:xxxxxxxx, hex:..., hex(n):...
+// The types we only carry along: dword:xxxxxxxx, hex:..., hex(n):..., and
+// "-", the deletion of the value when the file is imported.
 bool IsOtherTypeData(std::string_view s) {
+  if (s == "-") return true;
   if (s.substr(0, 6) == "dword:") {
     s.remove_prefix(6);
     return s.size() == 8 &&
@@ -165,10 +168,20 @@ std::string_view NextLine(std::string_view& text, std::string& joined, int& line
 
 }  // namespace
 
-std::string FormatRegText(const Hive& hive, std::string_view rootName) {
+std::string FormatRegText(const Hive& hive, std::string_view rootName,
+                          const ForeignSections& foreign) {
   std::string out(kRegHeader);
   out += kNewline;
-  for (const Key& key : hive.Keys()) {
+  auto foreignUpTo = [&, next = foreign.begin()](size_t keys) mutable {
+    for (; next != foreign.end() && next->afterKeys <= keys; ++next) {
+      out += kNewline;
+      out += next->text;
+      out += kNewline;
+    }
+  };
+  for (size_t i = 0; i < hive.Keys().size(); ++i) {
+    const Key& key = hive.Keys()[i];
+    foreignUpTo(i);
     out += kNewline;
     out += '[';
     out += rootName;
@@ -186,6 +199,7 @@ std::string FormatRegText(const Hive& hive, std::string_view rootName) {
       out += kNewline;
     }
   }
+  foreignUpTo(SIZE_MAX);
   out += kNewline;
   return out;
 }
@@ -205,10 +219,23 @@ ParsedHive ParseRegText(std::string_view text, std::string_view rootName) {
 
   enum class Section { None, Ours, Foreign } section = Section::None;
   std::string keyPath;
+  const char* const end = text.data() + text.size();
+  const char* foreignStart = nullptr;  // where the foreign section being read began
+  const char* foreignEnd = nullptr;    // after its last line that is not blank
+  auto endForeign = [&] {
+    if (!foreignStart) return;
+    std::string_view kept(foreignStart, static_cast<size_t>(foreignEnd - foreignStart));
+    while (!kept.empty() && (kept.back() == '\n' || kept.back() == '\r')) kept.remove_suffix(1);
+    result.foreign.push_back({result.hive.Keys().size(), std::string(kept)});
+    foreignStart = nullptr;
+  };
   while (!text.empty()) {
+    const char* lineStart = text.data();
     std::string_view line = NextLine(text, joined, lineNo);
-    if (line.empty() || line.front() == ';') continue;
+    const char* lineEnd = text.empty() ? end : text.data();
+    if (line.empty()) continue;
     if (line.front() == '[') {
+      endForeign();
       if (line.back() != ']') return fail();
       std::string_view full = line.substr(1, line.size() - 2);
       if (full.size() >= rootName.size() && SameName(full.substr(0, rootName.size()), rootName) &&
@@ -217,14 +244,22 @@ ParsedHive ParseRegText(std::string_view text, std::string_view rootName) {
         result.hive.CreateKey(keyPath);
         section = Section::Ours;
       } else {
-        section = Section::Foreign;
+        section = Section::Foreign;  // another root's, or a deletion: not ours to read
+        foreignStart = lineStart;
+        foreignEnd = lineEnd;
       }
       continue;
     }
+    if (section == Section::Foreign) {
+      foreignEnd = lineEnd;
+      continue;
+    }
+    if (line.front() == ';') continue;
     auto value = ParseValueLine(line);
     if (!value || section == Section::None) return fail();
-    if (section == Section::Ours) result.hive.SetValue(keyPath, std::move(*value));
+    result.hive.SetValue(keyPath, std::move(*value));
   }
+  endForeign();
   return result;
 }
 

@@ -381,7 +381,8 @@ void TApplication::ShowException(const std::exception& e) {
   // The library ends the message with a full stop unless it ends in punctuation.
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
   String caption = title_.empty() ? String(program_invocation_short_name) : title_;
-  MessageBox(text, caption, MB_OK | MB_ICONERROR);
+  const auto* ours = dynamic_cast<const Exception*>(&e);
+  ShowMessageBox({text, caption, MB_OK | MB_ICONERROR, true, ours ? ours->Detail() : String()});
 }
 
 void TApplication::Deliver(const std::function<void()>& fn) {

@@ -1,6 +1,8 @@
 #include "vcl/Registry.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 
 #include "registry/hive_file.h"
 #include "registry/locations.h"
@@ -11,6 +13,27 @@ namespace {
 
 std::string_view RootName(HKEY root) {
   return root == HKEY_LOCAL_MACHINE ? registry::kLocalMachineRoot : registry::kCurrentUserRoot;
+}
+
+// One line on standard error, in one write so that threads never interleave.
+void Tell(const std::string& what) {
+  const std::string line = std::string(program_invocation_short_name) + ": " + what + "\n";
+  fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// A change of the user's file; a damaged file set aside, or a change that
+// failed, is told on standard error. Returns the reason of a failure, "" on success.
+std::string Update(const std::string& hivePath, HKEY root,
+                   const std::function<bool(registry::Hive&)>& change, int& err) {
+  std::string aside;
+  registry::IoResult r = registry::UpdateHiveFile(hivePath, RootName(root), change,
+                                                  registry::DefaultFileOps(), &aside);
+  if (!aside.empty()) Tell(hivePath + " did not read whole; kept as it was in " + aside);
+  err = r.err;
+  if (r.ok()) return {};
+  const std::string reason = hivePath + ": " + r.Message();
+  Tell("cannot save " + reason);
+  return reason;
 }
 
 }  // namespace
@@ -56,14 +79,17 @@ bool TRegistry::Open(const String& key, bool canCreate, bool readOnly) {
       lastError_ = ENOENT;
       return false;
     }
-    registry::IoResult r =
-        registry::UpdateHiveFile(hivePath, RootName(root_), [&](registry::Hive& h) {
+    int err = 0;
+    Update(
+        hivePath, root_,
+        [&](registry::Hive& h) {
           if (!h.KeyExists(path)) h.CreateKey(path);
           hive = h;
           return true;
-        });
-    if (!r.ok()) {
-      lastError_ = r.err;
+        },
+        err);
+    if (err != 0) {
+      lastError_ = err;
       return false;
     }
   }
@@ -106,22 +132,51 @@ String TRegistry::ReadString(const String& Name) const {
 }
 
 void TRegistry::WriteString(const String& Name, const String& Value) {
-  auto fail = [&](int err) {
+  auto fail = [&](int err, const String& reason) {
     lastError_ = err;
-    throw ERegistryException("Failed to set data for '" + Name + "'");
+    throw ERegistryException("Failed to set data for '" + Name + "'", reason);
   };
-  if (!open_ || !writable_) fail(EACCES);
-  if (!registry::ValidValueName(Name)) fail(EINVAL);
+  if (!open_ || !writable_) fail(EACCES, "no key is open for writing");
+  if (!registry::ValidValueName(Name)) fail(EINVAL, "a value name holds no line break");
 
   registry::Key written;
-  registry::IoResult r =
-      registry::UpdateHiveFile(hivePath_, RootName(root_), [&](registry::Hive& h) {
+  int err = 0;
+  const std::string reason = Update(
+      hivePath_, root_,
+      [&](registry::Hive& h) {
         h.SetString(path_, Name, Value);
         written = *h.FindKey(path_);
         return true;
-      });
-  if (!r.ok()) fail(r.err);
+      },
+      err);
+  if (err != 0) fail(err, reason);
   key_ = std::move(written);
+}
+
+void TRegistry::WriteStrings(const std::vector<KeyValue>& values) {
+  if (values.empty()) return;
+  auto fail = [&](int err, const String& reason) {
+    lastError_ = err;
+    throw ERegistryException("Failed to set data for '" + values.front().name + "'", reason);
+  };
+  if (root_ == HKEY_LOCAL_MACHINE) fail(EACCES, "the local machine's keys are read only");
+  std::vector<String> paths;
+  for (const KeyValue& v : values) {
+    paths.push_back(Resolve(v.key));
+    if (!registry::ValidKeyPath(paths.back()) || !registry::ValidValueName(v.name))
+      fail(EINVAL, "not a key and value name the file can hold");
+  }
+  const std::string hivePath = registry::UserHivePath(registry::CurrentRoots());
+  int err = 0;
+  const std::string reason = Update(
+      hivePath, root_,
+      [&](registry::Hive& h) {
+        for (size_t i = 0; i < values.size(); ++i)
+          h.SetString(paths[i], values[i].name, values[i].value);
+        return true;
+      },
+      err);
+  if (err != 0) fail(err, reason);
 }
 
 std::vector<String> TRegistry::GetValueNames() const {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/Rates.h"
+
 namespace protocol {
 
 namespace op {
@@ -33,7 +35,8 @@ std::string UartSetting(int baudCode, int stopBitsCode, int parityCode);
 std::string NameSetting(const std::string& name);
 std::string FlowSetting(bool on);
 
-// The UART panel's two baud lists (legacy: item index == baud code).
+// The UART panel's two baud lists from the rate table (legacy: item index ==
+// baud code, item 0 "" for "not set"; the other: every rate, rising).
 const std::vector<std::string>& LegacyBaudItems();
 const std::vector<std::string>& LongBaudItems();
 // List index -> baud code, and back; signed, no range check.
@@ -75,10 +78,5 @@ RoleRecord DecodeRole(const uint8_t* p);
 // 0, and for flow control exactly one byte. A reply without its result byte
 // counts as not stored.
 bool SettingStored(uint8_t opcode, uint8_t n, const uint8_t* p);
-
-// Baud rate of a baud code (0 for "not set" and codes outside the table),
-// and the code of a rate (-1 when the firmware's table has none).
-int BaudRateOfCode(int code);
-int BaudCodeOfRate(int rate, bool legacyBaudList);
 
 }  // namespace protocol

@@ -39,6 +39,13 @@ struct PortFailure {
 
 class Backend;  // see comm/testing/backend.h
 
+// Closes every Port of the process that is open, as Close does, and refuses
+// every later Open (InUse, ECANCELED): the way out of a process that is
+// ending, e.g. on SIGINT, while other threads may still use their ports
+// (their calls then fail as on a closed port). Any thread; not from a
+// signal handler.
+void ReleaseAllPorts();
+
 class Port {
  public:
   Port();
@@ -50,9 +57,11 @@ class Port {
   // O_NONBLOCK. `name` is "COMn", "\\.\COMn" or an absolute tty path.
   Status Open(const std::string& name);
   bool IsOpen() const;
-  // Lowers DTR, wakes any waiter, closes. Does nothing when closed. May be
-  // called while another thread is inside WaitForInput, Read or Write; it
-  // waits for that call to return.
+  // Puts back what Open changed and closes: DTR lowered, the line settings
+  // exactly as Open found them (in the form it found them, so stty reads the
+  // same), the exclusive claim and the locks given up. Wakes any waiter
+  // first. Does nothing when closed. May be called while another thread is
+  // inside WaitForInput, Read or Write; it waits for that call to return.
   void Close();
 
   Status Configure(const LineSettings& settings);
@@ -84,6 +93,8 @@ class Port {
  private:
   Status Note(const char* operation, Status s) const;
   void NoteFailure(PortFailure failure) const;
+  void Release();  // Close, without the list of open ports
+  friend void ReleaseAllPorts();
 
   // Open/Close take it exclusively, every other call shared, so Close never
   // pulls the device from under a waiting reader.

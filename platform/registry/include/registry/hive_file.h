@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "registry/hive.h"
+#include "registry/reg_text.h"
 
 namespace registry {
 
@@ -32,12 +33,13 @@ struct IoResult {
   int err = 0;            // errno of the failed step; 0 on success
   const char* step = "";  // "write temporary file", ... for diagnostics
   bool ok() const { return err == 0; }
-  std::string Message() const;  // "rename over HKCU.reg: No space left on device"
+  std::string Message() const;  // "rename over the file: No space left on device"
 };
 
 struct LoadedHive {
   Hive hive;
-  IoResult read;  // a missing file reads as an empty hive, without error
+  ForeignSections foreign;  // kept as they were by every change
+  IoResult read;            // a missing file reads as an empty hive, without error
   bool exists = false;
   bool complete = true;  // false: damaged or truncated, read up to `badLine`
   int badLine = 0;
@@ -51,11 +53,16 @@ IoResult SaveHiveFile(const std::string& path, const Hive& hive, std::string_vie
                       FileOps& ops = DefaultFileOps());
 
 // Loads, lets `change` edit the hive and saves it if `change` returns true,
-// all under a lock file beside `path` so that two processes' changes do not
-// overwrite each other. Removes temporary files a crash left behind. A file
-// that exists but cannot be read is never replaced; a damaged one is first
-// copied to `path`.damaged.
+// all under a lock file beside `path` (never a link) so that two processes'
+// changes do not overwrite each other. Removes temporary files a crash left
+// behind. What the file holds that is not ours (foreign sections, deletion
+// lines) is written back as it was. A `path` that is a symbolic link stays
+// one: the file it leads to is replaced. A file that exists but cannot be
+// read is never replaced; a damaged one is first kept beside it as
+// <file>.damaged, or .damaged.2, .damaged.3, ... when earlier copies are there.
+// `setAside`, when given, says where a damaged file was kept ("" if none was).
 IoResult UpdateHiveFile(const std::string& path, std::string_view rootName,
-                        const std::function<bool(Hive&)>& change, FileOps& ops = DefaultFileOps());
+                        const std::function<bool(Hive&)>& change, FileOps& ops = DefaultFileOps(),
+                        std::string* setAside = nullptr);
 
 }  // namespace registry

@@ -37,8 +37,16 @@ class TRegistry : public TObject {
   // "" when no key is open, the value is missing, or it is not a string.
   String ReadString(const String& Name) const;
   // Raises ERegistryException "Failed to set data for '<Name>'" when no key is
-  // open for writing or the hive file cannot be written; LastError() says why.
+  // open for writing or the hive file cannot be written; LastError() says why,
+  // and so do the exception's Detail() and a line on standard error.
   void WriteString(const String& Name, const String& Value);
+  // Several values, each in its key (relative as in OpenKey, created when
+  // missing), written as one change of the file: another process reads all
+  // of them or none. Raises as WriteString, naming the first value.
+  struct KeyValue {
+    String key, name, value;
+  };
+  void WriteStrings(const std::vector<KeyValue>& values);
   // Replaces the list's contents with the open key's value names, in the
   // registry's order (as first written).
   void GetValueNames(TStrings& Strings) const;

@@ -10,12 +10,16 @@ using String = std::string;  // bytes; Latin-1 at the Qt boundary
 
 class Exception : public std::exception {
  public:
-  explicit Exception(String message) : message_(std::move(message)) {}
+  explicit Exception(String message, String detail = {})
+      : message_(std::move(message)), detail_(std::move(detail)) {}
   const String& Message() const { return message_; }
+  // Why, when the message alone does not say: the exception box's second line.
+  const String& Detail() const { return detail_; }
   const char* what() const noexcept override { return message_.c_str(); }
 
  private:
   String message_;
+  String detail_;
 };
 
 class EConvertError : public Exception {
