@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 #include "protocol/Frames.h"
+#include "protocol/Gen2Settings.h"
 
 using namespace vcl;
 using namespace protocol;
@@ -14,8 +15,8 @@ void Result(bool stored, const char* group) {
 }
 
 bool IsResult(uint8_t opcode) {
-  return opcode == op::kRoleResult || opcode == op::kSecurityResult || opcode == op::kNameResult ||
-         opcode == op::kUartResult;
+  const Gen2GroupInfo* g = GroupOfOpcode(opcode);
+  return g && opcode == g->result;
 }
 
 void ShowRole(TForm1& f, const uint8_t* p) {
@@ -34,10 +35,11 @@ void ShowRole(TForm1& f, const uint8_t* p) {
   }
 }
 
-void ShowFlow(TForm1& f, const uint8_t* p) {
-  f.Hw_flow_Chk->SetChecked(p[0] != 0);
+void ShowFlow(TForm1& f, const FlowRecord& flow) {
+  f.Hw_flow_Chk->SetChecked(flow.setting != 0);
   f.Hint_Hw_flow->SetCaption("");
-  if (p[0] != p[1]) f.Hint_Hw_flow->SetCaption("NOTE: Your setting is not in effect now!");
+  if (flow.setting != flow.inForce)
+    f.Hint_Hw_flow->SetCaption("NOTE: Your setting is not in effect now!");
 }
 
 }  // namespace
@@ -55,29 +57,33 @@ void DispatchReply(uint8_t opcode, uint8_t n, const uint8_t* p) {
     case op::kRoleResult:
       Result(SettingStored(opcode, n, p), "Role");
       break;
-    case op::kSecurityQuery:
-      f.Security_Chk->SetChecked(p[0] != 0);
-      f.Security_Pin_Ed->SetText(SecurityPin(p, n));
+    case op::kSecurityQuery: {
+      const SecurityRecord security = DecodeSecurity(p, n);
+      f.Security_Chk->SetChecked(security.secure);
+      f.Security_Pin_Ed->SetText(security.pin);
       break;
+    }
     case op::kSecurityResult:
       Result(SettingStored(opcode, n, p), "Secure");
       break;
     case op::kNameQuery:
-      f.ch_name->SetText(FieldText(p, kNameLength));
+      f.ch_name->SetText(DecodeName(p));
       break;
     case op::kNameResult:
       Result(SettingStored(opcode, n, p), "Local Device Name");
       break;
-    case op::kUartQuery:
-      f.c_baudrate->SetItemIndex(f.BaudCodeToIndex(p[0]));
-      f.c_stop->SetItemIndex(p[1]);
-      f.c_parity->SetItemIndex(p[2]);
+    case op::kUartQuery: {
+      const UartRecord uart = DecodeUart(p);
+      f.c_baudrate->SetItemIndex(f.BaudCodeToIndex(uart.baudCode));
+      f.c_stop->SetItemIndex(uart.stopBitsCode);
+      f.c_parity->SetItemIndex(uart.parityCode);
       break;
+    }
     case op::kUartResult:
       Result(SettingStored(opcode, n, p), "UART");
       break;
     case op::kFlowQuery:
-      ShowFlow(f, p);
+      ShowFlow(f, DecodeFlow(p));
       break;
     case op::kFlowResult:
       if (SettingStored(opcode, n, p))

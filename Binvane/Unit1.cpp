@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ReplyReceiver.h"
+#include "protocol/Frames.h"
 
 namespace binvane_forms {
 extern const char Unit1[];
@@ -59,7 +60,7 @@ void TForm1::FormCreate(TObject*) {
   else
     Com_Baud->SetItemIndex(4);
 
-  ch_name->SetMaxLength(31);
+  ch_name->SetMaxLength(protocol::kNameLength);
   P_Secure->SetFont(Font());
   for (TPanel* p : {P_Role, P_Secure, P_Change_L_Name, P_UART, P_hw_flow, Panel1})
     p->SetAlign(TAlign::alClient);

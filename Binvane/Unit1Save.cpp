@@ -4,6 +4,7 @@
 #include "SerialCom.h"
 #include "Unit1.h"
 #include "protocol/Frames.h"
+#include "protocol/Gen2Settings.h"
 
 using namespace vcl;
 using namespace protocol;
@@ -20,8 +21,25 @@ bool Confirmed() {
                                  MB_YESNO | MB_ICONINFORMATION) == IDYES;
 }
 
-bool Fits(const String& text, size_t min, size_t max) {
-  return text.size() >= min && text.size() <= max;
+// The box of each reason a group cannot be saved.
+const char* FaultText(Gen2Fault fault) {
+  switch (fault) {
+    case Gen2Fault::AddressFormat:
+      return "BD_Address Format Wrong!!";
+    case Gen2Fault::PinFormat:
+      return "Pin Code Format Wrong!!";
+    case Gen2Fault::BaudNotSet:
+      return "Baud Rate Not Set!!";
+    case Gen2Fault::StopBitsNotSet:
+      return "Stop Bit Not Set!!";
+    case Gen2Fault::ParityNotSet:
+      return "Parity Bit Not Set!!";
+    case Gen2Fault::NameFormat:
+      return "Local Device Name Format Wrong!!";
+    case Gen2Fault::None:
+      break;
+  }
+  return "";
 }
 
 }  // namespace
@@ -43,59 +61,51 @@ void TForm1::Button5Click(TObject*) {
     Plain("Please Connect COM Port First!!", "Set Error");
     return;
   }
-  std::string request;
+  // The panel's group as a record, checked as every program checks it.
+  Gen2Group group;
+  Gen2Record record;
   switch (ListBox2->ItemIndex()) {
-    case 0: {
-      bool master = Role_Master_Rd->Checked();
-      bool slave = Role_Slave_Rd->Checked();
-      if ((master && Role_Master_RmtBd_Ed->Text().size() != 12) ||
-          (slave && Role_Slave_RmtBd_Chk->Checked() && Role_Slave_RmtBd_Ed->Text().size() != 12)) {
-        Plain("BD_Address Format Wrong!!", "Error");
-        return;
+    case 0:
+      group = Gen2Group::Role;
+      record.role.master = Role_Master_Rd->Checked();
+      if (record.role.master) {
+        record.role.address = Role_Master_RmtBd_Ed->Text();
+      } else {
+        record.role.discoverable = Role_Slave_Dis_Chk->Checked();
+        record.role.remoteAddressSet = Role_Slave_RmtBd_Chk->Checked();
+        record.role.address = Role_Slave_RmtBd_Ed->Text();
       }
-      request = master ? RoleSetting(true, false, false, Role_Master_RmtBd_Ed->Text())
-                       : RoleSetting(false, Role_Slave_Dis_Chk->Checked(),
-                                     Role_Slave_RmtBd_Chk->Checked(), Role_Slave_RmtBd_Ed->Text());
       break;
-    }
     case 1:
-      if (!Fits(Security_Pin_Ed->Text(), 1, 12)) {
-        Plain("Pin Code Format Wrong!!", "Error");
-        return;
-      }
-      request = SecuritySetting(Security_Chk->Checked(), Security_Pin_Ed->Text());
+      group = Gen2Group::Security;
+      record.security = {Security_Chk->Checked(), Security_Pin_Ed->Text()};
       break;
     case 2:
+      group = Gen2Group::Uart;
       // A box without a selection (its query's answer has not come yet)
       // would send a code the adapter reads as another setting.
-      if (c_baudrate->ItemIndex() < 0 || (LegacyBaudList == 1 && c_baudrate->ItemIndex() == 0)) {
-        Plain("Baud Rate Not Set!!", "Error");
-        return;
-      }
-      if (c_stop->ItemIndex() < 0) {
-        Plain("Stop Bit Not Set!!", "Error");
-        return;
-      }
-      if (c_parity->ItemIndex() < 0) {
-        Plain("Parity Bit Not Set!!", "Error");
-        return;
-      }
-      request = UartSetting(Trans(LegacyBaudList, c_baudrate->ItemIndex()), c_stop->ItemIndex(),
-                            c_parity->ItemIndex());
+      record.uart.baudCode =
+          c_baudrate->ItemIndex() < 0 ? -1 : Trans(LegacyBaudList, c_baudrate->ItemIndex());
+      record.uart.stopBitsCode = c_stop->ItemIndex();
+      record.uart.parityCode = c_parity->ItemIndex();
       break;
     case 3:
-      if (!Fits(ch_name->Text(), 1, 31)) {
-        Plain("Local Device Name Format Wrong!!", "Error");
-        return;
-      }
-      request = NameSetting(ch_name->Text());
+      group = Gen2Group::Name;
+      record.name = ch_name->Text();
       break;
     case 4:
-      request = FlowSetting(Hw_flow_Chk->Checked());
+      group = Gen2Group::Flow;
+      record.flow.setting = Hw_flow_Chk->Checked() ? 1 : 0;
       break;
     default:
       return;
   }
+  if (const Gen2Fault fault = CheckGroup(group, record, LegacyBaudList == 1);
+      fault != Gen2Fault::None) {
+    Plain(FaultText(fault), "Error");
+    return;
+  }
+  const std::string request = GroupRequest(group, record);
   // Built before asking: a reply that comes while the box is open changes
   // the panel, and Yes must send what the user was asked about.
   if (!Confirmed()) return;

@@ -1,6 +1,7 @@
 // COM names and the device map over a device tree the input describes: tty
 // entries in sysfs (with or without a port type), ports-folder links to a
-// few fixed targets, then a name to resolve. Names are kept inside the
+// few fixed targets, lines of the remembered COM numbers, then a name to
+// resolve. Names are kept inside the
 // scratch tree; nothing is ever opened but fake files.
 #include "comm/com_names.h"
 
@@ -56,8 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fs::create_symlink(kTargets[(kind >> 2) % 4], roots.config + "/ports/" + name, ignored);
         break;
       }
-      case 3:  // a ports-folder entry that is no link
-        std::ofstream(roots.config + "/ports/" + name);
+      case 3:
+        if (kind & 0x10) {  // a line of the remembered COM numbers
+          std::ofstream(roots.config + "/com-numbers", std::ios::app) << name << "\n";
+        } else {  // a ports-folder entry that is no link
+          std::ofstream(roots.config + "/ports/" + name);
+        }
         break;
     }
   }
@@ -65,8 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   comm::ParseComName(name);
   // A typed path would be looked at on the real system: only names are resolved.
   if (!name.empty() && name[0] != '/') comm::ResolvePortName(name, roots);
-  for (const comm::ComPort& port : comm::ListComPorts(roots))
-    if (port.number < 1 || port.device.empty()) std::abort();
+  int previous = 0;  // one device per number, ascending
+  for (const comm::ComPort& port : comm::ListComPorts(roots)) {
+    if (port.number <= previous || port.device.empty()) std::abort();
+    previous = port.number;
+  }
   registry::SerialCommMap(roots);
   return 0;
 }

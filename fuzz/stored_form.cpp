@@ -16,8 +16,8 @@ class TFuzzForm : public vcl::TForm {
                           {VCL_FIELD(Panel1), VCL_FIELD(Label1), VCL_FIELD(ComboBox1),
                            VCL_FIELD(BitBtn1), VCL_FIELD(StatusBar1), VCL_FIELD(Timer1)},
                           {VCL_METHOD(TFuzzForm, FormCreate), VCL_METHOD(TFuzzForm, FormClose),
-                           VCL_METHOD(TFuzzForm, FormCanResize), VCL_METHOD(TFuzzForm, Click),
-                           VCL_METHOD(TFuzzForm, DrawPanel)});
+                           VCL_METHOD(TFuzzForm, FormCanResize),
+                           VCL_METHOD(TFuzzForm, BitBtn1Click), VCL_METHOD(TFuzzForm, DrawPanel)});
     } catch (const vcl::EFormError&) {
     }
   }
@@ -33,7 +33,7 @@ class TFuzzForm : public vcl::TForm {
   void FormCreate(vcl::TObject*) {}
   void FormClose(vcl::TObject*, vcl::TCloseAction&) {}
   void FormCanResize(vcl::TObject*, int&, int&, bool&) {}
-  void Click(vcl::TObject*) {}
+  void BitBtn1Click(vcl::TObject*) {}
   void DrawPanel(vcl::TStatusBar*, vcl::TStatusPanel*, const vcl::TRect&) {}
 };
 

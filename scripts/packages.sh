@@ -2,15 +2,22 @@
 # Debian packages the build, the tests and the benchmarks need; sourced.
 # What ./run needs: build the programs and the emulator, and draw them.
 VANTREL_RUN_PACKAGES=(
-  g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-dejavu-core libudev-dev
+  g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-dejavu-core
 )
-# Everything: ./test also builds and runs the tests and the benchmarks.
+# Everything ./test needs: it also builds the tests and the benchmarks (so
+# that they keep building; it runs none of them), runs the tests in Xvfb,
+# fuzzes with clang's libFuzzer, and checks the package and install tree.
 VANTREL_PACKAGES=(
   "${VANTREL_RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev qt6-serialport-dev
-  xvfb xdotool x11-utils imagemagick
-  python3 python3-serial cutecom
-  clang-format openbox clang libclang-rt-14-dev llvm desktop-file-utils appstream dpkg-dev file
+  xvfb xdotool imagemagick openbox python3
+  clang-format clang libclang-rt-dev llvm
+  desktop-file-utils appstream dpkg-dev file lintian man-db libgtk-3-bin
+)
+# What only the benchmarks (bench/*/run.sh) use besides: the peers they
+# measure against. ./test does not install these.
+VANTREL_BENCH_PACKAGES=(
+  libbenchmark-dev qt6-serialport-dev python3 python3-serial cutecom xvfb xdotool
 )
 
 # Prints, one a line, those of the named packages that are not installed.

@@ -1,9 +1,10 @@
 #include "CommandLine.h"
 
 #include <charconv>
-#include <set>
+#include <optional>
 
 #include "Timing.h"
+#include "comm/com_names.h"
 #include "protocol/Rates.h"
 
 namespace vantrel {
@@ -11,13 +12,13 @@ namespace vantrel {
 namespace {
 
 struct Allowed {
-  bool json, generation, baud, noRestart, ports, assignments;
+  bool generation, baud, noRestart, patience, ports, assignments;
 };
 
 std::optional<Allowed> AllowedFor(const std::string& command) {
-  if (command == "ports") return Allowed{true, false, false, false, false, false};
-  if (command == "detect") return Allowed{true, false, false, false, true, false};
-  if (command == "read") return Allowed{true, true, true, false, true, false};
+  if (command == "ports") return Allowed{false, false, false, false, false, false};
+  if (command == "detect") return Allowed{false, false, false, true, true, false};
+  if (command == "read") return Allowed{true, true, false, true, true, false};
   if (command == "write") return Allowed{true, true, true, true, true, true};
   return std::nullopt;
 }
@@ -33,56 +34,83 @@ bool IsAssignment(const std::string& word) {
   return word.find('=') != std::string::npos && word[0] != '/';
 }
 
+bool IsPortWord(const std::string& word) {
+  return comm::ParseComName(word).has_value() || (!word.empty() && word[0] == '/');
+}
+
+bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
+
 }  // namespace
 
-std::optional<Invocation> ParseCommandLine(const std::vector<std::string>& args,
-                                           std::string& error) {
-  Invocation in;
+bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std::string& error) {
+  in = Invocation{};
+  // Help anywhere before "--" wins over everything else on the line, also
+  // over its mistakes: nothing is checked, opened or sent.
+  // --json too, so that bad usage is still told as JSON.
+  for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+    if (IsHelp(args[i]) || args[i].rfind("--help=", 0) == 0) in.help = true;
+    if (args[i] == "--json") in.json = true;
+  }
+
   size_t i = 0;
-  if (args.empty()) {
-    error = "no command (ports, detect, read or write)";
-    return std::nullopt;
-  }
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    in.help = true;
-    if (args[0] == "help" && args.size() > 1) in.command = args[1];
-    if (!in.command.empty() && !AllowedFor(in.command)) {
-      error = "unknown command '" + in.command + "'";
-      return std::nullopt;
+  // The tool's own options before the command.
+  for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
+    if (IsHelp(args[i])) continue;
+    if (args[i] == "--version") {
+      in.version = true;
+    } else if (args[i] == "--json") {
+      in.json = true;
+    } else if (!in.help) {
+      error = "unknown option '" + args[i] + "' before the command";
+      return false;
     }
-    return in;
   }
-  if (args[0] == "--version") {
-    in.version = true;
-    return in;
+  if (i < args.size() && args[i] == "help") {
+    in.help = true;
+    ++i;
+  }
+  if (i >= args.size()) {
+    if (in.help || in.version) return true;
+    error = "no command (ports, detect, read or write)";
+    return false;
   }
   in.command = args[i++];
   const std::optional<Allowed> allowed = AllowedFor(in.command);
   if (!allowed) {
     error = "unknown command '" + in.command + "' (ports, detect, read or write)";
-    return std::nullopt;
+    in.command.clear();
+    return false;
   }
+  if (in.help) return true;
 
   bool optionsEnded = false;
+  bool afterAssignment = false;
   for (; i < args.size(); ++i) {
     std::string arg = args[i];
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
       continue;
     }
-    if (optionsEnded || arg.rfind("--", 0) != 0) {
+    if (optionsEnded || arg.empty() || arg[0] != '-') {
       if (allowed->assignments && IsAssignment(arg)) {
         in.assignments.push_back(arg);
-      } else if (allowed->ports && !arg.empty()) {
+        afterAssignment = true;
+      } else if (allowed->ports && IsPortWord(arg)) {
         in.ports.push_back(arg);
+      } else if (allowed->ports) {
+        error = "'" + arg + "' is neither a port (COMn or a device path)" +
+                (allowed->assignments ? " nor KEY=VALUE" : "");
+        // The usual cause: a value with a blank, split by the shell.
+        if (afterAssignment) error += "; quote a value that holds blanks: 'KEY=two words'";
+        return false;
       } else {
         error = "unexpected argument '" + arg + "'";
-        return std::nullopt;
+        return false;
       }
       continue;
     }
     std::optional<std::string> inlineValue;
-    if (const size_t eq = arg.find('='); eq != std::string::npos) {
+    if (const size_t eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
       inlineValue = arg.substr(eq + 1);
       arg.resize(eq);
     }
@@ -104,56 +132,54 @@ std::optional<Invocation> ParseCommandLine(const std::vector<std::string>& args,
       return false;
     };
     std::string text;
-    if (arg == "--help") {
-      if (!flag()) return std::nullopt;
-      in.help = true;
-    } else if (arg == "--version") {
-      if (!flag()) return std::nullopt;
+    if (arg == "--version") {
+      if (!flag()) return false;
       in.version = true;
-    } else if (arg == "--json" && allowed->json) {
-      if (!flag()) return std::nullopt;
+    } else if (arg == "--json") {
+      if (!flag()) return false;
       in.json = true;
     } else if (arg == "--no-restart" && allowed->noRestart) {
-      if (!flag()) return std::nullopt;
+      if (!flag()) return false;
       in.noRestart = true;
     } else if (arg == "--generation" && allowed->generation) {
-      if (!value(text)) return std::nullopt;
+      if (!value(text)) return false;
       if (text != "1" && text != "2") {
         error = "--generation: 1 or 2, not '" + text + "'";
-        return std::nullopt;
+        return false;
       }
       in.generation = text[0] - '0';
     } else if (arg == "--baud" && allowed->baud) {
-      if (!value(text)) return std::nullopt;
+      if (!value(text)) return false;
       if (!Decimal(text, in.baud) || !SecondGenerationRate(in.baud)) {
         error = "--baud: one of " + protocol::RatesText(2, false, false) + ", not '" + text + "'";
-        return std::nullopt;
+        return false;
+      }
+    } else if (arg == "--patience" && allowed->patience) {
+      if (!value(text)) return false;
+      if (!Decimal(text, in.patienceMs) || in.patienceMs < 1 || in.patienceMs > kMaxPatienceMs) {
+        error = "--patience: milliseconds from 1 to " + std::to_string(kMaxPatienceMs) + ", not '" +
+                text + "'";
+        return false;
       }
     } else {
       error = "unknown option '" + arg + "' for " + in.command;
-      return std::nullopt;
+      return false;
     }
   }
-  if (in.help || in.version) return in;
+  if (in.version) return true;
   if (in.generation == 1 && in.baud != 0 && !FirstGenerationRate(in.baud)) {
     error = "--baud: the first generation runs at " + protocol::RatesText(1, false, true);
-    return std::nullopt;
+    return false;
   }
   if ((in.command == "read" || in.command == "write") && in.ports.empty()) {
     error = in.command + " needs a PORT";
-    return std::nullopt;
+    return false;
   }
   if (in.command == "write" && in.assignments.empty()) {
     error = "write needs at least one KEY=VALUE";
-    return std::nullopt;
+    return false;
   }
-  std::set<std::string> seen;
-  for (const std::string& port : in.ports)
-    if (!seen.insert(port).second) {
-      error = "'" + port + "' is given twice";
-      return std::nullopt;
-    }
-  return in;
+  return true;
 }
 
 }  // namespace vantrel

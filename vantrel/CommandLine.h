@@ -1,6 +1,5 @@
 #pragma once
-// The command line: `vantrel COMMAND [PORT...] [KEY=VALUE...] [options]`.
-#include <optional>
+// The command line: `vantrel [--json] COMMAND [PORT...] [KEY=VALUE...] [options]`.
 #include <string>
 #include <vector>
 
@@ -14,14 +13,20 @@ struct Invocation {
   bool noRestart = false;
   int generation = 0;  // 0: find out
   int baud = 0;        // 0: find out
+  int patienceMs = 0;  // 0: the default
   std::vector<std::string> ports;
   std::vector<std::string> assignments;  // KEY=VALUE words of write
 };
 
-// nullopt, with the reason in `error`, for bad usage. Options may come
-// anywhere after the command, as `--baud 9600` or `--baud=9600`; `--` ends
-// them.
-std::optional<Invocation> ParseCommandLine(const std::vector<std::string>& args,
-                                           std::string& error);
+// False, with the reason in `error`, for bad usage; `in` then holds what
+// was read so far (whether --json was asked, the ports named), so the
+// failure can still be told in the form asked for.
+//
+// The tool's own options (--help, -h, --version, --json) may come before
+// the command; every option may come anywhere after it, as `--baud 9600` or
+// `--baud=9600`. `--` ends the options. -h or --help anywhere asks for help
+// and nothing else. A word that starts with '-' and is no option, and a word
+// that is neither a port (COMn or a device path) nor KEY=VALUE, are bad usage.
+bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std::string& error);
 
 }  // namespace vantrel

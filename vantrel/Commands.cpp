@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "Gen1Session.h"
 #include "Gen2Session.h"
+#include "Interrupt.h"
 #include "Json.h"
+#include "KeyChecks.h"
 #include "Output.h"
 #include "PortJobs.h"
 #include "PortNames.h"
@@ -20,10 +24,87 @@ namespace vantrel {
 
 namespace {
 
-int ExitStatus(const std::vector<PortReport>& reports) {
+using JsonOf = std::string (*)(const PortReport&);
+using TextOf = std::string (*)(const PortReport&);
+
+// All of `text` on stdout; a failed write (a full disk, a closed pipe) is
+// told on stderr, and the exit status says so.
+bool Print(const std::string& text) {
+  std::cout << text;
+  std::cout.flush();
+  if (std::cout.good()) return true;
+  const int err = errno;
+  std::cerr << "vantrel: cannot write the output: " << std::strerror(err) << "\n";
+  return false;
+}
+
+int ExitStatus(const std::vector<PortReport>& reports, bool printed) {
+  if (Interrupted()) return kInterruptedExit;
   Outcome worst = Outcome::Done;
   for (const PortReport& r : reports) worst = Worse(worst, r.outcome);
+  if (!printed) worst = Worse(worst, Outcome::OutputFailed);
   return static_cast<int>(worst);
+}
+
+std::string JsonList(const std::vector<PortReport>& reports, JsonOf json) {
+  std::vector<std::string> objects;
+  for (const PortReport& r : reports) objects.push_back(json(r));
+  return json::List(objects) + "\n";
+}
+
+JsonOf JsonFor(const std::string& command) {
+  if (command == "read") return ReadJson;
+  if (command == "write") return WriteJson;
+  return DetectJson;
+}
+
+// Read and write share their output: one block per port that got that far
+// and, with several ports, a summary; reasons on stderr.
+int Report(const Invocation& in, const std::vector<PortReport>& reports, TextOf text, JsonOf json) {
+  std::string out;
+  if (in.json) {
+    out = JsonList(reports, json);
+  } else {
+    bool first = true;
+    for (const PortReport& r : reports)
+      if (r.found) {
+        out += (first ? "" : "\n") + text(r);
+        first = false;
+      }
+    if (reports.size() > 1) out += (out.empty() ? "" : "\n") + SummaryTable(reports);
+  }
+  const bool printed = Print(out);
+  std::cerr << Problems(reports);
+  return ExitStatus(reports, printed);
+}
+
+// Bad usage found after the command line was read: every port named is
+// reported unchanged, with the reason.
+int Refuse(const Invocation& in, const std::string& error) {
+  std::cerr << "vantrel " << in.command << ": " << error << "\n";
+  bool printed = true;
+  if (in.json) {
+    std::vector<PortReport> reports;
+    for (const std::string& name : in.ports) {
+      const NamedPort named = NamePort(name);
+      PortReport r;
+      r.given = named.given;
+      r.port = named.port;
+      r.device = named.device;
+      r.Fail(PortStatus::Unchanged, error);
+      reports.push_back(std::move(r));
+    }
+    printed = Print(JsonList(reports, JsonFor(in.command)));
+  }
+  return static_cast<int>(printed ? Outcome::BadValue : Outcome::OutputFailed);
+}
+
+PortPlan PlanOf(const Invocation& in) {
+  PortPlan plan;
+  plan.scan = in.command == "detect" && in.ports.empty();
+  plan.names = plan.scan ? AllComNames() : in.ports;
+  plan.patienceMs = in.patienceMs;
+  return plan;
 }
 
 std::string UsbText(const comm::UsbInfo& usb) {
@@ -34,30 +115,22 @@ std::string UsbText(const comm::UsbInfo& usb) {
   return text + (text.empty() ? "" : ", ") + usb.vendorId + ":" + usb.productId;
 }
 
-// Read and write share their output: one block (or object) per port that
-// got that far, reasons on stderr, and a summary with several ports.
-int Report(const Invocation& in, const std::vector<PortReport>& reports,
-           std::string (*text)(const PortReport&), std::string (*json)(const PortReport&)) {
-  if (in.json) {
-    std::vector<std::string> objects;
-    for (const PortReport& r : reports)
-      if (std::string o = json(r); !o.empty()) objects.push_back(o);
-    if (reports.size() == 1) {
-      if (!objects.empty()) std::cout << objects[0] << "\n";
-    } else {
-      std::cout << json::List(objects) << "\n";
-    }
-  } else {
-    for (size_t i = 0; i < reports.size(); ++i)
-      if (reports[i].found) std::cout << (i ? "\n" : "") << text(reports[i]);
-    if (reports.size() > 1) std::cout << "\n" << SummaryTable(reports);
-  }
-  std::cout.flush();
-  std::cerr << Problems(reports);
-  return ExitStatus(reports);
-}
-
 }  // namespace
+
+int UsageFailure(const Invocation& in, const std::string& error) {
+  std::cerr << "vantrel: " << error << "\n(see vantrel --help)\n";
+  if (!in.json) return static_cast<int>(Outcome::BadValue);
+  // Scripts still get one document: every port named so far, unchanged.
+  std::vector<PortReport> reports;
+  for (const std::string& name : in.ports) {
+    PortReport r;
+    r.given = r.port = name;
+    r.Fail(PortStatus::Unchanged, error);
+    reports.push_back(std::move(r));
+  }
+  const bool printed = Print(JsonList(reports, JsonFor(in.command)));
+  return static_cast<int>(printed ? Outcome::BadValue : Outcome::OutputFailed);
+}
 
 int RunPorts(const Invocation& in) {
   std::vector<std::string> objects;
@@ -65,6 +138,8 @@ int RunPorts(const Invocation& in) {
   for (const comm::ComPort& p : comm::ListComPorts()) {
     const std::string name = "COM" + std::to_string(p.number);
     const std::string source = p.link.empty() ? "automatic map" : "ports folder";
+    // What the number stays with: a number of the automatic map is its device's.
+    const std::string keptBy = p.keptBy.empty() ? "" : ", kept by " + p.keptBy;
     const comm::UsbInfo usb = comm::UsbInfoOf(p.device);
     // Whether the permissions let this user open it; a port in use still
     // fails at the open.
@@ -78,45 +153,52 @@ int RunPorts(const Invocation& in) {
                               json::Member("product_id", json::SystemText(usb.productId))});
     objects.push_back(json::Object(
         {json::Member("port", json::Text(name)), json::Member("device", json::SystemText(p.device)),
-         json::Member("source", json::Text(source)), json::Member("usb", usbJson),
+         json::Member("source", json::Text(source)),
+         json::Member("kept_by", p.keptBy.empty() ? json::Null() : json::SystemText(p.keptBy)),
+         json::Member("usb", usbJson),
          json::Member("description", json::SystemText(comm::DescribePort(p))),
          json::Member("may_open", json::Bool(mayOpen))}));
-    rows.push_back({name, p.device, source, usb.present() ? UsbText(usb) : "-",
+    rows.push_back({name, p.device, source + keptBy, usb.present() ? UsbText(usb) : "-",
                     mayOpen ? "may open" : "no access"});
   }
+  std::string out;
   if (in.json) {
-    std::cout << json::List(objects) << "\n";
+    out = json::List(objects) + "\n";
   } else if (rows.empty()) {
-    std::cout << "No COM ports found.\n";
+    out = "No COM ports found.\n";
   } else {
     for (const auto& row : rows) {
       std::string line;
       for (size_t i = 0; i < row.size(); ++i) line += (i ? "  " : "") + row[i];
-      std::cout << line << "\n";
+      out += line + "\n";
     }
   }
-  return 0;
+  return Print(out) ? 0 : static_cast<int>(Outcome::OutputFailed);
 }
 
 int RunDetect(const Invocation& in) {
-  const std::vector<std::string> ports = in.ports.empty() ? AllComNames() : in.ports;
-  const std::vector<PortReport> reports =
-      RunOnPorts(ports, [](Link& link, PortReport& r) { FindAdapter(link, 0, 0, r); });
-  if (in.json) {
-    std::cout << DetectJson(reports);
-    std::cout.flush();
-    std::cerr << Problems(reports);
-  } else {
-    std::cout << DetectText(reports);
-    std::cout.flush();
-    std::cerr << Problems(reports);
-  }
-  // Nothing to try is nothing found.
-  return reports.empty() ? 1 : ExitStatus(reports);
+  const PortPlan plan = PlanOf(in);
+  std::vector<PortReport> reports;
+  std::string error;
+  if (!NamePorts(plan, reports, error)) return Refuse(in, error);
+  RunOnPorts(plan, reports, [](Link& link, PortReport& r) { FindAdapter(link, 0, 0, r); });
+  const bool printed = Print(in.json ? JsonList(reports, DetectJson) : DetectText(reports));
+  std::cerr << Problems(reports);
+  if (!plan.scan) return ExitStatus(reports, printed);
+  // A scan counts what it found: a machine's empty ports are no failure.
+  if (Interrupted()) return kInterruptedExit;
+  if (!printed) return static_cast<int>(Outcome::OutputFailed);
+  for (const PortReport& r : reports)
+    if (r.found) return 0;
+  return static_cast<int>(Outcome::NotDone);
 }
 
 int RunRead(const Invocation& in) {
-  const std::vector<PortReport> reports = RunOnPorts(in.ports, [&in](Link& link, PortReport& r) {
+  const PortPlan plan = PlanOf(in);
+  std::vector<PortReport> reports;
+  std::string error;
+  if (!NamePorts(plan, reports, error)) return Refuse(in, error);
+  RunOnPorts(plan, reports, [&in](Link& link, PortReport& r) {
     FindAdapter(link, in.generation, in.baud, r);
     if (!r.found) return;
     if (r.found->generation == 1) {
@@ -133,21 +215,35 @@ int RunWrite(const Invocation& in) {
   std::vector<Assignment> assignments;
   std::string error;
   const int keysGeneration = CheckAssignments(in.assignments, in.generation, assignments, error);
-  if (keysGeneration == 0) {
-    // Refused before any port is opened: nothing is sent anywhere.
-    std::cerr << "vantrel write: " << error << "; nothing was written\n";
-    return static_cast<int>(Outcome::BadValue);
-  }
+  // Refused before any port is opened: nothing is sent anywhere.
+  if (keysGeneration == 0) return Refuse(in, error + "; nothing was written");
   // The keys, not --generation, may be what makes this a first-generation write.
-  if (keysGeneration == 1 && in.baud != 0 && !FirstGenerationRate(in.baud)) {
-    std::cerr << "vantrel write: --baud: the first generation runs at "
-              << protocol::RatesText(1, false, true) << "; nothing was written\n";
-    return static_cast<int>(Outcome::BadValue);
-  }
-  const std::vector<PortReport> reports = RunOnPorts(in.ports, [&](Link& link, PortReport& r) {
-    // The keys tell the generation; detection needs to look for that one only.
-    FindAdapter(link, keysGeneration, in.baud, r);
+  if (keysGeneration == 1 && in.baud != 0 && !FirstGenerationRate(in.baud))
+    return Refuse(in, "--baud: the first generation runs at " +
+                          protocol::RatesText(1, false, true) + "; nothing was written");
+  if (keysGeneration == 2)
+    if (std::string bad = CheckTogether(assignments); !bad.empty())
+      return Refuse(in, bad + "; nothing was written");
+  const PortPlan plan = PlanOf(in);
+  std::vector<PortReport> reports;
+  if (!NamePorts(plan, reports, error)) return Refuse(in, error + "; nothing was written");
+  RunOnPorts(plan, reports, [&](Link& link, PortReport& r) {
+    // Both generations are looked for, so that a key of the other one is
+    // told as such, not as an adapter that does not answer.
+    FindAdapter(link, in.generation, in.baud, r);
     if (!r.found) return;
+    if (r.found->generation != keysGeneration) {
+      const char* held = r.found->generation == 1 ? "first" : "second";
+      const std::string& key = assignments.front().key;
+      const std::string counterpart = CounterpartKey(key);
+      return r.Fail(PortStatus::Refused,
+                    "a " + std::string(held) + "-generation adapter answered, and " + key +
+                        " is a key of the other generation" +
+                        (counterpart.empty() ? "; this one has no such setting"
+                                             : "; its key is " + counterpart) +
+                        "; nothing was written",
+                    Outcome::BadValue);
+    }
     if (r.found->generation == 1)
       Gen1Write(link, assignments, !in.noRestart, r);
     else

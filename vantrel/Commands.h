@@ -4,6 +4,10 @@
 
 namespace vantrel {
 
+// Bad usage: the reason on stderr and, with --json, the ports named so far
+// as unchanged; exit status 2.
+int UsageFailure(const Invocation& in, const std::string& error);
+
 int RunPorts(const Invocation& in);
 int RunDetect(const Invocation& in);
 int RunRead(const Invocation& in);

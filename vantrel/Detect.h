@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Gen1Talk.h"  // Patience
 #include "Link.h"
 
 namespace vantrel {
@@ -24,13 +25,17 @@ inline Found FoundAt(int generation, int baud) {
   return f;
 }
 
-// Tries each rate in turn (at each, the second generation's
-// device-information request, then the first generation's probe), waiting
-// at each only as long as an answer needs at that rate. `generation` 0 tries
-// both. The link stays set to the line of the adapter found.
+// Tries each rate in turn: one write of the second generation's
+// device-information request followed by the first generation's probe, and
+// one wait (the link's patience) for whichever answer comes whole.
+// `generation` 0 tries both. An answer counts only when a second ask at the
+// same rate is answered too: a late answer to an earlier rate's probe is
+// never taken for this rate. A rate the device refuses is passed over; after
+// an interrupt no new rate is tried. The link stays set to the line of the
+// adapter found.
 std::optional<Found> Detect(Link& link, int generation, const std::vector<int>& rates);
 
 // The device information of a second-generation adapter at the link's rate.
-std::optional<Found> AskDeviceInfo(Link& link, int latencyMs, int tries);
+std::optional<Found> AskDeviceInfo(Link& link, Patience patience);
 
 }  // namespace vantrel

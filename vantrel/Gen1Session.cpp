@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Gen1Talk.h"
+#include "Interrupt.h"
 #include "Timing.h"
 #include "protocol/AtLanguage.h"
 #include "protocol/AtReplies.h"
@@ -11,7 +12,6 @@
 namespace vantrel {
 
 namespace {
-constexpr Patience kPatience{kSessionLatencyMs, kSessionTries};
 
 std::size_t LongestValue() {
   std::size_t longest = 0;
@@ -30,12 +30,13 @@ bool SameValue(const protocol::Gen1Setting& s, const std::string& a, const std::
 void Gen1Read(Link& link, PortReport& report) {
   Gen1Settings settings;
   for (const protocol::Gen1Setting& s : protocol::kGen1Settings) {
+    if (Interrupted()) return report.Fail(PortStatus::Interrupted, "interrupted while reading");
     // Whatever an adapter answers, it may take as long as the longest value.
     const std::size_t valueBytes = s.kind == protocol::Gen1Kind::Flag ? 1 : LongestValue();
     std::optional<std::string> value = Gen1Ask(link, protocol::QueryCommand(s.key), 'G', s.key,
-                                               static_cast<int>(valueBytes), kPatience);
+                                               static_cast<int>(valueBytes), SessionPatience(link));
     if (!value) {
-      report.Fail(Outcome::NotDone, "no answer to " + protocol::QueryCommand(s.key));
+      report.Fail(PortStatus::NoAnswer, "no answer to " + protocol::QueryCommand(s.key));
       return;
     }
     settings.emplace(s.key, *value);
@@ -52,34 +53,47 @@ void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool rest
 
   bool allConfirmed = true;
   for (const auto& [setting, a] : ordered) {
-    WriteResult result{a.key, a.value, WriteState::NotSent, {}};
+    WriteResult result{a.key, a.value, WriteState::NotSent, {}, {}, {}};
+    if (Interrupted()) {
+      // Nothing new after an interrupt; what was sent has had its answer.
+      result.state = WriteState::Interrupted;
+      report.writes.push_back(std::move(result));
+      report.Fail(PortStatus::Interrupted, "interrupted before every setting was sent");
+      allConfirmed = false;
+      continue;
+    }
     bool sent = false;
     std::optional<std::string> answer =
         Gen1Ask(link, protocol::SettingCommand(a.key, a.value), 'S', a.key,
-                static_cast<int>(a.value.size()), kPatience, &sent);
+                static_cast<int>(a.value.size()), SessionPatience(link), &sent);
+    result.answerText = answer;
     if (!answer) {
       // Unconfirmed only when the adapter may have taken it in.
       result.state = sent ? WriteState::Unconfirmed : WriteState::NotSent;
+      report.Fail(sent ? PortStatus::Unconfirmed : PortStatus::NoAnswer,
+                  a.key + ": not confirmed: " + (sent ? "no answer" : "it could not be sent"));
     } else if (SameValue(*setting, *answer, a.value)) {
       result.state = WriteState::Confirmed;
     } else {
       result.state = WriteState::Refused;
       result.note = "the adapter confirmed '" + *answer + "'";
+      report.Fail(PortStatus::Refused, a.key + ": not confirmed: " + result.note);
     }
     if (result.state != WriteState::Confirmed) allConfirmed = false;
     report.writes.push_back(std::move(result));
   }
-  if (!allConfirmed) report.Fail(Outcome::NotDone, "a setting was not confirmed");
   if (!restart) return;
-  if (!allConfirmed) {
-    // Settings half taken are not brought into force.
-    report.restart = RestartState::Skipped;
+  if (!allConfirmed || Interrupted()) {
+    // Settings half taken are not brought into force, nor anything after
+    // an interrupt.
+    report.restart = Interrupted() ? RestartState::Interrupted : RestartState::Skipped;
+    if (Interrupted()) report.Fail(PortStatus::Interrupted, "interrupted before the restart");
     return;
   }
-  report.restart =
-      Gen1Restart(link, kPatience) ? RestartState::Confirmed : RestartState::Unconfirmed;
+  report.restart = Gen1Restart(link, SessionPatience(link)) ? RestartState::Confirmed
+                                                            : RestartState::Unconfirmed;
   if (report.restart == RestartState::Unconfirmed)
-    report.Fail(Outcome::NotDone, "the restart (ATINI#) was not confirmed");
+    report.Fail(PortStatus::Unconfirmed, "the restart (ATINI#) was not confirmed");
 }
 
 }  // namespace vantrel

@@ -1,25 +1,40 @@
 #include "Gen1Talk.h"
 
+#include <algorithm>
+
+#include "Interrupt.h"
 #include "Timing.h"
 #include "protocol/AtLanguage.h"
 #include "protocol/AtReplies.h"
 
 namespace vantrel {
 
-namespace {
-// The echo, "\r\n", the key text, the value, "\r\n".
-int AnswerBytes(const std::string& command, int valueBytes) {
+Patience ProbePatience(const Link& link) { return {link.patienceMs(), 1}; }
+
+Patience SessionPatience(const Link& link) {
+  return {std::max(kSessionLatencyMs, link.patienceMs()), kSessionTries};
+}
+
+int Gen1AnswerBytes(const std::string& command, int valueBytes) {
   return static_cast<int>(command.size()) + 8 + valueBytes;
 }
-}  // namespace
+
+std::optional<std::string> Gen1AnswerIn(std::string_view text, const std::string& command,
+                                        char kind, std::string_view key) {
+  // A command ends in '#', which no value holds, so an answer never holds one.
+  if (const size_t echo = text.find(command); echo != std::string_view::npos)
+    text.remove_prefix(echo + command.size());
+  return protocol::WholeAnswer(text, kind, key);
+}
 
 std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char kind,
                                    std::string_view key, int valueBytes, Patience patience,
                                    bool* sent) {
   if (sent) *sent = false;
   const int waitMs = AnswerWaitMs(link.baud(), static_cast<int>(command.size()),
-                                  AnswerBytes(command, valueBytes), patience.latencyMs);
+                                  Gen1AnswerBytes(command, valueBytes), patience.latencyMs);
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
+    if (attempt > 0 && Interrupted()) break;
     if (!link.Send(command, waitMs)) continue;
     if (sent) *sent = true;
     std::string rx;
@@ -27,12 +42,7 @@ std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char 
     if (link.ReceiveUntil(
             rx, [waitMs](const std::string&) { return waitMs; },
             [&](const std::string& text) {
-              // Past the echo: "ATSDN:x#" holds "SDN:" itself. A command ends
-              // in '#', which no value holds, so an answer never holds one.
-              std::string_view answer = text;
-              if (const size_t echo = answer.find(command); echo != std::string_view::npos)
-                answer.remove_prefix(echo + command.size());
-              value = protocol::WholeAnswer(answer, kind, key);
+              value = Gen1AnswerIn(text, command, kind, key);
               return value.has_value();
             }))
       return value;
@@ -43,8 +53,9 @@ std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char 
 bool Gen1Restart(Link& link, Patience patience) {
   const std::string command(protocol::kRestartCommand);
   const int waitMs = AnswerWaitMs(link.baud(), static_cast<int>(command.size()),
-                                  AnswerBytes(command, 5), patience.latencyMs);
+                                  Gen1AnswerBytes(command, 5), patience.latencyMs);
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
+    if (attempt > 0 && Interrupted()) break;
     if (!link.Send(command, waitMs)) continue;
     std::string rx;
     if (link.ReceiveUntil(

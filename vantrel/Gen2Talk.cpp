@@ -2,19 +2,18 @@
 
 #include <algorithm>
 
+#include "Interrupt.h"
 #include "Timing.h"
 #include "protocol/Frames.h"
 #include "protocol/ReplyAssembler.h"
 
 namespace vantrel {
 
-namespace {
 // Bytes of the reply to expect before its length byte tells.
-int ExpectedBytes(uint8_t opcode) {
+int Gen2ExpectedBytes(uint8_t opcode) {
   return 2 + std::max(protocol::ReplyLayoutLength(opcode),
                       opcode == protocol::op::kSecurityQuery ? 2 + protocol::kPinLength : 1);
 }
-}  // namespace
 
 std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opcode,
                              Patience patience, bool* sent) {
@@ -23,12 +22,13 @@ std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opc
   // As long as the reply takes, once its length byte is in: a long
   // firmware text at a low rate needs its time.
   const auto waitMs = [&](const std::string& rx) {
-    int expected = ExpectedBytes(opcode);
+    int expected = Gen2ExpectedBytes(opcode);
     if (rx.size() >= 2 && static_cast<uint8_t>(rx[0]) == opcode)
       expected = std::max(expected, 2 + static_cast<uint8_t>(rx[1]));
     return AnswerWaitMs(link.baud(), requestBytes, expected, patience.latencyMs);
   };
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
+    if (attempt > 0 && Interrupted()) break;
     if (!link.Send(request, waitMs({}))) continue;
     if (sent) *sent = true;
     std::optional<Reply> found;

@@ -17,6 +17,9 @@ struct Reply {
   uint8_t n() const { return static_cast<uint8_t>(payload.size()); }
 };
 
+// Bytes of the reply under `opcode` to wait for before its length byte tells.
+int Gen2ExpectedBytes(uint8_t opcode);
+
 // The first reply under `opcode` whose payload holds its whole layout;
 // replies under other opcodes (filler, late answers) are passed over.
 // `sent`, when given, tells whether the request ever went out whole.

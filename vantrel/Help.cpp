@@ -7,8 +7,19 @@ namespace {
 const char* kExitStatus = R"(
 Exit status: 0 all done and confirmed; 1 an adapter refused, did not answer
 or did not confirm; 2 bad usage or a bad value; 3 a port could not be opened
-(the reason on stderr).
+(the reason on stderr); 4 the output could not be written; 130 interrupted.
+Nothing is sent anywhere unless every port opened and every value passed.
 )";
+
+const char* kJson = R"(
+  --json             one JSON list, one object per port, always: "port",
+                     "device", "status" (ok unchanged refused no_answer
+                     unconfirmed open_failed skipped interrupted), "error",
+                     "generation", "baud", "address")";
+
+const char* kPatience = R"(
+  --patience MS      how long an adapter may take to start answering a probe
+                     (default 200))";
 
 const char* kPort = R"(
 PORT is COMn (resolved through $CONFIG/ports, then the system's serial
@@ -30,10 +41,13 @@ Commands:
   read PORT...                 show every setting of the adapters
   write PORT... KEY=VALUE...   store settings in the adapters
 
-  vantrel COMMAND --help       help on one command
+  vantrel COMMAND --help       help on one command (-h, anywhere)
   vantrel --version            the tool's version
 
-Every command takes --json for output that scripts read.
+Every command takes --json for output that scripts read. Options may stand
+anywhere after the command; -- ends them. A first SIGINT or SIGTERM finishes
+the exchange in flight and prints the results so far; every port is left
+with the line settings it had.
 )") + kPort +
          kExitStatus + "\nSee vantrel(1) for the keys, the JSON shapes and examples.\n";
 }
@@ -43,48 +57,47 @@ std::string CommandHelp(const std::string& command) {
     return std::string(R"(Usage: vantrel ports [--json]
 
 Lists every COM name the port map resolves: its device, where it comes from
-(the ports folder or the automatic map of the system's serial devices), the
-USB description where there is one, and whether you may open it.
+(the ports folder or the automatic map of the system's serial devices, with
+the device identity the map keeps the number by), the USB description where
+there is one, and whether you may open it.
 
-  --json      a list of {"port", "device", "source", "usb", "description",
-              "may_open"}
+  --json      a list of {"port", "device", "source", "kept_by", "usb",
+              "description", "may_open"}
 )") + kExitStatus;
   if (command == "detect")
-    return std::string(R"(Usage: vantrel detect [PORT...] [--json]
+    return std::string(R"(Usage: vantrel detect [PORT...] [--patience MS] [--json]
 
 Finds, for each PORT (all COM ports by default, tried in parallel), the
-generation and baud rate at which an adapter answers: the first generation
-by the probe ATGDM#, the second by the device-information request FF 00,
-over the rates the two programs offer, most common first. A port that
-nobody answers is reported as such (exit status 1).
-
-  --json      a list of {"port", "device", "generation", "baud", "address"},
-              one per port where an adapter answered
-)") + kPort +
-           kExitStatus;
+generation and baud rate at which an adapter answers: at each of the rates
+the two programs offer, most common first, the device-information request
+FF 00 and the probe ATGDM# go out together, and an answer counts when a
+second ask at that rate is answered too. Without PORT the kernel console and
+ports busy with another program are skipped, and the exit status is 0 when
+an adapter was found; a named PORT that nobody answers is exit status 1.
+)") + kPatience +
+           kJson + "\n" + kPort + kExitStatus;
   if (command == "read")
-    return std::string(R"(Usage: vantrel read PORT... [--generation 1|2] [--baud N] [--json]
+    return std::string(R"(Usage: vantrel read PORT... [--generation 1|2] [--baud N]
+                    [--patience MS] [--json]
 
 Shows every setting the adapter reports. Without --generation and --baud the
 adapter is detected first; either one narrows the search. Several PORTs are
 read in parallel, with a summary table at the end.
 
   --generation 1|2   the adapter's generation
-  --baud N           the rate of the adapter's serial side
-  --json             one object (a list with several PORTs):
-                     generation 1: {"port", "device", "generation", "baud",
-                       "settings": {"UR", "DM", "US", "DD", "UP", "AC", "BD",
-                       "DN", "PC", "RB"}} with the values as the adapter gives them
-                     generation 2: {"port", "device", "generation", "baud",
-                       "address", "firmware", "settings": {"role",
-                       "discoverable", "remote_set", "remote", "secure", "pin",
-                       "uart_baud", "uart_stop_bits", "uart_parity", "name",
-                       "flow", "flow_in_force"}}
-)") + kPort +
+  --baud N           the rate of the adapter's serial side)") +
+           kPatience + kJson + R"(, "firmware", "settings":
+                     generation 1: {"UR", "DM", "US", "DD", "UP", "AC", "BD",
+                       "DN", "PC", "RB"} with the values as the adapter gives them
+                     generation 2: {"role", "discoverable", "remote_set",
+                       "remote", "secure", "pin", "uart_baud",
+                       "uart_stop_bits", "uart_parity", "name", "flow",
+                       "flow_in_force"}
+)" + kPort +
            kExitStatus;
   if (command == "write")
     return std::string(R"(Usage: vantrel write PORT... KEY=VALUE... [--generation 1|2] [--baud N]
-                     [--no-restart] [--json]
+                     [--no-restart] [--patience MS] [--json]
 
 Writes each setting and confirms it: the first generation by the adapter's
 answer, the second by its result byte. Every value is checked before
@@ -115,12 +128,11 @@ the second program checks it, and sent.
 
   --generation 1|2   the adapter's generation
   --baud N           the rate of the adapter's serial side
-  --no-restart       first generation: do not restart the adapter
-  --json             one object (a list with several PORTs): {"port",
-                     "device", "generation", "baud", "written": [{"key",
-                     "value", "result"}], "restarted"}; result is confirmed,
-                     refused, unconfirmed or not_sent
-)") + kPort +
+  --no-restart       first generation: do not restart the adapter)") +
+           kPatience + kJson + R"(, "written": [{"key",
+                     "value", "result", "answer"}], "restarted"; result is
+                     confirmed, refused, unconfirmed, not_sent or interrupted
+)" + kPort +
            kExitStatus;
   return ToolHelp();
 }

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "comm/diagnosis.h"
+
 namespace vantrel {
 
 namespace {
@@ -10,7 +12,31 @@ using Clock = std::chrono::steady_clock;
 // The port layer offers no timed wait; a short nap between reads keeps a
 // dozen ports in parallel cheap and adds at most this much to an answer.
 constexpr auto kNap = std::chrono::milliseconds(1);
+
+// The port layer's explanation without the port's name in front, which the
+// tool's own message gives.
+std::string WithoutSubject(std::string text, const std::string& name, const std::string& device) {
+  std::string subject = name;
+  if (text.rfind(subject, 0) != 0) return text;
+  if (text.compare(subject.size(), device.size() + 3, " (" + device + ")") == 0)
+    subject += " (" + device + ")";
+  if (text.compare(subject.size(), 2, ": ") != 0) return text;
+  return text.substr(subject.size() + 2);
+}
 }  // namespace
+
+comm::Status Link::Open(const std::string& name, const std::string& device, std::string& why) {
+  comm::Status s = port_.Open(name);
+  if (s) return s;
+  const comm::PortFailure failure = port_.LastFailure();
+  std::string shown = name;
+  if (auto n = comm::ParseComName(name)) shown = "COM" + std::to_string(*n);
+  why = "cannot open: " + WithoutSubject(comm::Explain(failure), shown,
+                                         failure.device.empty() ? device : failure.device);
+  return s;
+}
+
+void Link::Close() { port_.Close(); }
 
 comm::Status Link::SetLine(int baud, bool rtsCts) {
   comm::LineSettings line;
@@ -30,7 +56,9 @@ bool Link::Send(const std::string& bytes, int waitMs) {
 bool Link::ReceiveUntil(std::string& received, const std::function<int(const std::string&)>& waitMs,
                         const std::function<bool(const std::string&)>& whole) {
   const Clock::time_point start = Clock::now();
-  Clock::time_point end = start + std::chrono::milliseconds(waitMs(received));
+  const int firstMs = waitMs(received);
+  const Clock::time_point limit = start + std::chrono::milliseconds(firstMs * kMaxGrowth);
+  Clock::time_point end = start + std::chrono::milliseconds(firstMs);
   for (;;) {
     char buffer[512];
     size_t got = 0;
@@ -38,7 +66,7 @@ bool Link::ReceiveUntil(std::string& received, const std::function<int(const std
     received.append(buffer, got);
     if (got > 0) {
       if (whole(received)) return true;
-      end = start + std::chrono::milliseconds(waitMs(received));
+      end = std::min(limit, Clock::now() + std::chrono::milliseconds(waitMs(received)));
     }
     if (Clock::now() >= end) return false;
     if (got == 0) std::this_thread::sleep_for(kNap);

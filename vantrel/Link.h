@@ -1,35 +1,51 @@
 #pragma once
 // One port as the tool uses it: opened by the name the user gave, set to a
 // line, written to, and read until an answer is whole or its time is up.
+// The port layer puts its line back as it found it at Close.
 #include <functional>
 #include <string>
 
+#include "Timing.h"
 #include "comm/port.h"
 
 namespace vantrel {
 
 class Link {
  public:
-  comm::Status Open(const std::string& name) { return port_.Open(name); }
+  ~Link() { Close(); }
+
+  // Opens the port exclusively; on failure `why` tells the user, without
+  // the port's name. `device` is what `name` resolves to.
+  comm::Status Open(const std::string& name, const std::string& device, std::string& why);
+  // Closes the port: its line settings as found, DTR lowered.
+  void Close();
 
   // 8 data bits, no parity, one stop bit; RTS/CTS as the second program
   // opens its port.
   comm::Status SetLine(int baud, bool rtsCts);
   int baud() const { return baud_; }
 
+  // How long an adapter may take to start answering a probe (--patience).
+  void SetPatience(int ms) { patienceMs_ = ms; }
+  int patienceMs() const { return patienceMs_; }
+
   // Empties what is waiting, then writes `bytes` whole; false when they did
   // not all go out within `waitMs`.
   bool Send(const std::string& bytes, int waitMs);
 
   // Appends what arrives to `received` until `whole(received)` holds or
-  // `waitMs(received)` milliseconds from the call have passed (an answer
-  // that turns out longer may ask for more); true when it held.
+  // `waitMs(received)` milliseconds have passed since the call or, once
+  // bytes come, since the latest of them: an answer still arriving keeps
+  // the wait going, up to kMaxGrowth times the first wait. True when it held.
   bool ReceiveUntil(std::string& received, const std::function<int(const std::string&)>& waitMs,
                     const std::function<bool(const std::string&)>& whole);
+
+  static constexpr int kMaxGrowth = 5;
 
  private:
   comm::Port port_;
   int baud_ = 0;
+  int patienceMs_ = kDefaultPatienceMs;
 };
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include "Json.h"
 #include "SettingValues.h"
 #include "protocol/Gen1Settings.h"
+#include "protocol/Gen2Settings.h"
 #include "protocol/Rates.h"
 
 namespace vantrel {
@@ -54,14 +55,24 @@ std::string Columns(const std::vector<std::vector<std::string>>& rows) {
   return out;
 }
 
-std::vector<std::string> Where(const PortReport& r) {
-  return {Member("port", json::SystemText(r.port)), Member("device", json::SystemText(r.device))};
+std::string Nullable(const std::string& text, std::string (*render)(std::string_view)) {
+  return text.empty() ? json::Null() : render(text);
 }
 
+// What every port's object starts with, whatever the command.
+std::vector<std::string> Common(const PortReport& r) {
+  return {Member("port", json::SystemText(r.port)),
+          Member("device", Nullable(r.device, json::SystemText)),
+          Member("status", json::Text(PortStatusName(r.status))),
+          Member("error", Nullable(r.error, json::SystemText))};
+}
+
+// Generation, rate and the adapter's own address; null before one was found.
 std::vector<std::string> FoundMembers(const PortReport& r) {
-  std::vector<std::string> m = Where(r);
-  m.push_back(Member("generation", json::Number(r.found->generation)));
-  m.push_back(Member("baud", json::Number(r.found->baud)));
+  std::vector<std::string> m = Common(r);
+  m.push_back(Member("generation", r.found ? json::Number(r.found->generation) : json::Null()));
+  m.push_back(Member("baud", r.found ? json::Number(r.found->baud) : json::Null()));
+  m.push_back(Member("address", r.found ? Nullable(r.found->address, json::Text) : json::Null()));
   return m;
 }
 
@@ -76,34 +87,27 @@ std::string Heading(const PortReport& r) {
   return text + "\n";
 }
 
-std::string UartBaud(const Gen2Settings& s) {
-  const int rate = protocol::BaudRateOfCode(s.baudCode);
-  return rate ? json::Number(rate) : json::Null();
-}
-
-std::string StopBits(const Gen2Settings& s) {
-  return s.stopBitsCode <= 1 ? json::Number(s.stopBitsCode + 1) : json::Null();
-}
-
-std::string Parity(const Gen2Settings& s) {
-  const char* name = ParityName(s.parityCode);
-  return name ? json::Text(name) : json::Null();
+// A value in the common form as its key's one JSON type; null when the
+// adapter holds none of the key's values.
+std::string JsonValue(protocol::JsonType type, const std::optional<std::string>& value) {
+  if (!value) return json::Null();
+  switch (type) {
+    case protocol::JsonType::Number:
+      return json::Number(std::stoi(*value));
+    case protocol::JsonType::Bool:
+      return json::Bool(*value == "true");
+    case protocol::JsonType::Text:
+      break;
+  }
+  return json::Text(*value);
 }
 
 // The second generation's settings as name and JSON value, in output order.
 std::vector<std::pair<std::string, std::string>> Gen2Values(const Gen2Settings& s) {
-  return {{"role", json::Text(s.role.master ? "master" : "slave")},
-          {"discoverable", json::Bool(s.role.discoverable)},
-          {"remote_set", json::Bool(s.role.remoteAddressSet)},
-          {"remote", json::Text(s.role.address)},
-          {"secure", json::Bool(s.secure)},
-          {"pin", json::Text(s.pin)},
-          {"uart_baud", UartBaud(s)},
-          {"uart_stop_bits", StopBits(s)},
-          {"uart_parity", Parity(s)},
-          {"name", json::Text(s.name)},
-          {"flow", json::Bool(s.flow)},
-          {"flow_in_force", json::Bool(s.flowInForce)}};
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const protocol::Gen2Field& f : protocol::kGen2Fields)
+    values.emplace_back(f.name, JsonValue(f.json, protocol::Gen2CommonValue(f, s)));
+  return values;
 }
 
 std::string ResultText(const WriteResult& w) {
@@ -113,34 +117,11 @@ std::string ResultText(const WriteResult& w) {
 }
 
 std::string Summary(const PortReport& r) {
-  switch (r.outcome) {
-    case Outcome::Done:
-      return "done";
-    case Outcome::NotDone:
-      return "failed: " + r.error;
-    case Outcome::BadValue:
-      return "refused: " + r.error;
-    case Outcome::OpenFailed:
-      return "not opened: " + r.error;
-  }
-  return r.error;
+  if (r.status == PortStatus::Ok) return "done";
+  return std::string(PortStatusName(r.status)) + (r.error.empty() ? "" : ": " + r.error);
 }
 
 }  // namespace
-
-const char* WriteStateName(WriteState state) {
-  switch (state) {
-    case WriteState::Confirmed:
-      return "confirmed";
-    case WriteState::Refused:
-      return "refused";
-    case WriteState::Unconfirmed:
-      return "unconfirmed";
-    case WriteState::NotSent:
-      return "not_sent";
-  }
-  return "not_sent";
-}
 
 std::string DetectText(const std::vector<PortReport>& reports) {
   if (reports.empty()) return "No COM ports found.\n";
@@ -152,23 +133,14 @@ std::string DetectText(const std::vector<PortReport>& reports) {
              std::to_string(r.found->baud) + " baud";
       if (!r.found->address.empty()) what += ", address " + Shown(r.found->address);
     } else {
-      what = r.outcome == Outcome::OpenFailed ? "not opened: " + r.error : "no adapter answered";
+      what = PortStatusName(r.status) + (r.error.empty() ? std::string() : ": " + r.error);
     }
     rows.push_back({r.port, r.device.empty() ? "-" : r.device, what});
   }
   return Columns(rows);
 }
 
-std::string DetectJson(const std::vector<PortReport>& reports) {
-  std::vector<std::string> list;
-  for (const PortReport& r : reports) {
-    if (!r.found) continue;
-    std::vector<std::string> m = FoundMembers(r);
-    m.push_back(Member("address", json::Text(r.found->address)));
-    list.push_back(json::Object(m));
-  }
-  return json::List(list) + "\n";
-}
+std::string DetectJson(const PortReport& r) { return json::Object(FoundMembers(r)); }
 
 std::string ReadText(const PortReport& r) {
   std::string text = Heading(r);
@@ -182,7 +154,7 @@ std::string ReadText(const PortReport& r) {
     for (auto& [name, value] : Gen2Values(g)) {
       // Texts as the adapter gave them, the rest as in the JSON.
       const std::string* text = name == "remote" ? &g.role.address
-                                : name == "pin"  ? &g.pin
+                                : name == "pin"  ? &g.security.pin
                                 : name == "name" ? &g.name
                                                  : nullptr;
       const bool quoted = value.size() >= 2 && value.front() == '"';
@@ -195,18 +167,20 @@ std::string ReadText(const PortReport& r) {
 }
 
 std::string ReadJson(const PortReport& r) {
-  if (!r.found || (!r.gen1 && !r.gen2)) return {};
   std::vector<std::string> m = FoundMembers(r);
-  std::vector<std::string> settings;
+  m.push_back(Member("firmware", r.found && r.found->generation == 2 ? json::Text(r.found->firmware)
+                                                                     : json::Null()));
+  std::string settings = json::Null();
+  std::vector<std::string> values;
   if (r.gen1) {
     for (const protocol::Gen1Setting& s : protocol::kGen1Settings)
-      settings.push_back(Member(s.key, json::Text(Gen1Value(*r.gen1, s.key))));
-  } else {
-    m.push_back(Member("address", json::Text(r.found->address)));
-    m.push_back(Member("firmware", json::Text(r.found->firmware)));
-    for (auto& [name, value] : Gen2Values(*r.gen2)) settings.push_back(Member(name, value));
+      values.push_back(Member(s.key, json::Text(Gen1Value(*r.gen1, s.key))));
+    settings = json::Object(values);
+  } else if (r.gen2) {
+    for (auto& [name, value] : Gen2Values(*r.gen2)) values.push_back(Member(name, value));
+    settings = json::Object(values);
   }
-  m.push_back(Member("settings", json::Object(settings)));
+  m.push_back(Member("settings", settings));
   return json::Object(m);
 }
 
@@ -227,24 +201,31 @@ std::string WriteText(const PortReport& r) {
     case RestartState::Skipped:
       rows.push_back({"  restart (ATINI#)", "not sent: a setting was not confirmed"});
       break;
+    case RestartState::Interrupted:
+      rows.push_back({"  restart (ATINI#)", "interrupted"});
+      break;
   }
   return text + Columns(rows);
 }
 
 std::string WriteJson(const PortReport& r) {
-  if (!r.found) return {};
   std::vector<std::string> m = FoundMembers(r);
   std::vector<std::string> written;
-  for (const WriteResult& w : r.writes)
-    written.push_back(
-        json::Object({Member("key", json::Text(w.key)), Member("value", json::Text(w.value)),
-                      Member("result", json::Text(WriteStateName(w.state)))}));
+  for (const WriteResult& w : r.writes) {
+    std::string answer = json::Null();
+    if (w.answerText) answer = json::Text(*w.answerText);
+    if (w.answerCode) answer = json::Number(*w.answerCode);
+    written.push_back(json::Object(
+        {Member("key", json::Text(w.key)), Member("value", json::Text(w.value)),
+         Member("result", json::Text(WriteStateName(w.state))), Member("answer", answer)}));
+  }
   std::string list = "[";
   for (size_t i = 0; i < written.size(); ++i) list += (i ? ", " : "") + written[i];
   m.push_back(Member("written", list + "]"));
   std::string restarted = json::Null();
   if (r.restart == RestartState::Confirmed) restarted = json::Bool(true);
-  if (r.restart == RestartState::Unconfirmed || r.restart == RestartState::Skipped)
+  if (r.restart == RestartState::Unconfirmed || r.restart == RestartState::Skipped ||
+      r.restart == RestartState::Interrupted)
     restarted = json::Bool(false);
   m.push_back(Member("restarted", restarted));
   return json::Object(m);
@@ -262,7 +243,9 @@ std::string SummaryTable(const std::vector<PortReport>& reports) {
 std::string Problems(const std::vector<PortReport>& reports) {
   std::string text;
   for (const PortReport& r : reports)
-    if (r.outcome != Outcome::Done && !r.error.empty())
+    // A skipped port is no failure, an unchanged one stopped for another's.
+    if (r.status != PortStatus::Ok && r.status != PortStatus::Skipped &&
+        r.status != PortStatus::Unchanged && !r.error.empty())
       text += "vantrel: " + r.port + ": " + r.error + "\n";
   return text;
 }

@@ -8,14 +8,17 @@
 
 namespace vantrel {
 
+// One object a port, the same members for every port of a command
+// (null where nothing is known): "port", "device", "status", "error",
+// "generation", "baud", "address", and what the command gives. See
+// vantrel.1 for the schema.
+std::string DetectJson(const PortReport& report);
+std::string ReadJson(const PortReport& report);   // + "firmware", "settings"
+std::string WriteJson(const PortReport& report);  // + "written", "restarted"
+
 std::string DetectText(const std::vector<PortReport>& reports);
-std::string DetectJson(const std::vector<PortReport>& reports);
-
 std::string ReadText(const PortReport& report);
-std::string ReadJson(const PortReport& report);  // empty when nothing was read
-
 std::string WriteText(const PortReport& report);
-std::string WriteJson(const PortReport& report);  // empty when no adapter was found
 
 // One line a port, for several ports.
 std::string SummaryTable(const std::vector<PortReport>& reports);

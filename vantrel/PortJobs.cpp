@@ -1,58 +1,115 @@
 #include "PortJobs.h"
 
+#include <memory>
 #include <thread>
 
+#include "Gen1Talk.h"
+#include "Interrupt.h"
 #include "PortNames.h"
 #include "Timing.h"
+#include "comm/com_names.h"
 
 namespace vantrel {
 
-std::vector<PortReport> RunOnPorts(const std::vector<std::string>& ports, const PortJob& job) {
-  std::vector<PortReport> reports(ports.size());
-  std::vector<std::thread> threads;
-  threads.reserve(ports.size());
-  for (size_t i = 0; i < ports.size(); ++i) {
-    threads.emplace_back([&, i] {
-      PortReport& r = reports[i];
-      const NamedPort named = NamePort(ports[i]);
-      r.given = named.given;
-      r.port = named.port;
-      r.device = named.device;
-      Link link;
-      if (comm::Status s = link.Open(ports[i]); !s) {
-        r.Fail(Outcome::OpenFailed, "cannot open: " + s.Message());
-        return;
+bool NamePorts(const PortPlan& plan, std::vector<PortReport>& reports, std::string& usageError) {
+  reports.assign(plan.names.size(), {});
+  const std::set<std::string> consoles = plan.scan ? KernelConsoles() : std::set<std::string>{};
+  for (size_t i = 0; i < plan.names.size(); ++i) {
+    PortReport& r = reports[i];
+    const NamedPort named = NamePort(plan.names[i]);
+    r.given = named.given;
+    r.port = named.port;
+    r.device = named.device;
+    if (plan.scan && IsKernelConsole(named, consoles))
+      r.Fail(PortStatus::Skipped, "the kernel console; not probed");
+    // One device, one job: two names of it would be opened twice at once.
+    for (size_t k = 0; k < i; ++k) {
+      const PortReport& other = reports[k];
+      const bool same =
+          named.device.empty() ? other.given == named.given : other.device == named.device;
+      if (!same) continue;
+      if (plan.scan) {
+        if (r.status == PortStatus::Ok)
+          r.Fail(PortStatus::Skipped, "the same device as " + other.port);
+        break;
       }
-      job(link, r);
+      usageError = other.given == named.given
+                       ? "'" + named.given + "' is given twice"
+                       : "'" + other.given + "' and '" + named.given + "' are the same device (" +
+                             named.device + "); name it once";
+      return false;
+    }
+  }
+  return true;
+}
+
+void RunOnPorts(const PortPlan& plan, std::vector<PortReport>& reports, const PortJob& job) {
+  std::vector<std::unique_ptr<Link>> links(reports.size());
+  bool allOpened = true;
+  std::string firstFailed;
+  for (size_t i = 0; i < reports.size(); ++i) {
+    PortReport& r = reports[i];
+    if (r.status != PortStatus::Ok) continue;  // skipped by the scan
+    links[i] = std::make_unique<Link>();
+    links[i]->SetPatience(plan.patienceMs > 0 ? plan.patienceMs : kDefaultPatienceMs);
+    std::string why;
+    const comm::Status s = links[i]->Open(r.given, r.device, why);
+    if (s) continue;
+    links[i].reset();
+    // Busy with another program is no failure of a scan.
+    if (plan.scan && s.kind == comm::ErrorKind::InUse) {
+      r.Fail(PortStatus::Skipped, why);
+      continue;
+    }
+    r.Fail(PortStatus::OpenFailed, why);
+    if (firstFailed.empty()) firstFailed = r.port;
+    allOpened = false;
+  }
+  if (!allOpened && !plan.scan) {
+    for (size_t i = 0; i < reports.size(); ++i) {
+      if (!links[i]) continue;
+      links[i]->Close();
+      reports[i].Fail(PortStatus::Unchanged,
+                      "nothing was sent: " + firstFailed + " could not be opened");
+    }
+    return;
+  }
+  std::vector<std::thread> threads;
+  threads.reserve(reports.size());
+  for (size_t i = 0; i < reports.size(); ++i) {
+    if (!links[i]) continue;
+    threads.emplace_back([&, i] {
+      job(*links[i], reports[i]);
+      links[i]->Close();
     });
   }
   for (std::thread& t : threads) t.join();
-  return reports;
 }
 
 void FindAdapter(Link& link, int generation, int baud, PortReport& report) {
-  if (generation == 1 && baud != 0) {
-    if (comm::Status s = link.SetLine(baud, false); !s)
-      return report.Fail(Outcome::NotDone, "line settings refused: " + s.Message());
-    report.found = FoundAt(1, baud);
-    return;
-  }
-  if (generation == 2 && baud != 0) {
-    if (comm::Status s = link.SetLine(baud, true); !s)
-      return report.Fail(Outcome::NotDone, "line settings refused: " + s.Message());
-    report.found = AskDeviceInfo(link, kSessionLatencyMs, kSessionTries);
+  if (generation != 0 && baud != 0) {
+    if (comm::Status s = link.SetLine(baud, generation == 2); !s)
+      return report.Fail(PortStatus::NoAnswer, "line settings refused by the device at " +
+                                                   std::to_string(baud) + " baud: " + s.Message());
+    if (generation == 1) {
+      report.found = FoundAt(1, baud);
+      return;
+    }
+    report.found = AskDeviceInfo(link, SessionPatience(link));
     if (!report.found)
-      report.Fail(Outcome::NotDone,
-                  "no answer to the device-information request at " + std::to_string(baud));
+      report.Fail(
+          Interrupted() ? PortStatus::Interrupted : PortStatus::NoAnswer,
+          "no answer to the device-information request at " + std::to_string(baud) + " baud");
     return;
   }
   const std::vector<int> rates = baud ? std::vector<int>{baud} : DetectRates();
   report.found = Detect(link, generation, rates);
-  if (!report.found) {
-    std::string where = baud ? " at " + std::to_string(baud) + " baud" : "";
-    if (generation) where += " (generation " + std::to_string(generation) + ")";
-    report.Fail(Outcome::NotDone, "no adapter answered" + where);
-  }
+  if (report.found) return;
+  if (Interrupted())
+    return report.Fail(PortStatus::Interrupted, "interrupted before an adapter was found");
+  std::string where = baud ? " at " + std::to_string(baud) + " baud" : "";
+  if (generation) where += " (generation " + std::to_string(generation) + ")";
+  report.Fail(PortStatus::NoAnswer, "no adapter answered" + where);
 }
 
 }  // namespace vantrel

@@ -1,5 +1,7 @@
 #pragma once
-// One job a port, all ports in parallel; the reports keep the order given.
+// The ports of one command: every one named and opened before any byte
+// goes to any of them, then one job a port, all in parallel, then every
+// line put back as found. The reports keep the order given.
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,9 +13,24 @@ namespace vantrel {
 
 using PortJob = std::function<void(Link& link, PortReport& report)>;
 
-// Opens each port (a failure is the report's OpenFailed with the OS reason)
-// and runs `job` on it, each port on a thread of its own.
-std::vector<PortReport> RunOnPorts(const std::vector<std::string>& ports, const PortJob& job);
+struct PortPlan {
+  std::vector<std::string> names;  // as given, or every COM name for a scan
+  // A scan passes over the kernel console and ports busy with another
+  // program (skipped), and a port it cannot open fails no other; given
+  // ports must all open, or nothing is sent anywhere.
+  bool scan = false;
+  int patienceMs = 0;  // 0: the default
+};
+
+// Names every port (a device named twice is bad usage: false with the
+// reason in `usageError`, and nothing opened).
+bool NamePorts(const PortPlan& plan, std::vector<PortReport>& reports, std::string& usageError);
+
+// Opens every port of `reports` (from NamePorts) and runs `job` on each
+// when all opened (a scan runs it on those that did). A report that was not
+// opened is OpenFailed or Skipped; when a given port fails the others are
+// Unchanged.
+void RunOnPorts(const PortPlan& plan, std::vector<PortReport>& reports, const PortJob& job);
 
 // Finds the adapter on an open link: detects it unless both `generation`
 // and `baud` are given, and for the second generation always reads its

@@ -8,7 +8,7 @@
 
 #include "Detect.h"
 #include "Outcome.h"
-#include "protocol/Frames.h"
+#include "protocol/Gen2Settings.h"
 
 namespace vantrel {
 
@@ -21,41 +21,60 @@ inline std::string Gen1Value(const Gen1Settings& settings, std::string_view key)
   return it == settings.end() ? std::string() : it->second;
 }
 
-struct Gen2Settings {
-  protocol::RoleRecord role;
-  bool secure = false;
-  std::string pin;
-  int baudCode = 0, stopBitsCode = 0, parityCode = 0;
-  std::string name;
-  bool flow = false, flowInForce = false;
-};
+// Every group's record, decoded by the programs' own codecs.
+using Gen2Settings = protocol::Gen2Record;
 
-enum class WriteState { Confirmed, Refused, Unconfirmed, NotSent };
+// What became of one port, as the JSON's "status" tells it. One table in
+// Results.cpp holds each one's name and exit status.
+enum class PortStatus {
+  Ok,           // everything asked was done and confirmed
+  Unchanged,    // nothing was sent to it: the command stopped before any byte
+  Refused,      // the adapter refused a setting, or cannot take a value
+  NoAnswer,     // no adapter answered
+  Unconfirmed,  // a setting was sent and not confirmed
+  OpenFailed,   // the port could not be opened
+  Skipped,      // not probed: the kernel console, or busy with another program
+  Interrupted,  // a signal stopped the run before this port was done
+};
+const char* PortStatusName(PortStatus status);
+Outcome OutcomeOf(PortStatus status);
+
+enum class WriteState { Confirmed, Refused, Unconfirmed, NotSent, Interrupted };
 const char* WriteStateName(WriteState state);
 
 struct WriteResult {
   std::string key, value;
   WriteState state = WriteState::NotSent;
   std::string note;  // what the adapter said instead, for people
+  // What the adapter answered: the value its confirmation carried (first
+  // generation), or its result byte (second).
+  std::optional<std::string> answerText;
+  std::optional<int> answerCode;
 };
 
-enum class RestartState { NotAsked, Confirmed, Unconfirmed, Skipped };
+enum class RestartState { NotAsked, Confirmed, Unconfirmed, Skipped, Interrupted };
 
 struct PortReport {
   std::string given;   // PORT as on the command line
   std::string port;    // COMn, or the path when no COM name maps to it
   std::string device;  // the terminal device; empty when nothing resolves
+  PortStatus status = PortStatus::Ok;
   Outcome outcome = Outcome::Done;
-  std::string error;  // why it is not Done, for people
+  std::string error;  // why it is not Ok, for people
   std::optional<Found> found;
   std::optional<Gen1Settings> gen1;
   std::optional<Gen2Settings> gen2;
   std::vector<WriteResult> writes;
   RestartState restart = RestartState::NotAsked;
 
-  void Fail(Outcome o, std::string why) {
-    outcome = Worse(outcome, o);
-    if (error.empty()) error = std::move(why);
+  // The first failure names the status and the reason; the exit status is
+  // the worst of all. `outcome` overrides the status's own exit status.
+  void Fail(PortStatus s, std::string why, std::optional<Outcome> o = std::nullopt) {
+    outcome = Worse(outcome, o.value_or(OutcomeOf(s)));
+    if (status == PortStatus::Ok) {
+      status = s;
+      error = std::move(why);
+    }
   }
 };
 

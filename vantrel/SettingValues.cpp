@@ -8,31 +8,12 @@
 
 #include "Timing.h"
 #include "protocol/Gen1Settings.h"
+#include "protocol/Gen2Settings.h"
 #include "protocol/Rates.h"
 
 namespace vantrel {
 
 namespace {
-
-bool OneOf(const std::string& value, std::initializer_list<const char*> allowed) {
-  for (const char* a : allowed)
-    if (value == a) return true;
-  return false;
-}
-
-// Plain decimal without sign or leading zeros, as the adapters take numbers.
-bool PlainNumber(const std::string& text, int& value) {
-  if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-std::string Length(const std::string& key, size_t low, size_t high, const std::string& value) {
-  if (value.size() >= low && value.size() <= high) return {};
-  const std::string range = low == high ? "exactly " + std::to_string(low)
-                                        : std::to_string(low) + " to " + std::to_string(high);
-  return key + ": " + range + " characters, not " + std::to_string(value.size());
-}
 
 // The command line is UTF-8; the adapters' texts are 8-bit and shown as
 // Latin-1, so a typed text goes out as its Latin-1 bytes. A character beyond
@@ -70,7 +51,8 @@ std::string ToLatin1(const std::string& key, std::string& value) {
 bool IsText(const std::string& key) {
   if (const protocol::Gen1Setting* s = protocol::Gen1SettingOfKey(key))
     return s->kind == protocol::Gen1Kind::Text;
-  return OneOf(key, {"name", "pin", "remote"});
+  const protocol::Gen2Field* f = protocol::Gen2FieldOf(key);
+  return f && f->kind == protocol::Gen2Kind::Text;
 }
 
 std::string CheckGen1(const std::string& key, const std::string& value) {
@@ -80,31 +62,11 @@ std::string CheckGen1(const std::string& key, const std::string& value) {
   return fault.empty() ? fault : key + ": " + fault;
 }
 
-const std::set<std::string>& Gen2Keys() {
-  static const std::set<std::string> keys = {
-      "role",      "discoverable",   "remote_set",  "remote", "secure", "pin",
-      "uart_baud", "uart_stop_bits", "uart_parity", "name",   "flow",   "flow_in_force"};
-  return keys;
-}
-
 std::string CheckGen2(const std::string& key, const std::string& value) {
-  if (key == "flow_in_force") return "flow_in_force: read only (it follows flow at a restart)";
-  if (key == "role")
-    return OneOf(value, {"master", "slave"}) ? "" : "role: master or slave, not '" + value + "'";
-  if (key == "discoverable" || key == "remote_set" || key == "secure" || key == "flow")
-    return OneOf(value, {"true", "false"}) ? "" : key + ": true or false, not '" + value + "'";
-  if (key == "remote") return Length(key, 0, 12, value);
-  if (key == "pin") return Length(key, 1, 12, value);
-  if (key == "name") return Length(key, 1, 31, value);
-  if (key == "uart_stop_bits")
-    return OneOf(value, {"1", "2"}) ? "" : "uart_stop_bits: 1 or 2, not '" + value + "'";
-  if (key == "uart_parity")
-    return OneOf(value, {"none", "odd", "even"})
-               ? ""
-               : "uart_parity: none, odd or even, not '" + value + "'";
-  int rate = 0;  // uart_baud
-  if (PlainNumber(value, rate) && SecondGenerationRate(rate)) return {};
-  return "uart_baud: one of " + protocol::RatesText(2, false, false) + ", not '" + value + "'";
+  const protocol::Gen2Field& f = *protocol::Gen2FieldOf(key);
+  if (f.readOnly) return key + ": read only (" + std::string(f.meaning) + ")";
+  const std::string fault = protocol::Gen2ValueFault(f, value);
+  return fault.empty() ? fault : key + ": " + fault;
 }
 
 }  // namespace
@@ -121,7 +83,7 @@ int CheckAssignments(const std::vector<std::string>& words, int generation,
       return 0;
     }
     Assignment a{word.substr(0, eq), word.substr(eq + 1)};
-    const int of = protocol::Gen1SettingOfKey(a.key) ? 1 : Gen2Keys().count(a.key) ? 2 : 0;
+    const int of = protocol::Gen1SettingOfKey(a.key) ? 1 : protocol::Gen2FieldOf(a.key) ? 2 : 0;
     if (of == 0) {
       std::string gen1Keys;
       for (const protocol::Gen1Setting* w : protocol::Gen1WriteOrder())
@@ -152,15 +114,6 @@ int CheckAssignments(const std::vector<std::string>& words, int generation,
     return 0;
   }
   return found;
-}
-
-bool BoolValue(const std::string& text) { return text == "true"; }
-int StopBitsCodeOf(const std::string& text) { return text == "2" ? 1 : 0; }
-int ParityCodeOf(const std::string& text) { return text == "odd" ? 1 : text == "even" ? 2 : 0; }
-
-const char* ParityName(int code) {
-  static const char* names[] = {"none", "odd", "even"};
-  return code >= 0 && code <= 2 ? names[code] : nullptr;
 }
 
 }  // namespace vantrel

@@ -18,10 +18,4 @@ struct Assignment {
 int CheckAssignments(const std::vector<std::string>& words, int generation,
                      std::vector<Assignment>& out, std::string& error);
 
-// Second-generation values as the protocol takes them.
-bool BoolValue(const std::string& text);      // "true" / "false"
-int StopBitsCodeOf(const std::string& text);  // "1" -> 0, "2" -> 1
-int ParityCodeOf(const std::string& text);    // none 0, odd 1, even 2
-const char* ParityName(int code);             // nullptr outside the codes
-
 }  // namespace vantrel

@@ -12,9 +12,12 @@ int TransferMs(int baud, int bytes);
 // driver that is slow to hand bytes on, plus `latencyMs` for the adapter.
 int AnswerWaitMs(int baud, int requestBytes, int answerBytes, int latencyMs);
 
-// Detect waits only for an adapter that is there and quick; a read or write
-// gives a found adapter time and a few tries, as the programs resend.
-inline constexpr int kProbeLatencyMs = 80;
+// How long an adapter may take to start answering a probe, unless
+// --patience says otherwise: enough for one that answers 150 ms late. A read
+// or write gives a found adapter more time and a few tries, as the programs
+// resend.
+inline constexpr int kDefaultPatienceMs = 200;
+inline constexpr int kMaxPatienceMs = 60000;
 inline constexpr int kSessionLatencyMs = 400;
 inline constexpr int kSessionTries = 3;
 

@@ -5,27 +5,29 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Help.h"
-#include "Outcome.h"
+#include "Interrupt.h"
+#include "comm/diagnosis.h"
 
 int main(int argc, char** argv) {
   using namespace vantrel;
+  InstallInterruptHandlers();
+  // The tool tells each failure itself, once, with the port's name; the
+  // port layer's own report would say it a second time.
+  comm::SetFailureReporter([](const comm::PortFailure&) {});
+  Invocation in;
   std::string error;
-  const std::optional<Invocation> in =
-      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
-  if (!in) {
-    std::cerr << "vantrel: " << error << "\n(see vantrel --help)\n";
-    return static_cast<int>(Outcome::BadValue);
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), in, error))
+    return UsageFailure(in, error);
+  if (in.help) {
+    std::cout << (in.command.empty() ? ToolHelp() : CommandHelp(in.command));
+    return std::cout.flush() ? 0 : 4;
   }
-  if (in->help) {
-    std::cout << (in->command.empty() ? ToolHelp() : CommandHelp(in->command));
-    return 0;
-  }
-  if (in->version) {
+  if (in.version) {
     std::cout << VersionText();
-    return 0;
+    return std::cout.flush() ? 0 : 4;
   }
-  if (in->command == "ports") return RunPorts(*in);
-  if (in->command == "detect") return RunDetect(*in);
-  if (in->command == "read") return RunRead(*in);
-  return RunWrite(*in);
+  if (in.command == "ports") return RunPorts(in);
+  if (in.command == "detect") return RunDetect(in);
+  if (in.command == "read") return RunRead(in);
+  return RunWrite(in);
 }

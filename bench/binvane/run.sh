@@ -4,7 +4,18 @@
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
+. "$here/../build_tree.sh"
+require_build_tree "$build" bench
 build=$(cd "$build" && pwd)
+# All but reassembly measure against QSerialPort, built only with Qt's serial-port module.
+if ! has_target "$build" binvane-latency; then
+  cmake --build "$build" --target binvane-reassembly >/dev/null
+  echo "== reassembly throughput (goal: at least 100 MB/s) =="
+  "$build/bin/binvane-reassembly" --benchmark_counters_tabular=true
+  echo
+  echo "skipped: latency, flood and idle CPU (Qt6 SerialPort was not found, so their peer is not built)"
+  exit 0
+fi
 cmake --build "$build" --target binvane binvane-latency binvane-reassembly \
   binvane-idle-peer binvane-flood vantrel-emulator >/dev/null
 

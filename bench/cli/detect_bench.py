@@ -1,5 +1,5 @@
-"""Detect benchmark: 16 emulated adapters at assorted rates and one silent port,
-found by `vantrel detect` and, in the same run, by the peer: the probe loop a
+"""Detect benchmark: 16 emulated adapters at assorted rates, one more that
+answers 150 ms late, and one silent port, found by `vantrel detect` and, in the same run, by the peer: the probe loop a
 script would write with pyserial (port after port, rate after rate, a fixed
 read time-out per try).
 
@@ -22,6 +22,8 @@ import time
 RATES = [115200, 9600, 38400, 57600, 19200, 230400, 460800, 921600, 4800, 2400, 1200, 1382400]
 GEN1_RATES = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800}
 GOAL_SECONDS = 4.0
+# An adapter that starts every answer this late, which the defaults must find.
+LATE = (1, 18, 57600, 150)
 
 
 def adapters():
@@ -117,21 +119,26 @@ def main():
         for gen, com, baud in expected:
             emus.start(gen, com, ["--only-baud", str(baud)])
         emus.start(1, 17, ["--silent"])
+        late_gen, late_com, late_baud, late_ms = LATE
+        emus.start(late_gen, late_com, ["--only-baud", str(late_baud), "--slow", str(late_ms)])
+        expected.append((late_gen, late_com, late_baud))
         ports = [f"COM{com}" for _, com, _ in expected]
 
         times = []
         for _ in range(args.runs):
             seconds, found = time_vantrel(args.build, config, ports)
             times.append(seconds)
-            got = sorted((d["generation"], int(d["port"][3:]), d["baud"]) for d in found)
+            got = sorted((d["generation"], int(d["port"][3:]), d["baud"]) for d in found
+                         if d.get("status", "ok") == "ok")
             if got != sorted(expected):
                 print(f"vantrel found {got}, not {sorted(expected)}", file=sys.stderr)
                 ok = False
         silent = [time_vantrel(args.build, config, ["COM17"])[0] for _ in range(args.runs)]
         ours16, ours_silent = statistics.median(times), statistics.median(silent)
 
-        rates = ", ".join(f"{b}" for _, _, b in expected)
-        print(f"16 adapters at {rates} baud; medians of {args.runs} runs")
+        rates = ", ".join(f"{b}" for _, _, b in expected[:16])
+        print(f"16 adapters at {rates} baud, and one at {late_baud} that answers {late_ms} ms "
+              f"late; medians of {args.runs} runs")
         print(f"{'':28}{'vantrel':>10}{'peer':>10}   goal")
         if peer:
             peer16, peer_found = time_peer({c: emus.devices[c] for _, c, _ in expected},
@@ -141,12 +148,13 @@ def main():
                 print(f"the peer found {sorted(peer_found)}", file=sys.stderr)
         else:
             peer16 = peer_silent = float("nan")
-        print(f"{'detect 16 adapters (s)':28}{ours16:10.2f}{peer16:10.2f}   < {GOAL_SECONDS:g}")
+        print(f"{'detect 16 + the late one (s)':28}{ours16:10.2f}{peer16:10.2f}   < {GOAL_SECONDS:g}")
         print(f"{'one silent port (s)':28}{ours_silent:10.2f}{peer_silent:10.2f}   < {GOAL_SECONDS:g}")
         if peer:
             print(f"(peer: pyserial, one port after another, {args.peer_timeout:g} s read "
                   "time-out per try)")
-        for name, seconds in (("16 adapters", ours16), ("silent port", ours_silent)):
+        for name, seconds in (("16 adapters and the late one", ours16),
+                              ("silent port", ours_silent)):
             if seconds >= GOAL_SECONDS:
                 print(f"goal missed: {name} took {seconds:.2f} s", file=sys.stderr)
                 ok = False

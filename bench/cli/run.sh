@@ -1,6 +1,6 @@
 #!/bin/sh
 # Detect benchmark: `vantrel detect` over 16 emulated adapters at assorted
-# rates and over one silent port, next to a pyserial probe loop in the same
+# rates, one that answers 150 ms late, and over one silent port, next to a pyserial probe loop in the same
 # run. Goal: both under 4 s.
 # Usage: bench/cli/run.sh [build-dir] [--runs N] [--peer-timeout S]
 set -eu

@@ -6,11 +6,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 [ $# -gt 0 ] && shift
 . "$here/../build_tree.sh"
-require_build_tree "$build"
+require_build_tree "$build" bench
 
 targets="port_bench port_bench_reader port_bench_goals"
 qt=no
-if cmake --build "$build" --target help | grep -q port_bench_qt; then
+if has_target "$build" port_bench_qt; then
   targets="$targets port_bench_qt"
   qt=yes
 fi

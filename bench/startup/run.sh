@@ -1,6 +1,8 @@
 #!/bin/sh
 # Start-up benchmark: time to the first window and peak memory of our
-# programs next to Debian's cutecom, in one Xvfb, medians of 7 runs.
+# programs next to an empty Qt window (the toolkit's floor) and Debian's
+# cutecom, in one Xvfb, medians of 7 runs. Goals: within 1.8 times the empty
+# window's time and 1.25 times its memory.
 # Usage: bench/startup/run.sh [build-dir] [--runs N]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,13 +19,13 @@ for p in atrelle binvane; do
   cmake --build "$build" --target help | grep -q "^$p:" && targets="$targets $p"
 done
 [ -n "$targets" ] || { echo "neither atrelle nor binvane is in $build" >&2; exit 1; }
-cmake --build "$build" --target $targets >/dev/null
+cmake --build "$build" --target $targets empty_qt_window >/dev/null
 
-set --  "$@"
+set --  "$@" "empty-qt=$build/bench/empty_qt_window"
 ratios=""
 for p in $targets; do
   set -- "$@" "$p=$build/bin/$p"
-  ratios="$ratios --ratio $p/cutecom"
+  ratios="$ratios --ratio $p/empty-qt=1.8,1.25 --ratio $p/cutecom"
 done
 if [ -x /usr/bin/cutecom ]; then
   set -- "$@" "cutecom=/usr/bin/cutecom"

@@ -1,7 +1,11 @@
 """Time to first window mapped and peak resident memory of GUI programs,
 all in one Xvfb, medians of N runs, runs of the programs interleaved.
 
-    startup.py [--runs N] NAME=COMMAND ... [--ratio OURS/PEER ...]
+    startup.py [--runs N] NAME=COMMAND ... [--ratio OURS/PEER[=TIME,MEMORY] ...]
+
+Each ratio prints OURS's time and memory over PEER's; with goals (the
+largest ratios allowed) it says whether they are met, and the exit status
+is 1 when one is missed.
 
 "Mapped" is the MapNotify of the program's first top-level window, seen on
 the root window (no window manager runs, so top-levels are its children).
@@ -115,7 +119,7 @@ def one_run(session, watcher, argv, home):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--runs", type=int, default=7)
-    ap.add_argument("--ratio", action="append", default=[], help="OURS/PEER")
+    ap.add_argument("--ratio", action="append", default=[], help="OURS/PEER[=TIME,MEMORY]")
     ap.add_argument("programs", nargs="+", help="NAME=COMMAND")
     args = ap.parse_args()
     programs = []
@@ -148,16 +152,21 @@ def main():
         print(f"{name:<10} {secs:>17.3f} {mb:>14.1f}")
     status = 0
     for spec in args.ratio:
-        ours, _, peer = spec.partition("/")
+        pair, _, goals = spec.partition("=")
+        ours, _, peer = pair.partition("/")
         if ours not in medians or peer not in medians:
             continue
         t = medians[ours][0] / medians[peer][0]
         m = medians[ours][1] / medians[peer][1]
-        met = t <= 0.5 and m <= 0.5
-        print(f"{ours}/{peer}: time {t:.2f}, memory {m:.2f} (goal: both at most 0.50: "
-              f"{'met' if met else 'missed'})")
-        if not met:
-            status = 1
+        line = f"{ours}/{peer}: time {t:.2f}, memory {m:.2f}"
+        if goals:
+            goal_t, goal_m = (float(g) for g in goals.split(","))
+            met = t <= goal_t and m <= goal_m
+            line += (f" (goal: time at most {goal_t:.2f}, memory at most {goal_m:.2f}: "
+                     f"{'met' if met else 'missed'})")
+            if not met:
+                status = 1
+        print(line)
     return status
 
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "protocol/Gen2Settings.h"
+
 namespace protocol {
 
 namespace {
@@ -100,29 +102,13 @@ std::string FieldText(const uint8_t* p, int max) {
 }
 
 int ReplyLayoutLength(uint8_t opcode) {
-  switch (opcode) {
-    case op::kRoleQuery:
-      return 1 + kAddressLength;
-    case op::kSecurityQuery:
-      return 2;
-    case op::kNameQuery:
-      return kNameLength;
-    case op::kUartQuery:
-      return 3;
-    case op::kFlowQuery:
-      return 2;
-    case op::kRoleResult:
-    case op::kSecurityResult:
-    case op::kNameResult:
-    case op::kUartResult:
-      return 1;
-    case op::kFlowResult:
-      return 0;  // judged by its own n == 1 rule
-    case op::kDeviceInfo:
-      return kDeviceInfoLength;
-    default:
-      return 0;
-  }
+  if (opcode == op::kDeviceInfo) return kDeviceInfoLength;
+  const Gen2GroupInfo* g = GroupOfOpcode(opcode);
+  if (!g) return 0;
+  if (opcode == g->query) return g->queryLength;
+  // A result exactly one byte long is judged by its own n == 1 rule.
+  if (opcode == g->result) return g->resultExactlyOneByte ? 0 : 1;
+  return 0;
 }
 
 DeviceInfo DecodeDeviceInfo(const uint8_t* p, int n) {
@@ -158,8 +144,26 @@ RoleRecord DecodeRole(const uint8_t* p) {
   return r;
 }
 
+SecurityRecord DecodeSecurity(const uint8_t* p, int n) { return {p[0] != 0, SecurityPin(p, n)}; }
+
+UartRecord DecodeUart(const uint8_t* p) { return {p[0], p[1], p[2]}; }
+
+std::string DecodeName(const uint8_t* p) { return FieldText(p, kNameLength); }
+
+FlowRecord DecodeFlow(const uint8_t* p) { return {p[0], p[1]}; }
+
+std::string RoleRequest(const RoleRecord& r) {
+  return RoleSetting(r.master, r.discoverable, r.remoteAddressSet, r.address);
+}
+std::string SecurityRequest(const SecurityRecord& r) { return SecuritySetting(r.secure, r.pin); }
+std::string UartRequest(const UartRecord& r) {
+  return UartSetting(r.baudCode, r.stopBitsCode, r.parityCode);
+}
+std::string FlowRequest(const FlowRecord& r) { return FlowSetting(r.setting != 0); }
+
 bool SettingStored(uint8_t opcode, uint8_t n, const uint8_t* p) {
-  if (opcode == op::kFlowResult) return n == 1 && p[0] == 0;
+  const Gen2GroupInfo* g = GroupOfOpcode(opcode);
+  if (g && opcode == g->result && g->resultExactlyOneByte) return n == 1 && p[0] == 0;
   return n >= 1 && p[0] == 0;
 }
 

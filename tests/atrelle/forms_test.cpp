@@ -91,8 +91,12 @@ TEST_F(AtrelleWindow, ProgressWindowAndUartDialogHaveNoTitleBarButtons) {
 
   EXPECT_EQ(Form3->Caption(), "Device UART Configure (V1.0)");
   EXPECT_EQ(Form3->BorderIcons(), 0u);
-  EXPECT_EQ(Form3->Width(), 280);
-  EXPECT_EQ(Form3->Height(), 204);
+  // Stored as a 280 x 204 client area in a sizeable frame (8 x 31): the
+  // outer height stops at the stored maximum, 215, as it does on Windows.
+  EXPECT_EQ(Form3->ClientWidth(), 280);
+  EXPECT_EQ(Form3->Width(), 288);
+  EXPECT_EQ(Form3->Height(), 215);
+  EXPECT_EQ(Form3->ClientHeight(), 184);
   EXPECT_EQ(Form3->cbUR->Text(), "115200");
   EXPECT_EQ(Form3->cbUS->ItemIndex(), 0);
   EXPECT_EQ(Form3->cbUP->ItemIndex(), 0);

@@ -181,7 +181,9 @@ TEST_P(TimeOut, RepeatsTheStepGivesUpOnThe31stTickAndSaysWhichSettingFailed) {
   EXPECT_EQ(box.caption, form->Caption());
 
   c.showsWhatItHolds(*this);
-  if (!c.answers) EXPECT_EQ(Differing(form->confirmedSettings, before), 0);
+  if (!c.answers) {
+    EXPECT_EQ(Differing(form->confirmedSettings, before), 0);
+  }
   // The panel and the confirmed values agree again: a second SET sends nothing.
   adapter().quirks().silent = false;
   const size_t writes = WriteCount();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "comm/port.h"
+#include "support/config_folder.h"
 #include "support/fault_os.h"
 #include "support/pty_fixture.h"
 
@@ -197,6 +198,7 @@ TEST_F(SerialComPty, RefusedLineSettingsGiveCode5) {
 }
 
 TEST_F(SerialComPty, MissingOrHeldPortGivesCode1) {
+  registry::testing::ConfigFolder config;  // COM987 is looked up in the device map
   SerialCom com(Received::Callback, &received);
   EXPECT_EQ(com.Open("\\\\.\\COM987", 9600, 8, 0, 0), 1);
   comm::Port holder;

@@ -236,7 +236,7 @@ TEST_F(Window, StatusPanelsArePaintedInArialOnButtonFace) {
   bool tipDrawn = false;
   for (const auto& op : ops)
     tipDrawn |= op.kind == vcl::TCanvas::Op::Text && op.text == "Com Port Opened!" &&
-                op.rect == form->StatusBar1->PanelRect(0);
+                op.rect == form->StatusBar1->PanelDrawRect(0);
   EXPECT_TRUE(tipDrawn);
 }
 

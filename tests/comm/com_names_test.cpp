@@ -14,8 +14,7 @@
 #include <fstream>
 
 #include "comm/testing/os.h"
-#include "support/fake_roots.h"
-#include "support/pty_fixture.h"
+#include "support/fake_system.h"
 
 namespace comm::testing {
 namespace {
@@ -90,42 +89,6 @@ TEST_F(ConfigDirTest, WithoutHomeUsesThePasswordEntry) {
   EXPECT_TRUE(dir.ends_with("/.config/vantrel")) << dir;
 }
 
-// A private $CONFIG, /sys and /dev. Nodes in the fake /dev are links to a
-// real pseudo-terminal slave, the one kind of terminal a test can make.
-class FakeSystem : public testing::PtyTest {
- protected:
-  void SetUp() override {
-    PtyTest::SetUp();
-    if (IsSkipped()) return;
-    tty_ = fs::canonical(pty.slavePath());
-  }
-
-  // A /sys/class/tty entry with its /dev node; `type` is the serial port
-  // type attribute (0 = PORT_UNKNOWN), -1 for none.
-  void AddDevice(const std::string& name, int type = -1, bool withNode = true) {
-    fs::create_directories(roots_.sysfs + "/class/tty/" + name);
-    if (type >= 0) std::ofstream(roots_.sysfs + "/class/tty/" + name + "/type") << type << "\n";
-    if (withNode) fs::create_symlink(tty_, roots_.dev + "/" + name);
-  }
-  void Link(const std::string& comName, const std::string& target) {
-    fs::create_symlink(target, roots_.config + "/ports/" + comName);
-  }
-  std::string File(const std::string& name) {
-    std::string path = root_ + "/" + name;
-    std::ofstream(path) << "not a device\n";
-    return path;
-  }
-  std::string Dev(const std::string& name) const { return roots_.dev + "/" + name; }
-  std::string PortsEntry(const std::string& comName) const {
-    return roots_.config + "/ports/" + comName;
-  }
-
-  FakeRoots fake_{"com_names_"};
-  const std::string& root_ = fake_.root();
-  const DeviceRoots& roots_ = fake_.roots();
-  std::string tty_;
-};
-
 TEST_F(FakeSystem, ResolvesNamesAndTypedPaths) {
   Link("COM3", tty_);
   Link("COM4", File("plain"));
@@ -156,28 +119,61 @@ TEST_F(FakeSystem, ResolvesNamesAndTypedPaths) {
 }
 
 TEST_F(FakeSystem, EnumeratesSerialFamiliesInOrderWithoutPhantoms) {
-  AddDevice("ttyS10", 4);
-  AddDevice("ttyS2", 4);
-  AddDevice("ttyS0", 4);
-  AddDevice("ttyS1", 0);  // PORT_UNKNOWN: a phantom 8250 port
-  AddDevice("ttyS3");     // no type attribute, the ioctl cannot tell: kept
+  // The 8250 driver's legacy ports: ttyS0 and ttyS2 have a UART behind
+  // them, ttyS1 is a phantom the driver reports as PORT_UNKNOWN.
+  const std::string legacy = fake_.Device("platform/serial8250");
+  fake_.BindDriver(legacy, "platform", "serial8250");
+  for (auto [tty, type] : {std::pair{"ttyS0", 4}, {"ttyS1", 0}, {"ttyS2", 4}}) {
+    fake_.Tty(tty, legacy + "/tty/" + tty, type);
+    Node(tty);
+  }
+  // A PCI card's port after the phantom: its number in the list says nothing.
+  const std::string card = fake_.Device("pci0000:00/0000:00:1c.0/0000:02:00.0");
+  fake_.BindDriver(card, "pci", "serial");
+  fake_.Tty("ttyS10", card + "/tty/ttyS10", 4);
+  Node("ttyS10");
+  AddDevice("ttyS3");  // no type attribute, the ioctl cannot tell: kept
   AddDevice("rfcomm0");
   AddDevice("ttyACM0");
   AddDevice("ttyUSB1");
   AddDevice("ttyUSB0");
-  AddDevice("tty0");  // virtual consoles and the like are no serial ports
-  AddDevice("console");
-  AddDevice("ttyUSBx");
+  // Board UARTs of the other families: each with its driver, sorted by
+  // family and number after the four.
+  for (auto [tty, driver] : {std::pair{"ttymxc1", "imx-uart"},
+                             {"ttyAMA0", "uart-pl011"},
+                             {"ttyAMA1", "uart-pl011"},
+                             {"ttySC0", "sc16is7xx"}}) {
+    const std::string uart = fake_.Device(std::string("platform/soc/") + tty);
+    fake_.BindDriver(uart, "platform", driver);
+    fake_.Tty(tty, uart, 4);
+    Node(tty);
+  }
+  // A driver's tty that reports no UART, like a phantom ttyS.
+  const std::string absent = fake_.Device("platform/soc/ttyAMA2");
+  fake_.BindDriver(absent, "platform", "uart-pl011");
+  fake_.Tty("ttyAMA2", absent, 0);
+  Node("ttyAMA2");
+  // No serial ports: virtual consoles, pseudo-terminals, and ttys without a
+  // driver (a device without one, or no device at all).
+  for (const char* tty : {"tty0", "tty7", "ptyp0", "ttyp0", "console", "ttyUSBx"}) {
+    const std::string dir = fake_.Device(std::string("virtual/") + tty);
+    fake_.BindDriver(dir, "platform", "vt");
+    fake_.Tty(tty, dir);
+    Node(tty);
+  }
+  fake_.Tty("ttyGS0", fake_.Device("platform/gadget"));
+  Node("ttyGS0");
+  AddDevice("ttyprintk0");
 
   std::vector<ComPort> expected = {
-      {1, Dev("ttyS0"), {}},   {2, Dev("ttyS2"), {}},   {3, Dev("ttyS3"), {}},
-      {4, Dev("ttyS10"), {}},  {5, Dev("ttyUSB0"), {}}, {6, Dev("ttyUSB1"), {}},
-      {7, Dev("ttyACM0"), {}}, {8, Dev("rfcomm0"), {}},
+      Named(1, "ttyS0"),   Named(2, "ttyS2"),    Named(3, "ttyS3"),   Named(4, "ttyS10"),
+      Named(5, "ttyUSB0"), Named(6, "ttyUSB1"),  Named(7, "ttyACM0"), Named(8, "rfcomm0"),
+      Named(9, "ttyAMA0"), Named(10, "ttyAMA1"), Named(11, "ttySC0"), Named(12, "ttymxc1"),
   };
   EXPECT_EQ(ListComPorts(roots_), expected);
   for (const ComPort& port : expected)
     EXPECT_EQ(ResolvePortName("COM" + std::to_string(port.number), roots_), port.device);
-  EXPECT_EQ(ResolvePortName("COM9", roots_), std::nullopt);
+  EXPECT_EQ(ResolvePortName("COM13", roots_), std::nullopt);
 }
 
 TEST_F(FakeSystem, PortsFolderClaimsNumbersUnlessItsLinkDangles) {
@@ -190,10 +186,10 @@ TEST_F(FakeSystem, PortsFolderClaimsNumbersUnlessItsLinkDangles) {
   Link("com2", tty_);  // not the name the folder is looked up by
 
   std::vector<ComPort> expected = {
-      {1, tty_, PortsEntry("COM1")},
-      {2, Dev("ttyUSB0"), {}},
-      {3, Dev("ttyUSB1"), {}},
-      {5, Dev("ttyACM0"), {}},
+      {1, tty_, PortsEntry("COM1"), {}},
+      Named(2, "ttyUSB0"),
+      Named(3, "ttyUSB1"),
+      Named(5, "ttyACM0"),
   };
   EXPECT_EQ(ListComPorts(roots_), expected);
   EXPECT_EQ(ResolvePortName("COM3", roots_), Dev("ttyUSB1"));
@@ -210,7 +206,7 @@ TEST_F(FakeSystem, DeviceThatVanishesBetweenListingAndUse) {
   fs::remove(Dev("ttyUSB0"));
   EXPECT_EQ(ResolvePortName("COM1", roots_), std::nullopt);
   EXPECT_EQ(ResolvePortName("COM2", roots_), Dev("ttyUSB1"));
-  EXPECT_EQ(ListComPorts(roots_), (std::vector<ComPort>{{2, Dev("ttyUSB1"), {}}}));
+  EXPECT_EQ(ListComPorts(roots_), (std::vector<ComPort>{Named(2, "ttyUSB1")}));
 
   // Then the whole device is gone.
   fs::remove_all(roots_.sysfs + "/class/tty/ttyUSB0");
@@ -226,7 +222,7 @@ TEST_F(FakeSystem, NodeThatIsNoTerminalIsNotListed) {
   AddDevice("ttyUSB1", -1, false);
   std::ofstream(Dev("ttyUSB1")) << "x";
   AddDevice("ttyUSB2");
-  EXPECT_EQ(ListComPorts(roots_), (std::vector<ComPort>{{3, Dev("ttyUSB2"), {}}}));
+  EXPECT_EQ(ListComPorts(roots_), (std::vector<ComPort>{Named(3, "ttyUSB2")}));
 }
 
 // A driver with a dynamic major is recognised by its sysfs tty class entry.
@@ -268,6 +264,7 @@ TEST_F(FakeSystem, PhantomCheckWithoutSysfsTypeAsksTheDriverThroughTheOsSeam) {
   AddDevice("ttyS0");  // no type attribute
   AddDevice("ttyUSB0");
   for (int type : {PORT_UNKNOWN, PORT_16550A}) {
+    fs::remove(roots_.config + "/com-numbers");  // each round a machine of its own
     SerialTypeOs os(type);
     ScopedOs scoped(os);
     std::vector<ComPort> ports = ListComPorts(roots_);

@@ -8,6 +8,7 @@
 
 #include "comm/port.h"
 #include "comm/testing/backend.h"
+#include "support/config_folder.h"
 #include "support/fault_os.h"
 #include "support/pty_fixture.h"
 
@@ -125,6 +126,7 @@ class CountingDevice : public Backend {
 };
 
 TEST(InProcessDevice, TakesPrecedenceUnderEitherSpelling) {
+  registry::testing::ConfigFolder config;  // the device map may note what it sees there
   bool held = false;
   int opens = 0;
   RegisterInProcessDevice("COM41", [&]() -> std::unique_ptr<Backend> {

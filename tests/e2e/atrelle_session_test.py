@@ -30,7 +30,11 @@ def run(x, emu, config_home):
     assert {c[3:5] for c in sent} == set(KEYS), f"the read-out asked for {sent}"
     mark = emu.mark()
     win = app.control("serialForm")
-    assert (win.w, win.h) == (408, 369), f"window is {win.w} x {win.h}"
+    # 408 x 369 outer: the device panel's client area, 9 right and 11 below it.
+    assert (win.w, win.h) == (402, 340), f"window is {win.w} x {win.h}"
+    panel = app.control("gbDevice")
+    margins = (win.x + win.w - panel.x - panel.w, win.y + win.h - panel.y - panel.h)
+    assert margins == (9, 11), f"right and bottom of the panel: {margins}"
     assert not app.control("gbPC").visible
     t = texts(app)
     assert t.get("serialForm.edLocalDN") == "Atrelle-BT", t.get("serialForm.edLocalDN")

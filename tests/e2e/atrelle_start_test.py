@@ -19,7 +19,12 @@ def run(x, emu, config_home):
     app = x.start([x.bin("atrelle")], config_home=config_home)
     app.wait_window(TITLE)
     win = app.wait_control("serialForm", lambda c: c.visible)
-    assert (win.w, win.h) == (344, 289), f"window is {win.w} x {win.h}"
+    # 344 x 289 outer, as on Windows: the dialog frame (3) and caption (23)
+    # leave 338 x 260, and the PC panel fills it up to 9 right, 11 below.
+    assert (win.w, win.h) == (338, 260), f"window is {win.w} x {win.h}"
+    panel = app.control("gbPC")
+    margins = (win.x + win.w - panel.x - panel.w, win.y + win.h - panel.y - panel.h)
+    assert margins == (9, 11), f"right and bottom of the panel: {margins}"
     assert app.caption("serialForm") == TITLE, repr(app.caption("serialForm"))
     t = texts(app)
     for name, want in (("serialForm.edPort", "1"), ("serialForm.cbBaudRate", "115200"),

@@ -1,4 +1,6 @@
-"""Binvane's window cannot be made smaller than its minimum, 540 x 400: not by
+"""Binvane's window cannot be made smaller than its minimum, 540 x 400 outer
+(as on Windows; its client area, the X window, 532 x 369 inside a sizeable
+frame of 4 and a caption of 23): not by
 a client's resize request (xdotool windowsize), and under a window manager
 not by dragging it smaller (openbox's Alt+right-button drag). It has no
 maximise button, so a window manager's maximise or full-screen request
@@ -13,7 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from binvane_e2e import TITLE  # noqa: E402
 
-MINIMUM = (540, 400)
+MINIMUM = (532, 369)  # the client area of 540 x 400
 TOO_SMALL = (340, 210)  # Save and the status bar hidden
 SETTLE = 0.5  # long enough for a snap back that was going to happen
 

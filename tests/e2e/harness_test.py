@@ -26,7 +26,7 @@ class HarnessTest(unittest.TestCase):
 
     def test_controls_are_where_the_file_says_and_take_real_input(self):
         app = self.app
-        form = app.control("DemoForm")
+        form = app.wait_control("DemoForm")  # the file follows the map by a moment
         self.assertEqual((form.w, form.h), (300, 200))
         self.assertEqual(app.caption("DemoForm"), TITLE)
         check = app.control("cbFlow")

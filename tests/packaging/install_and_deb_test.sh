@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# install_and_deb_test.sh BUILD_DIR CMAKE CPACK
+# install_and_deb_test.sh BUILD_DIR CMAKE DEB_DIR
 # Installs the build into a temporary DESTDIR and checks the tree: every
-# program in bin/ with its man page, a desktop entry, icons at every size and
-# AppStream metadata for each desktop program, all of them validated. Then
-# builds the .deb with cpack and checks its control data and that it holds
-# exactly the install tree. Exit 77 (skipped) when a tool is missing.
+# program in bin/ with its compressed man page, a desktop entry, icons at
+# every size and AppStream metadata for each desktop program, all of them
+# validated, the licence and the changelogs. Then checks the .deb that cpack
+# made in DEB_DIR: its control data, that it holds exactly the install tree,
+# hardened programs, its debug-symbols package, and lintian --pedantic with
+# no error and no warning. Exit 77 (skipped) when a tool is missing.
 set -euo pipefail
-build=$1 cmake=$2 cpack=$3
+build=$1 cmake=$2 debdir=$3
 
-for tool in desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps; do
+for tool in desktop-file-validate appstreamcli dpkg-deb lintian readelf; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed" >&2
     exit 77
@@ -32,16 +34,28 @@ programs=(atrelle binvane vantrel-emulator)
 [[ -x $build/bin/vantrel ]] && programs+=(vantrel)
 for program in "${programs[@]}"; do
   [[ -x $usr/bin/$program ]] || fail "bin/$program is not installed"
-  page=$usr/share/man/man1/$program.1
+  page=$usr/share/man/man1/$program.1.gz
   if [[ ! -f $page ]]; then
-    fail "no man page share/man/man1/$program.1"
+    fail "no man page share/man/man1/$program.1.gz"
   elif command -v groff >/dev/null; then
-    warnings=$(groff -man -ww -z "$page" 2>&1)
+    warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
     [[ -z $warnings ]] || fail "$program.1: $warnings"
-    grep -q "^$program \\\\- " <(sed -n '/^\.SH NAME/{n;p}' "$page") ||
+    grep -q "^$program \\\\- " <(zcat "$page" | sed -n '/^\.SH NAME/{n;p}') ||
       fail "$program.1: its NAME line does not name $program"
   fi
 done
+# Compressed as Debian Policy has it: gzip -9n, so no name and no time inside.
+for gz in "$usr"/share/man/man1/*.gz "$usr"/share/doc/vantrel/changelog*.gz; do
+  [[ $(od -An -tu1 -j4 -N4 "$gz" | tr -d ' ') == 0000 ]] || fail "$gz holds a time stamp"
+  (($(od -An -tu1 -j3 -N1 "$gz") & 8)) && fail "$gz holds a file name"
+  (($(od -An -tu1 -j8 -N1 "$gz") == 2)) || fail "$gz is not compressed at level 9"
+done
+doc=$usr/share/doc/vantrel
+for file in copyright changelog.gz changelog.Debian.gz; do
+  [[ -f $doc/$file ]] || fail "no share/doc/vantrel/$file"
+done
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+  fail "share/doc/vantrel/copyright is not in the machine-readable format"
 # Every option the command-line programs' --help names is in their man page.
 options_in_help() { "$@" | grep -o -- '--[a-z][a-z-]*' | sort -u; }
 undocumented() {  # PAGE HELP-COMMAND...
@@ -53,15 +67,15 @@ undocumented() {  # PAGE HELP-COMMAND...
   done
 }
 man1=$usr/share/man/man1
-missing=$(undocumented "$man1/vantrel-emulator.1" "$usr/bin/vantrel-emulator" --help)
+missing=$(undocumented <(zcat "$man1/vantrel-emulator.1.gz") "$usr/bin/vantrel-emulator" --help)
 [[ -z $missing ]] || fail "vantrel-emulator.1 does not document:" $missing
 if [[ -x $usr/bin/vantrel ]]; then
   vantrel_help() { for c in "" ports detect read write; do "$usr/bin/vantrel" $c --help; done; }
-  missing=$(undocumented "$man1/vantrel.1" vantrel_help)
+  missing=$(undocumented <(zcat "$man1/vantrel.1.gz") vantrel_help)
   [[ -z $missing ]] || fail "vantrel.1 does not document:" $missing
 fi
 for installed in "$usr"/bin/*; do
-  [[ -f $usr/share/man/man1/$(basename "$installed").1 ]] ||
+  [[ -f $usr/share/man/man1/$(basename "$installed").1.gz ]] ||
     fail "bin/$(basename "$installed") has no man page"
 done
 
@@ -75,8 +89,11 @@ for desktop in "${desktops[@]}"; do
   id=$(basename "$desktop" .desktop)
   # It exits 0 on hints too: any output is a finding.
   if ! out=$(desktop-file-validate "$desktop" 2>&1) || [[ -n $out ]]; then fail "$id.desktop: $out"; fi
-  exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-  [[ -x $usr/bin/$exec_name ]] || fail "$id.desktop runs $exec_name, which is not in bin/"
+  # The installed program by its absolute path: no PATH needed to start it.
+  exec_path=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+  exec_name=$(basename "$exec_path")
+  [[ $exec_path == /usr/bin/$exec_name && -x $dest$exec_path ]] ||
+    fail "$id.desktop runs $exec_path, not a program in /usr/bin"
   icon=$(sed -n 's/^Icon=//p' "$desktop")
   [[ -f $usr/share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "no scalable icon $icon.svg"
   for size in 16 22 24 32 48 64 128 256; do
@@ -101,11 +118,9 @@ done
 out=$(appstreamcli validate-tree --no-net "$usr" 2>&1) || fail "the tree: $out"
 
 # The Debian package.
-"$cpack" -G DEB -B "$work/deb" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
-debs=("$work"/deb/*.deb)
+debs=("$debdir"/*.deb)
 if [[ ! -f ${debs[0]} ]]; then
-  fail "cpack made no .deb"
+  fail "cpack made no .deb in $debdir"
 else
   deb=${debs[0]}
   field() { dpkg-deb -f "$deb" "$1"; }
@@ -113,16 +128,22 @@ else
   [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "architecture $(field Architecture)"
   [[ -n $(field Maintainer) && -n $(field Version) && -n $(field Description) ]] ||
     fail "control data incomplete: $(dpkg-deb -I "$deb")"
+  for program in atrelle binvane vantrel vantrel-emulator; do
+    grep -qiw -- "$program" <(field Description) || fail "the Description does not name $program"
+  done
+  zcat "$doc/changelog.Debian.gz" | head -1 | grep -qF "vantrel ($(field Version)) " ||
+    fail "changelog.Debian.gz does not begin with version $(field Version)"
   # One version everywhere: the package, the tool, the man pages' headers, the
   # AppStream releases.
   version=$(field Version)
+  version=${version%-*}  # upstream's, without the packaging's revision
   if [[ -x $usr/bin/vantrel ]]; then
     [[ $("$usr/bin/vantrel" --version) == "vantrel $version" ]] ||
       fail "vantrel --version says $("$usr/bin/vantrel" --version), the package $version"
   fi
-  for page in "$man1"/*.1; do
-    head -1 "$page" | grep -qF "\"vantrel $version\"" ||
-      fail "$(basename "$page") header is not version $version: $(head -1 "$page")"
+  for page in "$man1"/*.1.gz; do
+    zcat "$page" | head -1 | grep -qF "\"vantrel $version\"" ||
+      fail "$(basename "$page") header is not version $version: $(zcat "$page" | head -1)"
   done
   for metainfo in "$usr"/share/metainfo/*.metainfo.xml; do
     grep -qF "<release version=\"$version\"" "$metainfo" ||
@@ -146,6 +167,40 @@ else
   dpkg-deb -x "$deb" "$work/unpacked"
   "$work/unpacked/usr/bin/vantrel-emulator" --help | grep -q -- '--generation 1|2' ||
     fail "the packaged vantrel-emulator does not run"
+  # Hardened as Debian builds: PIE, RELRO and BIND_NOW, stack protector, FORTIFY.
+  for program in "$work"/unpacked/usr/bin/*; do
+    name=$(basename "$program")
+    readelf -hW "$program" | grep -q 'Type: *DYN' || fail "$name is not a position-independent executable"
+    readelf -lW "$program" | grep -q GNU_RELRO || fail "$name has no RELRO segment"
+    readelf -dW "$program" | grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' || fail "$name is not linked with BIND_NOW"
+    symbols=$(readelf -sW --dyn-syms "$program")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$name has no stack protector"
+    grep -q '__[a-z]*_chk@' <<<"$symbols" || fail "$name calls no fortified function"
+    readelf -SW "$program" | grep -q '\.debug_info' && fail "$name in the package is not stripped"
+  done
+  # The debug symbols: one file per program, by its build id.
+  ddebs=("$debdir"/*.ddeb)
+  if [[ ! -f ${ddebs[0]} ]]; then
+    fail "cpack made no debug-symbols package in $debdir"
+  else
+    ddeb=${ddebs[0]}
+    [[ $(dpkg-deb -f "$ddeb" Package) == vantrel-dbgsym ]] || fail "debug package $(dpkg-deb -f "$ddeb" Package)"
+    [[ $(dpkg-deb -f "$ddeb" Depends) == "vantrel (= $(field Version))" ]] ||
+      fail "vantrel-dbgsym depends on $(dpkg-deb -f "$ddeb" Depends)"
+    debug_files=$(dpkg-deb -c "$ddeb" | awk '{print $6}')
+    for program in "$work"/unpacked/usr/bin/*; do
+      id=$(readelf -nW "$program" | sed -n 's/.*Build ID: *//p')
+      grep -qx "\./usr/lib/debug/\.build-id/${id:0:2}/${id:2}\.debug" <<<"$debug_files" ||
+        fail "no debug symbols for $(basename "$program") (build id $id)"
+    done
+  fi
+  # Debian Policy as lintian reads it: no error, no warning.
+  status=0
+  lintian --pedantic --display-info "$deb" "${ddebs[@]}" >"$work/lintian" 2>"$work/lintian.err" || status=$?
+  cat "$work/lintian"
+  # 1 is "found an error"; more is lintian itself failing.
+  ((status <= 1)) || fail "lintian failed ($status): $(cat "$work/lintian.err")"
+  grep -qE '^[EW]: ' "$work/lintian" && fail "lintian reports errors or warnings"
 fi
 
 ((failures == 0)) || exit 1

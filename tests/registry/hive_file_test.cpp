@@ -343,7 +343,9 @@ TEST_F(HiveFileTest, ALinkIsWrittenThroughAndStaysALink) {
     fs::create_directories(dir_);
     fs::create_directories(dotfiles);
     const std::string target = dotfiles + "/HKCU.reg";
-    if (targetExists) ASSERT_TRUE(SaveHiveFile(target, OneValue("old"), kRoot).ok());
+    if (targetExists) {
+      ASSERT_TRUE(SaveHiveFile(target, OneValue("old"), kRoot).ok());
+    }
     fs::create_symlink("../dotfiles/middle", path_);  // relative, through a second link
     fs::create_symlink("HKCU.reg", dotfiles + "/middle");
 

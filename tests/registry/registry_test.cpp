@@ -416,6 +416,22 @@ TEST_F(RegistryTest, DamagedFileReadsAsFarAsItParses) {
   EXPECT_EQ(LoadRemembered("COM Baud Last Opened", kBaudValue), "19200");
 }
 
+// Setting a damaged file aside is told, naming the copy; a second damage gets a copy of its own.
+TEST_F(RegistryTest, SettingADamagedFileAsideIsToldOnStandardError) {
+  for (const char* copy : {".damaged", ".damaged.2"}) {
+    WriteFile("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"torn");
+    ::testing::internal::CaptureStderr();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\K", true));
+    reg.WriteString("v", "x");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find(hive_ + " did not read whole; kept as it was in " + hive_ + copy + "\n"),
+              std::string::npos)
+        << told;
+    EXPECT_TRUE(fs::exists(hive_ + copy));
+  }
+}
+
 TEST_F(RegistryTest, DataOfAnotherTypeReadsAsEmpty) {
   WriteFile(
       "Windows Registry Editor Version 5.00\r\n\r\n"

@@ -21,9 +21,12 @@ class Detect(unittest.TestCase):
                     for gen, com, baud in adapters}
             b.emulator(1, 7, ["--silent"])
             # Named, so that no real port of this machine is probed.
-            rc, found, err = b.run_json("detect", *[f"COM{n}" for n in range(1, 8)])
+            rc, listed, err = b.run_json("detect", *[f"COM{n}" for n in range(1, 8)])
             self.assertEqual(rc, 1, "the silent port counts as not answered")
             self.assertIn("COM7", err)
+            self.assertEqual([d["port"] for d in listed], [f"COM{n}" for n in range(1, 8)])
+            self.assertEqual((listed[6]["status"], listed[6]["generation"]), ("no_answer", None))
+            found = listed[:6]
             self.assertEqual(
                 sorted((d["generation"], int(d["port"][3:]), d["baud"]) for d in found),
                 sorted(adapters))
@@ -53,7 +56,7 @@ class Detect(unittest.TestCase):
             self.assertEqual(err, json_err)
             rc, found, _ = b.run_json("detect", "COM1")
             self.assertEqual(rc, 0)
-            self.assertEqual(len(found), 1)
+            self.assertEqual([d["status"] for d in found], ["ok"])
 
     def test_a_device_path_is_named_by_its_com_name(self):
         with Bench() as b:
@@ -86,10 +89,10 @@ class Read(unittest.TestCase):
     def test_first_generation_gives_all_ten_settings(self):
         with Bench() as b:
             b.emulator(1, 1, ["--only-baud", "38400", "--name", "Shop 7", "--pin", "0042"])
-            rc, data, err = b.run_json("read", "COM1")
+            rc, data, err = b.run_one("read", "COM1")
             self.assertEqual(rc, 0, err)
-            self.assertEqual(list(data), ["port", "device", "generation", "baud", "settings"])
-            self.assertEqual((data["generation"], data["baud"]), (1, 38400))
+            self.assertEqual((data["generation"], data["baud"], data["status"]), (1, 38400, "ok"))
+            self.assertEqual((data["address"], data["firmware"]), ("0013EF001A2B", None))
             self.assertEqual(list(data["settings"]), list(GEN1_DEFAULTS))
             self.assertEqual(data["settings"], dict(GEN1_DEFAULTS, DN="Shop 7", PC="0042"))
 
@@ -97,7 +100,7 @@ class Read(unittest.TestCase):
         with Bench() as b:
             b.emulator(2, 2, ["--only-baud", "230400", "--name", "Robot-12", "--pin", "777",
                               "--firmware-version", "100"])
-            rc, data, err = b.run_json("read", "COM2")
+            rc, data, err = b.run_one("read", "COM2")
             self.assertEqual(rc, 0, err)
             self.assertEqual((data["generation"], data["baud"]), (2, 230400))
             self.assertEqual(data["address"], "0013EF002C3D")
@@ -111,16 +114,17 @@ class Read(unittest.TestCase):
     def test_given_generation_and_rate_skip_detection(self):
         with Bench() as b:
             e = b.emulator(1, 1, ["--only-baud", "9600"])
-            rc, data, _ = b.run_json("read", "COM1", "--generation", "1", "--baud", "9600")
+            rc, data, _ = b.run_one("read", "COM1", "--generation", "1", "--baud", "9600")
             self.assertEqual((rc, data["baud"]), (0, 9600))
             self.assertFalse(e.received().startswith(b"ATGDM#"), "no probe first")
             # At a rate the adapter does not hear there is nothing to read.
-            rc, data, err = b.run_json("read", "COM1", "--generation", "1", "--baud", "4800")
+            rc, data, err = b.run_one("read", "COM1", "--generation", "1", "--baud", "4800")
             self.assertEqual(rc, 1)
-            self.assertIsNone(data)
-            self.assertIn("no answer", err)
+            self.assertEqual((data["status"], data["settings"]), ("no_answer", None))
+            self.assertIn("no answer", data["error"])
+            self.assertEqual(err.count("no answer"), 1, "told once")
             # --baud alone: both generations at that rate only.
-            rc, data, _ = b.run_json("read", "COM1", "--baud=9600")
+            rc, data, _ = b.run_one("read", "COM1", "--baud=9600")
             self.assertEqual((rc, data["generation"]), (0, 1))
 
     def test_several_ports_in_parallel_with_a_summary(self):
@@ -134,7 +138,7 @@ class Read(unittest.TestCase):
             self.assertEqual(len(summary), 4)
             self.assertRegex(summary[1], r"^COM1 .* 1 +115200 +done$")
             self.assertRegex(summary[2], r"^COM2 .* 2 +4800 +done$")
-            self.assertRegex(summary[3], r"^COM3 .*failed: no adapter answered")
+            self.assertRegex(summary[3], r"^COM3 .*no_answer: no adapter answered")
             self.assertIn("COM3", err)
             rc, data, _ = b.run_json("read", "COM1", "COM2")
             self.assertEqual(rc, 0)
@@ -144,7 +148,7 @@ class Read(unittest.TestCase):
     def test_bytes_beyond_ascii_come_out_as_valid_json(self):
         with Bench() as b:
             b.emulator(2, 1, ["--name", os.fsdecode(b"Caf\xe9")])
-            rc, data, _ = b.run_json("read", "COM1")
+            rc, data, _ = b.run_one("read", "COM1")
             self.assertEqual(rc, 0)
             self.assertEqual(data["settings"]["name"], "Caf\xe9")
 
@@ -155,7 +159,7 @@ class Read(unittest.TestCase):
             self.assertEqual(rc, 0)
             self.assertNotIn("\x1b", out)
             self.assertRegex(out, r"(?m)^  name +A\\x1B\[2J\\x9BB$")
-            rc, data, _ = b.run_json("read", "COM1")
+            rc, data, _ = b.run_one("read", "COM1")
             self.assertEqual(data["settings"]["name"], "A\x1b[2J\x9bB")
 
 

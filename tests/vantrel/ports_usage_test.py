@@ -31,6 +31,50 @@ class Ports(unittest.TestCase):
             self.assertRegex(out, rf"(?m)^COM3  {e1.device}  ports folder  -  may open$")
 
 
+    def test_automatic_numbers_stay_with_their_device_while_links_come_and_go(self):
+        def automatic(b):
+            rc, ports, _ = b.run_json("ports")
+            self.assertEqual(rc, 0)
+            for p in ports:
+                if p["source"] == "ports folder":
+                    self.assertIsNone(p["kept_by"])
+            return {p["port"]: p["kept_by"] for p in ports if p["source"] == "automatic map"}
+
+        def remembered(b):
+            """COMn -> identity, as $CONFIG/com-numbers keeps them."""
+            path = os.path.join(b.config_home, "vantrel", "com-numbers")
+            if not os.path.exists(path):
+                return {}
+            with open(path, encoding="utf-8") as f:
+                return dict(line.rstrip("\n").split(" ", 1) for line in f
+                            if line.startswith("COM"))
+
+        # This machine's own serial ports first, then an emulator on COM1.
+        with Bench() as b:
+            before = automatic(b)
+            kept = remembered(b)
+            for name, identity in before.items():
+                self.assertTrue(identity)
+                self.assertEqual(kept.get(name), identity)
+            e = b.emulator(1, 1)
+            self.assertEqual(automatic(b), {n: k for n, k in before.items() if n != "COM1"},
+                             "the link hides the device on COM1 and moves no other")
+            e.stop()
+            self.assertEqual(automatic(b), before)
+            rc, out, _ = b.run("ports")
+            for name, identity in before.items():
+                self.assertIn(f"{name}  ", out)
+                self.assertIn(f"  automatic map, kept by {identity}  ", out)
+
+        # The emulator first: this machine's ports take the numbers after it
+        # and keep them once it is gone.
+        with Bench() as b:
+            e = b.emulator(1, 1)
+            during = automatic(b)
+            self.assertNotIn("COM1", during)
+            e.stop()
+            self.assertEqual(automatic(b), during)
+
     def test_paths_in_the_json_are_the_systems_utf8_unchanged(self):
         with Bench() as b:
             # A home folder of a user named Jörg; paths are UTF-8, not the
@@ -56,19 +100,34 @@ class Ports(unittest.TestCase):
 
 class PortNotOpened(unittest.TestCase):
     def test_a_missing_port_exits_3_with_the_reason(self):
+        cases = [
+            (["read", "COM9"], "COM9: cannot open: no such port; this system has COM1"),
+            (["write", "COM9", "DN=x"], "COM9: cannot open: no such port"),
+            (["detect", "COM9"], "COM9: cannot open: no such port"),
+            (["read", "/dev/no-such-tty"], "/dev/no-such-tty: cannot open: no such device"),
+            (["read", "COM1", "COM9"], "COM9: cannot open: no such port"),
+            (["write", "COM1", "COM9", "DN=x"], "COM9: cannot open: no such port"),
+        ]
         with Bench() as b:
             e = b.emulator(1, 1)
-            for args in (["read", "COM9"], ["write", "COM9", "DN=x"], ["detect", "COM9"],
-                         ["read", "/dev/no-such-tty"], ["read", "COM1", "COM9"]):
+            for args, reason in cases:
                 with self.subTest(args=args):
                     rc, out, err = b.run(*args)
                     self.assertEqual(rc, 3)
-                    self.assertRegex(err, r"vantrel: (COM9|/dev/no-such-tty): cannot open: "
-                                          r"not found: No such file or directory")
-            # The port that opened was still read.
-            rc, data, _ = b.run_json("read", "COM1", "COM9")
-            self.assertEqual((rc, [d["port"] for d in data]), (3, ["COM1"]))
-            self.assertNotIn(b"ATS", e.received())
+                    self.assertEqual(err, f"vantrel: {reason}" + err.split(reason, 1)[1], err)
+                    self.assertEqual(err.count("\n"), 1, "told once")
+            # The port that opened was not touched: nothing goes anywhere
+            # until every port is open.
+            for command in (["read"], ["write", "DN=x"], ["detect"]):
+                with self.subTest(command=command):
+                    rc, data, _ = b.run_json(command[0], "COM1", "COM9", *command[1:])
+                    self.assertEqual(rc, 3)
+                    self.assertEqual([(d["port"], d["status"]) for d in data],
+                                     [("COM1", "unchanged"), ("COM9", "open_failed")])
+                    self.assertEqual(data[0]["device"], e.device)
+                    self.assertIn("COM9 could not be opened", data[0]["error"])
+                    self.assertIsNone(data[1]["device"])
+            self.assertEqual(e.received(), b"")
 
     def test_a_path_that_is_no_terminal_is_told_once_and_not_as_missing(self):
         with Bench() as b:
@@ -94,7 +153,8 @@ class PortNotOpened(unittest.TestCase):
                     time.sleep(0.02)
                 rc, _, err = b.run("read", "COM1")
                 self.assertEqual(rc, 3)
-                self.assertIn("cannot open: in use", err)
+                self.assertRegex(err, r"^vantrel: COM1: cannot open: the port is in use by "
+                                      r"vantrel \(pid \d+\)\n$")
             finally:
                 first.kill()
                 first.wait()
@@ -107,7 +167,7 @@ class PortNotOpened(unittest.TestCase):
             rc, out, err = b.run("read", e.device, prefix=[
                 "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"])
             self.assertEqual(rc, 3, out + err)
-            self.assertIn("cannot open: permission: Permission denied", err)
+            self.assertIn("cannot open: permission denied", err)
             self.assertEqual(e.received(), b"")
 
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
@@ -126,7 +186,7 @@ class PortNotOpened(unittest.TestCase):
             self.assertEqual([(p["device"], p["may_open"]) for p in com2], [(e.device, False)])
             rc, _, err = b.run("read", "COM2", prefix=nobody)
             self.assertEqual(rc, 3)
-            self.assertIn("Permission denied", err)
+            self.assertIn("permission denied", err)
 
 
 class CommandLine(unittest.TestCase):
@@ -232,17 +292,15 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stderr)
         shown = " ".join(p.stdout.decode("ascii", "replace").split())
         for shape in (
-                '{"port", "device", "generation", "baud", "address"}, one per port',
-                '{"port", "device", "generation": 1, "baud", "settings": {"UR", "DM", "US", '
-                '"DD", "UP", "AC", "BD", "DN", "PC", "RB"}}',
-                '{"port", "device", "generation": 2, "baud", "address", "firmware", '
-                '"settings": {"role", "discoverable", "remote_set", "remote", "secure", "pin", '
+                'list of {"key", "value", "result", "answer"}:',
+                '{"UR", "DM", "US", "DD", "UP", "AC", "BD", "DN", "PC", "RB"}',
+                '{"role", "discoverable", "remote_set", "remote", "secure", "pin", '
                 '"uart_baud", "uart_stop_bits", "uart_parity", "name", "flow", '
-                '"flow_in_force"}}',
-                '{"port", "device", "generation", "baud", "written": [{"key", "value", '
-                '"result"}], "restarted"}',
-                '{"port", "device", "source", "usb", "description", "may_open"}',
+                '"flow_in_force"}',
+                '{"port", "device", "source", "kept_by", "usb", "description", "may_open"}',
                 '{"manufacturer", "product", "serial", "vendor_id", "product_id"})',
+                "one of ok, unchanged, refused, no_answer, unconfirmed, open_failed, skipped, "
+                "interrupted:",
                 "$CONFIG/ports/COMn Links"):
             self.assertIn(shape, shown)
 

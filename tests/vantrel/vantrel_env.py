@@ -11,6 +11,7 @@ directory comes from env VANTREL_BUILD_DIR, else <repo>/build.
 
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -90,12 +91,24 @@ class Bench:
         return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
 
     def run_json(self, *args):
+        """Exit status, the one JSON document on stdout (checked against the
+        man page's schema for detect, read and write), stderr."""
         rc, out, err = self.run(*args, "--json")
-        return rc, (json.loads(out) if out.strip() else None), err
+        data = json.loads(out)
+        if args and args[0] in ("detect", "read", "write"):
+            check_schema(args[0], data)
+        return rc, data, err
+
+    def run_one(self, *args):
+        """run_json for a command on one port: its object."""
+        rc, data, err = self.run_json(*args)
+        if len(data) != 1:
+            raise AssertionError(f"{len(data)} objects for one port: {data}")
+        return rc, data[0], err
 
 
 def settings_of(bench, port, *options):
-    rc, data, err = bench.run_json("read", port, *options)
+    rc, data, err = bench.run_one("read", port, *options)
     if rc != 0:
         raise AssertionError(f"read {port} failed ({rc}): {err}")
     return data["settings"]
@@ -108,3 +121,80 @@ class Stopwatch:
 
     def __exit__(self, *exc):
         self.seconds = time.monotonic() - self.start
+
+
+MAN_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "vantrel",
+                        "vantrel.1")
+
+
+def man_schema():
+    """{section: [(member, description)]} from the man page's "Members of" parts."""
+    with open(MAN_PAGE) as f:
+        text = f.read()
+    schema = {}
+    for title, body in re.findall(r'^\.SS "Members of ([^"]+)"\n(.*?)(?=^\.S[SH]|^\.hy)', text,
+                                  re.M | re.S):
+        members = []
+        for name, desc in re.findall(r"^\.TP\n\.B (\w+)\n(.*?)(?=^\.TP|\Z)", body, re.M | re.S):
+            desc = re.sub(r"\\f[BIRP]|^\.\w+ ?", "", desc, flags=re.M)
+            members.append((name, " ".join(desc.split())))
+        schema[title.split(",")[0].split()[0]] = members
+    return schema
+
+
+def _one_of(desc):
+    words = re.match(r"(?:.*?\bis )?one of ([\w, ]+?)(?::| and\b|$)", desc).group(1)
+    return [w.strip() for w in words.split(",")]
+
+
+def _check_value(name, desc, value, where):
+    kind = desc.split(":")[0]
+    ok = {
+        "string": lambda v: isinstance(v, str),
+        "string or null": lambda v: v is None or isinstance(v, str),
+        "number or null": lambda v: v is None or (isinstance(v, int) and not isinstance(v, bool)),
+        "1, 2 or null": lambda v: v in (1, 2, None) and not isinstance(v, bool),
+        "true, false or null": lambda v: v in (True, False, None),
+        "object or null": lambda v: v is None or isinstance(v, dict),
+    }.get(kind)
+    if kind.startswith("one of"):
+        allowed = _one_of(desc)
+        ok = lambda v: v in allowed  # noqa: E731
+    if kind.startswith("list of"):
+        ok = lambda v: isinstance(v, list)  # noqa: E731
+    if ok is None:
+        raise AssertionError(f"the man page gives {name} no type vantrel_env knows: {kind}")
+    if not ok(value):
+        raise AssertionError(f"{where}: {name} = {value!r} is not {kind}")
+    if kind.startswith("list of"):
+        keys = re.findall(r'"(\w+)"', kind)
+        results = _one_of(desc[desc.index("result is"):])
+        for item in value:
+            if list(item) != keys:
+                raise AssertionError(f"{where}: {name} entry {item} has not the keys {keys}")
+            if item["result"] not in results:
+                raise AssertionError(f"{where}: result {item['result']!r} not in {results}")
+            if not (item["answer"] is None or isinstance(item["answer"], (str, int))):
+                raise AssertionError(f"{where}: answer {item['answer']!r}")
+    if name == "settings" and value is not None:
+        shapes = [re.findall(r'"(\w+)"', shape) for shape in re.findall(r"\{[^}]*\}", desc)]
+        if list(value) not in shapes:
+            raise AssertionError(f"{where}: settings keys {list(value)} not in {shapes}")
+
+
+def check_schema(command, data):
+    """The JSON of detect, read or write, against the man page: a list, each
+    object with exactly the members the page names, in its order, of their types."""
+    schema = man_schema()
+    members = schema["every"] + (schema.get(command, []) if command != "detect" else [])
+    if not isinstance(data, list):
+        raise AssertionError(f"{command}: not a list: {data!r}")
+    for obj in data:
+        where = f"{command} {obj.get('port')}"
+        if list(obj) != [name for name, _ in members]:
+            raise AssertionError(f"{where}: members {list(obj)}, the man page gives "
+                                 f"{[name for name, _ in members]}")
+        for name, desc in members:
+            _check_value(name, desc, obj[name], where)
+        if (obj["error"] is None) != (obj["status"] == "ok"):
+            raise AssertionError(f"{where}: error {obj['error']!r} with status {obj['status']}")

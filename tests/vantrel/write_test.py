@@ -10,7 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vantrel_env import Bench, binary, settings_of  # noqa: E402
+from vantrel_env import Bench, binary, check_schema, settings_of  # noqa: E402
 
 # Second-generation setting requests by their first two bytes (opcode, n).
 SETTING_HEADS = [b"\x01\x0d", b"\x04\x0e", b"\x0a\x03", b"\x07\x1f", b"\x14\x01"]
@@ -26,12 +26,13 @@ class FirstGeneration(unittest.TestCase):
             e = b.emulator(1, 1, ["--only-baud", "38400"])
             before = settings_of(b, "COM1")
             e.clear()
-            rc, data, err = b.run_json("write", "COM1", "PC=9876", "DN=Line 4", "DM=0")
+            rc, data, err = b.run_one("write", "COM1", "PC=9876", "DN=Line 4", "DM=0")
             self.assertEqual(rc, 0, err)
             self.assertEqual(data["written"], [
-                {"key": "DM", "value": "0", "result": "confirmed"},
-                {"key": "DN", "value": "Line 4", "result": "confirmed"},
-                {"key": "PC", "value": "9876", "result": "confirmed"}])
+                {"key": "DM", "value": "0", "result": "confirmed", "answer": "0"},
+                {"key": "DN", "value": "Line 4", "result": "confirmed", "answer": "Line 4"},
+                {"key": "PC", "value": "9876", "result": "confirmed", "answer": "9876"}])
+            self.assertEqual((data["status"], data["error"]), ("ok", None))
             self.assertIs(data["restarted"], True)
             wire = e.received()
             self.assertEqual(gen1_settings_sent(wire), [b"ATSDM0#", b"ATSDNLine 4#", b"ATSPC9876#"])
@@ -43,7 +44,7 @@ class FirstGeneration(unittest.TestCase):
         for quirks in ([], ["--no-echo"]):
             with self.subTest(quirks=quirks), Bench() as b:
                 b.emulator(1, 1, quirks)
-                rc, data, err = b.run_json("write", "COM1", "DN=:Line", "PC=:12")
+                rc, data, err = b.run_one("write", "COM1", "DN=:Line", "PC=:12")
                 self.assertEqual(rc, 0, err)
                 self.assertEqual([w["result"] for w in data["written"]], ["confirmed"] * 2)
                 self.assertIs(data["restarted"], True)
@@ -53,7 +54,7 @@ class FirstGeneration(unittest.TestCase):
     def test_no_restart_sends_no_atini(self):
         with Bench() as b:
             e = b.emulator(1, 1)
-            rc, data, _ = b.run_json("write", "COM1", "DD=0", "--no-restart")
+            rc, data, _ = b.run_one("write", "COM1", "DD=0", "--no-restart")
             self.assertEqual((rc, data["restarted"]), (0, None))
             self.assertNotIn(b"ATINI#", e.received())
             self.assertEqual(settings_of(b, "COM1")["DD"], "0")
@@ -68,7 +69,7 @@ class FirstGeneration(unittest.TestCase):
         for name, quirks, words, result in cases:
             with self.subTest(name), Bench() as b:
                 e = b.emulator(1, 1, quirks)
-                rc, data, err = b.run_json("write", "COM1", "UR=9600", *words)
+                rc, data, err = b.run_one("write", "COM1", "UR=9600", *words)
                 self.assertEqual(rc, 1, err)
                 results = {w["key"]: w["result"] for w in data["written"]}
                 self.assertEqual(results[words[0].split("=")[0]], result)
@@ -100,7 +101,9 @@ class FirstGeneration(unittest.TestCase):
                     tool.kill()
                     tool.wait()
             self.assertEqual(tool.returncode, 1, err)
-            results = {w["key"]: w["result"] for w in json.loads(out)["written"]}
+            [data] = json.loads(out)
+            check_schema("write", [data])
+            results = {w["key"]: w["result"] for w in data["written"]}
             self.assertEqual(results, {"DN": "unconfirmed", "PC": "not_sent"})
             self.assertNotIn(b"ATSPC", e.received())
 
@@ -121,7 +124,7 @@ class SecondGeneration(unittest.TestCase):
             e = b.emulator(2, 2, ["--only-baud", "19200"])
             before = settings_of(b, "COM2")
             e.clear()
-            rc, data, err = b.run_json("write", "COM2", "name=Robot-3", "uart_baud=57600",
+            rc, data, err = b.run_one("write", "COM2", "name=Robot-3", "uart_baud=57600",
                                        "uart_parity=even", "secure=false")
             self.assertEqual(rc, 0, err)
             self.assertEqual({w["key"]: w["result"] for w in data["written"]},
@@ -144,7 +147,7 @@ class SecondGeneration(unittest.TestCase):
     def test_role_and_flow(self):
         with Bench() as b:
             b.emulator(2, 1)
-            rc, _, err = b.run_json("write", "COM1", "role=master", "remote=AABBCCDDEEFF",
+            rc, _, err = b.run_one("write", "COM1", "role=master", "remote=AABBCCDDEEFF",
                                     "flow=true")
             self.assertEqual(rc, 0, err)
             s = settings_of(b, "COM1")
@@ -156,7 +159,7 @@ class SecondGeneration(unittest.TestCase):
     def test_a_refused_group_exits_1_and_the_others_are_stored(self):
         with Bench() as b:
             b.emulator(2, 1, ["--refuse", "name"])
-            rc, data, err = b.run_json("write", "COM1", "name=Other", "pin=55")
+            rc, data, err = b.run_one("write", "COM1", "name=Other", "pin=55")
             self.assertEqual(rc, 1)
             self.assertEqual({w["key"]: w["result"] for w in data["written"]},
                              {"pin": "confirmed", "name": "refused"})
@@ -177,7 +180,7 @@ class EightBitTexts(unittest.TestCase):
         for generation, key, text, sent in cases:
             with self.subTest(key=key), Bench() as b:
                 e = b.emulator(generation, 1)
-                rc, data, err = b.run_json("write", "COM1", f"{key}={text}")
+                rc, data, err = b.run_one("write", "COM1", f"{key}={text}")
                 self.assertEqual(rc, 0, err)
                 self.assertEqual(data["written"][0]["value"], text)
                 self.assertEqual(data["written"][0]["result"], "confirmed")
@@ -220,6 +223,10 @@ class BadValues(unittest.TestCase):
             ("COM1", ["DN=x", "DN=y"], "twice"),
             ("COM1", ["DN=x", "--generation", "2"], "--generation 2"),
             ("COM1", ["DN=x", "--baud", "921600"], "the first generation runs at"),
+            # Keys that contradict each other need no adapter to tell.
+            ("COM2", ["role=master", "remote=AABBCCDDEEFF", "discoverable=true"], "slave only"),
+            ("COM2", ["role=master", "remote="], "a master needs a remote address"),
+            ("COM2", ["remote_set=true", "remote=AB12"], "remote_set needs a remote address"),
         ]
         with Bench() as b:
             emus = [b.emulator(1, 1), b.emulator(2, 2)]
@@ -237,7 +244,6 @@ class BadValues(unittest.TestCase):
         cases = [
             ([], ["role=master"], "a master needs a remote address"),
             ([], ["remote_set=true"], "remote_set needs a remote address"),
-            ([], ["role=master", "remote=AABBCCDDEEFF", "discoverable=true"], "slave only"),
             (["--firmware-version", "100"], ["uart_baud=2400"], "9600 to 1382400"),
         ]
         for quirks, words, reason in cases:

@@ -130,7 +130,9 @@ TEST_F(FocusTest, CloseRequestOnAModalFormWithoutSystemMenuKeepsTheLoopRunning) 
   progress->SetBorderIcons(0);
   int ticks = 0;
   auto id = sched().AddTimer([&] {
-    if (++ticks == 1) EXPECT_FALSE(progress->CloseRequested());
+    if (++ticks == 1) {
+      EXPECT_FALSE(progress->CloseRequested());
+    }
     if (ticks == 3) progress->SetModalResult(mrOk);
   });
   sched().StartTimer(id, 300);

@@ -25,13 +25,14 @@ class LayoutTest : public VclTest {
 
 TEST_F(LayoutTest, AlignedChildrenShareTheClientArea) {
   // The main window's frame: connection bar, margins, gap, status bar, group
-  // (whose children stay below its caption line and inside its frame).
+  // (whose children stay below its caption line and inside its frame). They
+  // share the client area, 532 x 369 of a sizeable 540 x 400.
   auto* bar = Add<TPanel>(form, TAlign::alTop, 0, 0, 10, 100);
   auto* left = Add<TPanel>(form, TAlign::alLeft, 0, 0, 11, 10);
   auto* right = Add<TPanel>(form, TAlign::alRight, 0, 0, 10, 10);
   auto* gap = Add<TPanel>(form, TAlign::alBottom, 0, 300, 10, 12);
   auto* status = new TStatusBar(form);  // docked at the bottom by itself
-  status->SetBounds(0, 381, 0, 19);
+  status->SetBounds(0, 350, 0, 19);
   status->SetParent(form);
   auto* group = Add<TGroupBox>(form, TAlign::alClient, 0, 0, 1, 1);
   auto* list = Add<TPanel>(group, TAlign::alLeft, 0, 0, 216, 1);
@@ -43,24 +44,24 @@ TEST_F(LayoutTest, AlignedChildrenShareTheClientArea) {
     TControl* c;
     TRect r;
   } rows[] = {
-      {"bar", bar, {0, 0, 540, 100}},         {"status", status, {0, 381, 540, 400}},
-      {"gap", gap, {0, 369, 540, 381}},       {"left", left, {0, 100, 11, 369}},
-      {"right", right, {530, 100, 540, 369}}, {"group", group, {11, 100, 530, 369}},
-      {"list", list, {2, 16, 218, 267}},      {"func", func, {218, 16, 517, 267}},
+      {"bar", bar, {0, 0, 532, 100}},         {"status", status, {0, 350, 532, 369}},
+      {"gap", gap, {0, 338, 532, 350}},       {"left", left, {0, 100, 11, 338}},
+      {"right", right, {522, 100, 532, 338}}, {"group", group, {11, 100, 522, 338}},
+      {"list", list, {2, 16, 218, 236}},      {"func", func, {218, 16, 509, 236}},
       {"fixed", fixed, {30, 283, 208, 316}},
   };
   for (const auto& r : rows) EXPECT_EQ(r.c->BoundsRect(), r.r) << r.name;
 
   form->SetBounds(0, 0, 600, 500);  // a resize lays out again, down the tree
-  EXPECT_EQ(status->BoundsRect(), (TRect{0, 481, 600, 500}));
-  EXPECT_EQ(func->BoundsRect(), (TRect{218, 16, 577, 367}));
+  EXPECT_EQ(status->BoundsRect(), (TRect{0, 450, 592, 469}));
+  EXPECT_EQ(func->BoundsRect(), (TRect{218, 16, 569, 336}));
 
   gap->Hide();  // hiding a docked child gives its room to the others
-  EXPECT_EQ(group->BoundsRect(), (TRect{11, 100, 590, 481}));
+  EXPECT_EQ(group->BoundsRect(), (TRect{11, 100, 582, 450}));
   bar->SetHeight(50);
-  EXPECT_EQ(group->BoundsRect(), (TRect{11, 50, 590, 481}));
+  EXPECT_EQ(group->BoundsRect(), (TRect{11, 50, 582, 450}));
   left->SetAlign(TAlign::alNone);
-  EXPECT_EQ(group->BoundsRect(), (TRect{0, 50, 590, 481}));
+  EXPECT_EQ(group->BoundsRect(), (TRect{0, 50, 582, 450}));
 }
 
 TEST_F(LayoutTest, OnlyTheVisibleClientPanelFills) {
@@ -69,8 +70,8 @@ TEST_F(LayoutTest, OnlyTheVisibleClientPanelFills) {
   for (int i = 0; i < 3; ++i) panels.push_back(Add<TPanel>(form, TAlign::alClient, 5, 5, 20, 20));
   for (auto* p : panels) p->Hide();
   panels[1]->Show();
-  EXPECT_EQ(panels[1]->BoundsRect(), (TRect{0, 0, 540, 390}));
-  EXPECT_EQ(spacer->BoundsRect(), (TRect{0, 390, 540, 400}));
+  EXPECT_EQ(panels[1]->BoundsRect(), (TRect{0, 0, 532, 359}));
+  EXPECT_EQ(spacer->BoundsRect(), (TRect{0, 359, 532, 369}));
 }
 
 TEST_F(LayoutTest, CanResizeThenConstraintsThenOnResize) {
@@ -152,11 +153,17 @@ class StatusBarTest : public LayoutTest {
 };
 
 TEST_F(StatusBarTest, PanelsGoLeftToRightAndTheLastReachesTheEnd) {
-  EXPECT_EQ(bar->Width(), 540);
+  EXPECT_EQ(bar->Width(), 532);  // the client width of a sizeable 540
   EXPECT_EQ(bar->Align(), TAlign::alBottom);
-  TRect want[] = {{0, 0, 200, 19}, {200, 0, 400, 19}, {400, 0, 450, 19}, {450, 0, 540, 19}};
+  TRect want[] = {{0, 0, 200, 19}, {200, 0, 400, 19}, {400, 0, 450, 19}, {450, 0, 532, 19}};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(bar->PanelRect(i), want[i]) << i;
   EXPECT_EQ(bar->Panels(2)->Index(), 2);
+  // Painted as the native bar lays its parts out: 2 between panels and above
+  // them, then a sunken edge of 1 around what OnDrawPanel gets.
+  EXPECT_EQ(bar->PanelEdgeRect(0), (TRect{0, 2, 200, 19}));
+  EXPECT_EQ(bar->PanelDrawRect(0), (TRect{1, 3, 199, 18}));
+  EXPECT_EQ(bar->PanelEdgeRect(3), (TRect{452, 2, 532, 19}));
+  EXPECT_EQ(bar->PanelDrawRect(3), (TRect{453, 3, 531, 18}));
   EXPECT_THROW(bar->PanelRect(4), EListError);
 }
 
@@ -177,7 +184,7 @@ TEST_F(StatusBarTest, PaintPreparesTheBrushForEveryOwnerDrawnPanel) {
   bar->Paint();
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0].first, 3);
-  EXPECT_EQ(drawn[0].second, (TRect{450, 0, 540, 19}));
+  EXPECT_EQ(drawn[0].second, bar->PanelDrawRect(3));
   // The text panels drew their text themselves.
   const auto& ops = bar->Canvas().Recorded();
   int texts = 0;

@@ -229,6 +229,23 @@ TEST_F(StoredFormTest, StoredDisabledTimerNeverStarts) {
   EXPECT_EQ(form.log, std::vector<std::string>{"tick"});
 }
 
+TEST_F(StoredFormTest, TheStoredClientSizeHoldsWhereverTheBorderStyleComes) {
+  // Stored after the client size, the border style still leaves it the
+  // client size: the frame is added around it (a dialog frame: 6 x 29).
+  for (bool after : {false, true}) {
+    std::string text = kSample;
+    if (after) {
+      text.erase(text.find("  BorderStyle = bsDialog\n"), 25);
+      text.insert(text.find("  Color = clBtnFace"), "  BorderStyle = bsDialog\n");
+    }
+    TSampleForm form(&app(), text);
+    EXPECT_EQ(form.ClientWidth(), 320) << after;
+    EXPECT_EQ(form.ClientHeight(), 200) << after;
+    EXPECT_EQ(form.Width(), 326) << after;
+    EXPECT_EQ(form.Height(), 229) << after;
+  }
+}
+
 TEST_F(StoredFormTest, FormAt96IsNotScaled) {
   std::string text = kSample;
   text.replace(text.find("PixelsPerInch = 120"), 19, "PixelsPerInch = 96");

@@ -13,7 +13,8 @@ class TDemoForm : public vcl::TForm {
     SetCaption("Peer demo \xE9");
     SetBorderStyle(vcl::TBorderStyle::bsDialog);
     SetPosition(vcl::TPosition::poDesktopCenter);
-    SetBounds(0, 0, 300, 200);
+    SetClientWidth(300);  // the window shows 300 x 200 inside the dialog frame
+    SetClientHeight(200);
     check = Make<vcl::TCheckBox>("cbFlow", 16, 16, 150, 20);
     check->SetCaption("Flow control");
     edit = Make<vcl::TEdit>("edName", 16, 48, 150, 22);

@@ -1,6 +1,7 @@
 // What the self-drawn peers paint follows the model.
 #include <QImage>
 
+#include "QtText.h"
 #include "peer_fixture.h"
 
 namespace vcl::qt::testing {
@@ -69,12 +70,18 @@ TEST_F(Drawing, StatusBarPanelsArePaintedByTheModel) {
   };
   QWidget* w = WidgetOf(bar);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->geometry().bottom(), 399);  // docked at the bottom
+  EXPECT_EQ(w->geometry().bottom(), 368);  // docked at the bottom of the 532 x 369 client area
   const QImage image = w->grab().toImage();
   ASSERT_EQ(drawn.size(), 1u);
-  EXPECT_EQ(drawn[0], bar->PanelRect(1));
-  const TRect r = bar->PanelRect(1);
+  // The handler gets the panel inside its edge: what it paints keeps the
+  // panel's inset from the separator, the edge and the gap stay drawn.
+  const TRect r = bar->PanelDrawRect(1);
+  EXPECT_EQ(drawn[0], r);
+  EXPECT_EQ(r, (TRect{103, 3, 531, 18}));
   EXPECT_EQ(image.pixelColor((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), QColor(0, 0, 255));
+  EXPECT_EQ(image.pixelColor(r.Left - 1, 8), qt::ToQColor(clBtnShadow)) << "its sunken edge";
+  EXPECT_EQ(image.pixelColor(r.Left - 2, 8), qt::ToQColor(clBtnFace)) << "the gap";
+  EXPECT_EQ(image.pixelColor(r.Left - 4, 8), qt::ToQColor(clBtnHighlight)) << "the edge before";
   // The text panel: button face with dark text somewhere in it.
   const TRect t = bar->PanelRect(0);
   bool dark = false;

@@ -259,6 +259,8 @@ TEST_F(UserInput, TheCloseButtonAsksTheModel) {
 }
 
 TEST_F(UserInput, AUserResizeGoesThroughOnCanResize) {
+  // The handler sees outer sizes; the window is the client area inside them
+  // (a sizeable frame takes 8 x 31).
   form->OnCanResize = [](TObject*, int& w, int& h, bool&) {
     w = std::max(w, 540);
     h = std::max(h, 400);
@@ -266,16 +268,16 @@ TEST_F(UserInput, AUserResizeGoesThroughOnCanResize) {
   form->SetBounds(form->Left(), form->Top(), 540, 400);
   Pump();
   QWidget* w = WidgetOf(form);
-  ASSERT_EQ(w->size(), QSize(540, 400));
+  ASSERT_EQ(w->size(), QSize(532, 369));
   w->resize(300, 200);  // as a drag of the frame arrives
   Pump();
   EXPECT_EQ(form->Width(), 540);
   EXPECT_EQ(form->Height(), 400);
-  EXPECT_EQ(w->size(), QSize(540, 400));
+  EXPECT_EQ(w->size(), QSize(532, 369));
   w->resize(700, 450);
   Pump();
-  EXPECT_EQ(form->Width(), 700);
-  EXPECT_EQ(form->Height(), 450);
+  EXPECT_EQ(form->Width(), 708);
+  EXPECT_EQ(form->Height(), 481);
 }
 
 TEST_F(UserInput, ActivatingAWindowActivatesItsForm) {

@@ -54,24 +54,85 @@ TEST_F(Window, AMaximiseOrFullScreenRequestNeedsTheMaximiseButton) {
     EXPECT_EQ(WidgetOf(other)->windowState(), state);
     WidgetOf(other)->setWindowState(Qt::WindowNoState);
   }
-  EXPECT_EQ(WidgetOf(form)->size(), QSize(540, 400));
+  EXPECT_EQ(WidgetOf(form)->size(), QSize(532, 369));  // the client area of a sizeable 540 x 400
   EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(540, 400));
 }
 
-TEST_F(Window, DialogFrameIsFixedSizeableIsNot) {
-  TForm* dialog = NewForm("serialForm", 344, 289);
-  dialog->SetBorderStyle(TBorderStyle::bsDialog);
-  QWidget* w = WidgetOf(dialog);
-  EXPECT_EQ(w->minimumSize(), QSize(344, 289));
-  EXPECT_EQ(w->maximumSize(), QSize(344, 289));
-  dialog->SetBounds(dialog->Left(), dialog->Top(), 408, 369);
-  EXPECT_EQ(w->minimumSize(), QSize(408, 369));
-  EXPECT_EQ(w->size(), QSize(408, 369));
+// Width and Height are the outer size on the platform of origin; the window
+// Qt shows is the client area that frame and caption leave, and a window
+// manager frames that. One row per border style the programs use.
+struct SizeCase {
+  const char* name;
+  TBorderStyle style;
+  int outerW, outerH;    // what the code sets
+  int clientW, clientH;  // what the window shows
+  bool fixed;            // the user cannot resize it
+  friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+};
 
-  TForm* sizeable = NewForm("Form1", 540, 400);
-  sizeable->SetConstraints({540, 400, 0, 0});
-  EXPECT_EQ(WidgetOf(sizeable)->minimumSize(), QSize(540, 400));
-  EXPECT_EQ(WidgetOf(sizeable)->maximumWidth(), QWIDGETSIZE_MAX);
+class SizeRule : public PeerTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SizeRule, WidthAndHeightAreTheOuterSizeTheWindowIsTheClientArea) {
+  const SizeCase& c = GetParam();
+  TForm* form = NewForm("Form1");
+  form->SetBorderStyle(c.style);
+  form->SetBounds(form->Left(), form->Top(), c.outerW, c.outerH);
+  auto* panel = Add<TPanel>(form, "Panel1", 0, 0, 10, 10);
+  panel->SetAlign(TAlign::alClient);
+  form->Show();
+  Pump();
+  QWidget* w = WidgetOf(form);
+  EXPECT_EQ(QSize(form->ClientWidth(), form->ClientHeight()), QSize(c.clientW, c.clientH));
+  EXPECT_EQ(w->size(), QSize(c.clientW, c.clientH));
+  EXPECT_EQ(WidgetOf(panel)->geometry(), QRect(0, 0, c.clientW, c.clientH)) << "no empty band";
+  if (c.fixed) {
+    EXPECT_EQ(w->minimumSize(), w->size());
+    EXPECT_EQ(w->maximumSize(), w->size());
+  } else {
+    EXPECT_EQ(w->maximumWidth(), QWIDGETSIZE_MAX);
+  }
+
+  // Setting the client area sets the outer size around it.
+  const int frameW = c.outerW - c.clientW, frameH = c.outerH - c.clientH;
+  form->SetClientWidth(300);
+  form->SetClientHeight(200);
+  EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(300 + frameW, 200 + frameH));
+  EXPECT_EQ(w->size(), QSize(300, 200));
+  EXPECT_EQ(WidgetOf(panel)->size(), QSize(300, 200));
+
+  // The smallest outer size the model allows is the smallest client area
+  // the window manager is told of, less the frame.
+  form->SetConstraints({c.outerW, c.outerH, 0, 0});
+  if (!c.fixed) {
+    EXPECT_EQ(w->minimumSize(), QSize(c.clientW, c.clientH));
+    w->resize(c.clientW + 60, c.clientH + 40);  // as a drag of the window manager's frame arrives
+    Pump();
+    EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(c.outerW + 60, c.outerH + 40));
+    EXPECT_EQ(w->size(), QSize(c.clientW + 60, c.clientH + 40));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BorderStyles, SizeRule,
+                         ::testing::Values(
+                             // Atrelle's main window: fixed dialog frame of 3 and a caption of 23.
+                             SizeCase{"Dialog", TBorderStyle::bsDialog, 344, 289, 338, 260, true},
+                             // The progress window: the same thin frame, not resizable either.
+                             SizeCase{"Single", TBorderStyle::bsSingle, 344, 289, 338, 260, true},
+                             // Binvane's window and the UART dialog: a sizing frame of 4.
+                             SizeCase{"Sizeable", TBorderStyle::bsSizeable, 540, 400, 532, 369,
+                                      false},
+                             // No frame, no caption: all of it is client area.
+                             SizeCase{"None", TBorderStyle::bsNone, 344, 289, 344, 289, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Window, ChangingTheBorderStyleKeepsTheOuterSize) {
+  TForm* form = NewForm("Form1", 540, 400);
+  auto* panel = Add<TPanel>(form, "Panel1", 0, 0, 10, 10);
+  panel->SetAlign(TAlign::alClient);
+  form->SetBorderStyle(TBorderStyle::bsDialog);
+  EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(540, 400));
+  EXPECT_EQ(WidgetOf(form)->size(), QSize(534, 371));
+  EXPECT_EQ(WidgetOf(panel)->size(), QSize(534, 371));
 }
 
 // The window manager's close request (its button, Alt+F4) arrives as a
@@ -164,20 +225,22 @@ TEST_F(Window, TheWindowManagerIsToldTheSmallestSizeOnCanResizeAllows) {
   form->Show();
   Pump();
   QWidget* w = WidgetOf(form);
-  EXPECT_EQ(w->minimumSize(), QSize(540, 400));
-  EXPECT_EQ(w->windowHandle()->minimumSize(), QSize(540, 400));  // what goes to WM_NORMAL_HINTS
+  // The limits are outer sizes; the window manager is told the client area
+  // inside them (a sizeable frame takes 8 x 31).
+  EXPECT_EQ(w->minimumSize(), QSize(532, 369));
+  EXPECT_EQ(w->windowHandle()->minimumSize(), QSize(532, 369));  // what goes to WM_NORMAL_HINTS
   EXPECT_EQ(w->maximumWidth(), QWIDGETSIZE_MAX);
 
   // Stored limits and the handler together: the larger minimum wins.
   form->SetConstraints({600, 300, 0, 0});
-  EXPECT_EQ(w->minimumSize(), QSize(600, 400));
+  EXPECT_EQ(w->minimumSize(), QSize(592, 369));
 
   // A sizeable form with both limits gives both.
-  TForm* form3 = NewForm("Form3", 280, 204);
+  TForm* form3 = NewForm("Form3", 288, 215);
   form3->SetBorderIcons(0);
   form3->SetConstraints({280, 200, 318, 215});
-  EXPECT_EQ(WidgetOf(form3)->minimumSize(), QSize(280, 200));
-  EXPECT_EQ(WidgetOf(form3)->maximumSize(), QSize(318, 215));
+  EXPECT_EQ(WidgetOf(form3)->minimumSize(), QSize(272, 169));
+  EXPECT_EQ(WidgetOf(form3)->maximumSize(), QSize(310, 184));
 }
 
 TEST_F(Window, AStoredPlacePartlyOffTheScreenIsMovedOntoIt) {
@@ -203,6 +266,8 @@ TEST_F(Window, AStoredPlacePartlyOffTheScreenIsMovedOntoIt) {
     form->SetBounds(c.stored.x(), c.stored.y(), c.size.width(), c.size.height());
     form->Show();
     Pump();
+    // The stored place and size are the outer ones: here, without a frame,
+    // the window lies at the outer corner.
     EXPECT_EQ(WidgetOf(form)->pos(), c.expected) << c.stored.x() << "," << c.stored.y();
     form->Hide();
   }
@@ -210,13 +275,15 @@ TEST_F(Window, AStoredPlacePartlyOffTheScreenIsMovedOntoIt) {
 
 TEST_F(Window, DesktopCentreAndDesignedPosition) {
   TForm* centred = NewForm("serialForm", 344, 289);
+  centred->SetBorderStyle(TBorderStyle::bsDialog);
   centred->SetPosition(TPosition::poDesktopCenter);
   centred->Show();
   Pump();
-  // Within the frame's width: the frame is unknown until the window shows.
+  // The outer rectangle is centred; its corner is where the frame begins.
   const QRect screen = WidgetOf(centred)->screen()->availableGeometry();
-  EXPECT_NEAR(WidgetOf(centred)->geometry().center().x(), screen.center().x(), 3);
-  EXPECT_NEAR(WidgetOf(centred)->geometry().center().y(), screen.center().y(), 3);
+  const QRect outer(WidgetOf(centred)->pos(), QSize(344, 289));
+  EXPECT_NEAR(outer.center().x(), screen.center().x(), 1);
+  EXPECT_NEAR(outer.center().y(), screen.center().y(), 1);
 
   TForm* designed = NewForm("Form1", 200, 100);
   designed->SetBounds(37, 41, 200, 100);

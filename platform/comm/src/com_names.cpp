@@ -49,7 +49,7 @@ std::vector<ComPort> ListComPorts(const DeviceRoots& roots) {
   const std::set<int> claimed = detail::ClaimedNumbers(roots);
   for (int n : claimed) {
     detail::PortsEntry entry = detail::LookUpPortsFolder(roots, n);
-    if (entry.device) ports.push_back({n, *entry.device, entry.link});
+    if (entry.device) ports.push_back({n, *entry.device, entry.link, {}});
   }
   for (ComPort& port : detail::AutomaticMap(roots, claimed))
     if (detail::IsTerminalDevice(port.device, roots)) ports.push_back(std::move(port));

@@ -5,20 +5,11 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace comm {
-namespace {
+#include "sysfs_usb.h"
 
-// A USB string descriptor is whatever the device says; keep it to one
-// printable line of sane length before it reaches a tooltip or a terminal.
-std::string Attribute(const std::string& path) {
-  std::string line;
-  std::getline(std::ifstream(path), line);
-  std::string clean;
-  for (unsigned char c : line.substr(0, 128))
-    if (c >= 0x20 && c != 0x7f) clean += static_cast<char>(c);
-  while (!clean.empty() && clean.back() == ' ') clean.pop_back();
-  return clean;
-}
+namespace comm {
+namespace detail {
+namespace {
 
 bool IsFile(const std::string& path) {
   struct stat st;
@@ -33,41 +24,63 @@ std::string RealPath(const std::string& path) {
   return out;
 }
 
+}  // namespace
+
+std::string SysfsAttribute(const std::string& path) {
+  std::string line;
+  std::getline(std::ifstream(path), line);
+  std::string clean;
+  for (unsigned char c : line.substr(0, 128))
+    if (c >= 0x20 && c != 0x7f) clean += static_cast<char>(c);
+  while (!clean.empty() && clean.back() == ' ') clean.pop_back();
+  return clean;
+}
+
 std::string BaseName(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The sysfs folder of the tty's device: by the node's own name, else by the
-// name of what it links to (/dev/serial/by-id/... → ttyUSB0).
-std::string TtyDeviceDir(const std::string& device, const DeviceRoots& roots) {
-  for (const std::string& node : {device, RealPath(device)}) {
-    if (node.empty()) continue;
-    std::string dir = RealPath(roots.sysfs + "/class/tty/" + BaseName(node) + "/device");
-    if (!dir.empty()) return dir;
-  }
-  return {};
-}
-
-}  // namespace
-
-UsbInfo UsbInfoOf(const std::string& device, const DeviceRoots& roots) {
+TtyPlace TtyPlaceOfTty(const std::string& tty, const DeviceRoots& roots) {
+  TtyPlace place;
+  place.deviceDir = RealPath(roots.sysfs + "/class/tty/" + tty + "/device");
   // Up from the tty's device (a USB serial port or an interface) to the
-  // nearest folder that names a vendor: the USB device itself.
+  // nearest folder that names a vendor: the USB device itself. Nothing
+  // outside the sysfs root counts.
   const std::string top = RealPath(roots.sysfs);
-  UsbInfo info;
-  if (top.empty()) return info;
-  for (std::string dir = TtyDeviceDir(device, roots);
+  if (top.empty()) return place;
+  for (std::string dir = place.deviceDir;
        dir.size() > top.size() && dir.compare(0, top.size() + 1, top + "/") == 0;
        dir.resize(dir.rfind('/'))) {
-    if (!IsFile(dir + "/idVendor")) continue;
-    info.vendorId = Attribute(dir + "/idVendor");
-    info.productId = Attribute(dir + "/idProduct");
-    info.manufacturer = Attribute(dir + "/manufacturer");
-    info.product = Attribute(dir + "/product");
-    info.serial = Attribute(dir + "/serial");
-    break;
+    if (IsFile(dir + "/idVendor")) {
+      place.usbDir = dir;
+      break;
+    }
   }
+  return place;
+}
+
+TtyPlace TtyPlaceOf(const std::string& device, const DeviceRoots& roots) {
+  TtyPlace place;
+  for (const std::string& node : {device, RealPath(device)}) {
+    if (node.empty()) continue;
+    place = TtyPlaceOfTty(BaseName(node), roots);
+    if (!place.deviceDir.empty()) break;
+  }
+  return place;
+}
+
+}  // namespace detail
+
+UsbInfo UsbInfoOf(const std::string& device, const DeviceRoots& roots) {
+  UsbInfo info;
+  const std::string dir = detail::TtyPlaceOf(device, roots).usbDir;
+  if (dir.empty()) return info;
+  info.vendorId = detail::SysfsAttribute(dir + "/idVendor");
+  info.productId = detail::SysfsAttribute(dir + "/idProduct");
+  info.manufacturer = detail::SysfsAttribute(dir + "/manufacturer");
+  info.product = detail::SysfsAttribute(dir + "/product");
+  info.serial = detail::SysfsAttribute(dir + "/serial");
   return info;
 }
 

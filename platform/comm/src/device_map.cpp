@@ -1,30 +1,27 @@
 // The automatic map: the system's serial devices found in sysfs (Wine mount
-// manager style, minus phantom ttyS ports).
+// manager style, minus phantom ports), each with the number it was given
+// the first time it was seen.
 #include "device_map.h"
 
-#include <fcntl.h>
-#include <linux/serial.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <string_view>
 
-#include "comm/testing/os.h"
-#include "list_dir.h"
+#include "device_identity.h"
 #include "quirks.h"
+#include "remembered_numbers.h"
+#include "serial_ttys.h"
+#include "trace.h"
 
 namespace comm::detail {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Majors that are terminals on every Linux: pty slaves (devpts never shows
 // them in sysfs), ttyS and virtual consoles, /dev/tty and ptmx, ttyACM,
@@ -44,57 +41,6 @@ bool SysfsSaysTty(const DeviceRoots& roots, dev_t rdev) {
   std::string_view t(target, static_cast<size_t>(n));
   auto slash = t.rfind('/');
   return t.substr(slash == std::string_view::npos ? 0 : slash + 1) == "tty";
-}
-
-// Serial drivers in the order they take COM numbers.
-constexpr std::array<std::string_view, 4> kSerialFamilies = {"ttyS", "ttyUSB", "ttyACM", "rfcomm"};
-
-struct SerialDevice {
-  size_t family;
-  long index;
-  std::string name;  // ttyUSB0
-};
-
-std::optional<SerialDevice> ParseTtyName(const std::string& name) {
-  for (size_t f = 0; f < kSerialFamilies.size(); ++f) {
-    std::string_view family = kSerialFamilies[f];
-    if (name.size() <= family.size() || name.compare(0, family.size(), family) != 0) continue;
-    std::string_view digits = std::string_view(name).substr(family.size());
-    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), IsDigit)) continue;
-    return SerialDevice{f, std::stol(std::string(digits)), name};
-  }
-  return std::nullopt;
-}
-
-// The 8250 driver registers as many ttyS ports as it was built for, present
-// or not; the absent ones report PORT_UNKNOWN. sysfs shows the type without
-// opening the device; TIOCGSERIAL is the fallback on kernels without it.
-bool IsPhantomSerialPort(const DeviceRoots& roots, const std::string& name) {
-  std::ifstream typeFile(roots.sysfs + "/class/tty/" + name + "/type");
-  int type = -1;
-  if (typeFile >> type) return type == PORT_UNKNOWN;
-
-  Os& os = CurrentOs();
-  int fd = os.Open((roots.dev + "/" + name).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;  // not ours to judge; resolving will tell
-  serial_struct info{};
-  bool phantom = os.Ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN;
-  os.Close(fd);
-  return phantom;
-}
-
-std::vector<SerialDevice> SystemSerialDevices(const DeviceRoots& roots) {
-  std::vector<SerialDevice> devices;
-  for (const std::string& name : ListDir(roots.sysfs + "/class/tty")) {
-    auto dev = ParseTtyName(name);
-    if (!dev) continue;
-    if (dev->family == 0 && IsPhantomSerialPort(roots, name)) continue;
-    devices.push_back(*dev);
-  }
-  std::sort(devices.begin(), devices.end(), [](const SerialDevice& a, const SerialDevice& b) {
-    return a.family != b.family ? a.family < b.family : a.index < b.index;
-  });
-  return devices;
 }
 
 }  // namespace
@@ -117,11 +63,39 @@ std::optional<std::string> Canonical(const std::string& path) {
 }
 
 std::vector<ComPort> AutomaticMap(const DeviceRoots& roots, const std::set<int>& claimed) {
+  // Each tty by the best of its identities that no tty before it took: two
+  // adapters with one serial number (clones often share one) are told apart
+  // by where they are plugged.
+  const std::vector<std::string> ttys = SystemSerialTtys(roots);
+  std::vector<std::string> identities;
+  std::set<std::string> taken;
+  for (const std::string& tty : ttys)
+    for (std::string& id : IdentitiesOf(tty, roots))
+      if (taken.insert(id).second) {
+        identities.push_back(std::move(id));
+        break;
+      }
+
+  RememberedNumbers known;
+  if (!roots.config.empty()) known = LoadRememberedNumbers(roots.config);
+  const bool allKnown = std::all_of(identities.begin(), identities.end(), [&](const auto& id) {
+    return known.byIdentity.count(id) != 0;
+  });
+  if (roots.config.empty()) {
+    NumberNewDevices(known, identities, claimed);
+  } else if (!allKnown) {
+    FileResult saved = RememberNewDevices(roots.config, identities, claimed, known);
+    if (!saved.ok() && TraceOn())
+      Trace("COM numbers of new devices not remembered: " + std::string(saved.step) + ": " +
+            std::strerror(saved.err));
+  }
+
   std::vector<ComPort> map;
-  int next = 1;
-  for (const SerialDevice& dev : SystemSerialDevices(roots)) {
-    while (claimed.count(next)) ++next;
-    map.push_back({next++, roots.dev + "/" + dev.name, {}});
+  for (size_t i = 0; i < ttys.size(); ++i) {
+    // A ports link on a device's number wins; the device has no number
+    // while the link is there, and its own again once the link goes.
+    const int n = known.byIdentity.at(identities[i]);
+    if (!claimed.count(n)) map.push_back({n, roots.dev + "/" + ttys[i], {}, identities[i]});
   }
   return map;
 }

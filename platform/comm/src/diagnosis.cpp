@@ -14,8 +14,9 @@
 #include <mutex>
 #include <string_view>
 
-#include "list_dir.h"
+#include "holders.h"
 #include "report.h"
+#include "uucp_lock.h"
 
 namespace comm {
 namespace {
@@ -51,12 +52,6 @@ std::string Subject(const PortFailure& f) {
   return who;
 }
 
-std::string Readlink(const std::string& path) {
-  char target[PATH_MAX];
-  ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
-}
-
 std::string NotFound(const PortFailure& f, const DeviceRoots& roots) {
   auto n = ParseComName(f.name);
   if (!n) {
@@ -68,7 +63,7 @@ std::string NotFound(const PortFailure& f, const DeviceRoots& roots) {
   }
   const std::string com = "COM" + std::to_string(*n);
   const std::string link = roots.config + "/ports/" + com;
-  if (std::string target = Readlink(link); !target.empty()) {
+  if (std::string target = detail::ReadLink(link); !target.empty()) {
     struct stat st;
     if (stat(link.c_str(), &st) != 0)
       return com + ": " + link + " points to " + target + ", which does not exist";
@@ -94,86 +89,13 @@ std::string Refused(const PortFailure& f) {
   return text + "; only its owner may open it";
 }
 
-// The program's own name: argv[0] without its folder; the kernel's name
-// (cut to 15 characters) when the command line is hidden or empty.
-std::string ProgramName(const std::string& processDir) {
-  std::string name;
-  std::getline(std::ifstream(processDir + "/cmdline"), name, '\0');
-  if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  if (name.empty()) std::getline(std::ifstream(processDir + "/comm"), name);
-  // Anyone's process may name itself anything: one printable line.
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return name;
-}
-
-// Whether the process holds the master of the pseudo-terminal `device`: the
-// far end (an emulated adapter, which also keeps a slave descriptor of its
-// own), not a program using the port.
-bool HoldsMasterOf(const std::string& processDir, const std::string& device) {
-  const std::string pts = "/dev/pts/";
-  if (device.rfind(pts, 0) != 0) return false;
-  const std::string index = device.substr(pts.size());
-  for (const std::string& fd : detail::ListDir(processDir + "/fd")) {
-    const std::string target = Readlink(processDir + "/fd/" + fd);
-    if (target != "/dev/ptmx" && target != "/dev/pts/ptmx") continue;
-    std::ifstream info(processDir + "/fdinfo/" + fd);
-    for (std::string line; std::getline(info, line);) {
-      if (line.rfind("tty-index:", 0) != 0) continue;
-      const size_t at = line.find_first_not_of(" \t", 10);
-      if (at != std::string::npos && line.substr(at) == index) return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-namespace {
-
-// Whether the descriptor `fdPath` (whose link reads `target`) is open on
-// `device`, reached by whatever name: /proc shows the kernel's path, and the
-// user may have named a link to it (/dev/serial/by-id/..., ports/COMn).
-bool OpenOn(const std::string& fdPath, const std::string& target, const std::string& device,
-            const std::string& resolved, const struct stat* node) {
-  if (target == device || target == resolved) return true;
-  // The same device node under another path; only device files are looked
-  // at, so no stat waits on a network file.
-  struct stat st;
-  return node && target.rfind("/dev/", 0) == 0 && stat(fdPath.c_str(), &st) == 0 &&
-         S_ISCHR(st.st_mode) && st.st_rdev == node->st_rdev;
-}
-
 }  // namespace
 
 std::string HoldersOf(const std::string& device, const std::string& proc) {
   std::string holders;
-  char real[PATH_MAX];
-  const std::string resolved = realpath(device.c_str(), real) ? real : device;
-  struct stat deviceNode;
-  const bool isNode = stat(resolved.c_str(), &deviceNode) == 0 && S_ISCHR(deviceNode.st_mode);
-  const std::string self = std::to_string(getpid());
-  std::vector<std::string> pids;
-  for (std::string& name : detail::ListDir(proc))
-    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos && name != self)
-      pids.push_back(std::move(name));
-  // Oldest first, whatever order the folder lists them in.
-  std::sort(pids.begin(), pids.end(), [](const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-  });
-  for (const std::string& pid : pids) {
-    const std::string fdDir = proc + "/" + pid + "/fd";
-    for (const std::string& fd : detail::ListDir(fdDir)) {
-      if (fd == "." || fd == "..") continue;
-      const std::string fdPath = fdDir + "/" + fd;
-      if (!OpenOn(fdPath, Readlink(fdPath), device, resolved, isNode ? &deviceNode : nullptr))
-        continue;
-      if (HoldsMasterOf(proc + "/" + pid, resolved)) break;
-      std::string name = ProgramName(proc + "/" + pid);
-      holders += (holders.empty() ? "" : ", ") + (name.empty() ? "?" : name) + " (pid " + pid + ")";
-      break;
-    }
-  }
+  for (const detail::Holder& h : detail::FindHolders(device, proc))
+    holders += (holders.empty() ? "" : ", ") + (h.name.empty() ? "?" : h.name) + " (pid " +
+               std::to_string(h.pid) + ")";
   return holders;
 }
 
@@ -191,8 +113,14 @@ std::string Explain(const PortFailure& f, const DeviceRoots& roots, const std::s
       return Refused(f);
     case ErrorKind::InUse: {
       std::string holders = f.device.empty() ? std::string() : HoldersOf(f.device, proc);
-      return Subject(f) + ": the port is in use" +
-             (holders.empty() ? " by another program" : " by " + holders);
+      if (!holders.empty()) return Subject(f) + ": the port is in use by " + holders;
+      // Not open, but claimed by its lock file, as picocom and minicom take it.
+      if (pid_t pid = f.device.empty() ? 0 : detail::LockHolder(f.device)) {
+        std::string name = detail::ProgramName(pid, proc);
+        return Subject(f) + ": the port is in use by " + (name.empty() ? "?" : name) + " (pid " +
+               std::to_string(pid) + "), which holds its lock file " + detail::LockPath(f.device);
+      }
+      return Subject(f) + ": the port is in use by another program";
     }
     case ErrorKind::Unsupported:
       // Something that exists but is no terminal.

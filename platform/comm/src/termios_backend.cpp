@@ -14,12 +14,15 @@
 #include <chrono>
 #include <climits>
 #include <utility>
+#include <vector>
 
 #include "comm/testing/backend.h"
 #include "comm/testing/os.h"
+#include "holders.h"
 #include "quirks.h"
 #include "termios2.h"
 #include "trace.h"
+#include "uucp_lock.h"
 
 namespace comm {
 
@@ -30,8 +33,13 @@ constexpr int kGoneBackoffMaxMs = 100;
 
 class TermiosBackend final : public Backend {
  public:
-  TermiosBackend(int fd, int wakeFd, bool pseudoTerminal, const detail::FoundLine& found)
-      : fd_(fd), wakeFd_(wakeFd), pseudoTerminal_(pseudoTerminal), found_(found) {}
+  TermiosBackend(int fd, int wakeFd, bool pseudoTerminal, const detail::FoundLine& found,
+                 detail::UucpLock lock)
+      : fd_(fd),
+        wakeFd_(wakeFd),
+        pseudoTerminal_(pseudoTerminal),
+        found_(found),
+        lock_(std::move(lock)) {}
   ~TermiosBackend() override { Close(); }
 
   // Puts back what the open changed, so the next user (stty, another
@@ -47,6 +55,7 @@ class TermiosBackend final : public Backend {
     os.Close(fd_);  // also drops the flock
     os.Close(wakeFd_);
     fd_ = wakeFd_ = -1;
+    lock_.Release();
   }
 
   Status Configure(const LineSettings& settings) override {
@@ -216,6 +225,7 @@ class TermiosBackend final : public Backend {
   int wakeFd_;
   const bool pseudoTerminal_;
   const detail::FoundLine found_;  // the line before raw mode and our settings
+  detail::UucpLock lock_;
   mutable std::atomic<bool> gone_{false};
   int backoffMs_ = 0;  // only the waiting thread touches it
 };
@@ -260,6 +270,9 @@ class ExclusiveGuard {
 
 Status OpenTermios(const std::string& path, std::unique_ptr<Backend>& out) {
   Os& os = CurrentOs();
+  // Before the device is opened, as other programs that honour the lock do.
+  detail::UucpLock lock;
+  if (Status s = lock.Take(path); !s) return s;
   FdGuard fd(os.Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return Status::FromErrno(errno);
 
@@ -270,8 +283,19 @@ Status OpenTermios(const std::string& path, std::unique_ptr<Backend>& out) {
   // TIOCEXCL alone does not stop root (CAP_SYS_ADMIN); the lock does. Taken
   // first, so that a refused opener changes nothing on the device.
   if (os.Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return Status::FromErrno(errno);
+  // Root gets past another holder's TIOCEXCL; that claim is not ours to take
+  // (nor, on the way out, to clear).
+  int claimed = 0;
+  if (os.Ioctl(fd.get(), TIOCGEXCL, &claimed) == 0 && claimed) return Status::FromErrno(EBUSY);
   if (os.Ioctl(fd.get(), TIOCEXCL, nullptr) != 0) return Status::FromErrno(errno);
   ExclusiveGuard exclusive(fd.get());
+  // Exclusive as the platform's share mode 0 is: a program that opened the
+  // device plainly (no lock, no flag) would read the adapter's replies.
+  if (std::vector<detail::Holder> holders = detail::FindHolders(path); !holders.empty()) {
+    detail::Trace(path + ": held open by " + holders.front().name + " (pid " +
+                  std::to_string(holders.front().pid) + ")");
+    return Status::FromErrno(EBUSY);
+  }
   detail::FoundLine found;
   if (Status s = detail::SaveLine(fd.get(), found); !s) return s;
   if (Status s = detail::MakeRaw(fd.get()); !s) return s;
@@ -285,7 +309,8 @@ Status OpenTermios(const std::string& path, std::unique_ptr<Backend>& out) {
 
   bool pseudoTerminal = detail::IsPseudoTerminal(st.st_rdev);
   exclusive.release();
-  out = std::make_unique<TermiosBackend>(fd.release(), wake.release(), pseudoTerminal, found);
+  out = std::make_unique<TermiosBackend>(fd.release(), wake.release(), pseudoTerminal, found,
+                                         std::move(lock));
   return Status::Ok();
 }
 

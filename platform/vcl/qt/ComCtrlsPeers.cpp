@@ -95,11 +95,17 @@ void StatusBarPeer::paintEvent(QPaintEvent*) {
       Application->Post([message] { Application->ShowException(Exception(message)); });
   }
   b->Canvas().SetPainter(nullptr);
-  // A sunken line between panels, as the native bar separates them.
-  p.setPen(palette().color(QPalette::Mid));
-  for (int i = 0; i + 1 < b->PanelCount(); ++i) {
-    const TRect r = b->PanelRect(i);
-    p.drawLine(r.Right - 1, r.Top + 1, r.Right - 1, r.Bottom - 2);
+  // Each panel's sunken edge, around what the panel painted inside it.
+  const QColor shadow = ToQColor(clBtnShadow), light = ToQColor(clBtnHighlight);
+  for (int i = 0; i < b->PanelCount(); ++i) {
+    const QRect r = ToQRect(b->PanelEdgeRect(i));
+    if (r.width() < 2 || r.height() < 2) continue;
+    p.setPen(shadow);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(light);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
   }
 }
 

@@ -122,10 +122,18 @@ void ControlPeer::PushFont() {
 
 void ControlPeer::PushHint() { widget_->setToolTip(PlainRichText(control_->Hint())); }
 
-QString PlainRichText(const String& text, bool wrap) {
+QString PlainRichText(const String& text) {
   if (text.empty()) return {};
-  return (wrap ? "<p>" : "<p style='white-space:pre'>") +
-         ToQString(text).toHtmlEscaped().replace('\n', "<br>") + "</p>";
+  return "<p style='white-space:pre'>" + ToQString(text).toHtmlEscaped().replace('\n', "<br>") +
+         "</p>";
+}
+
+QString PlainTitle(const String& text) {
+  return ToQString(text).replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
+QString ShownTitle(const QWidget* window) {
+  return window->windowTitle().replace(QLatin1String("[*][*]"), QLatin1String("[*]"));
 }
 
 void Deliver(const std::function<void()>& fn) {

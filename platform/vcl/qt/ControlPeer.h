@@ -75,9 +75,15 @@ void BringToFront(QWidget* window);
 
 // Background colour as the model gives it (system colours resolved).
 void SetBackground(QWidget* w, TColor color, QPalette::ColorRole role = QPalette::Window);
-// A model text as a tooltip or informative text that Qt never reads as rich
-// text; lines break only at '\n', or also where the widget wraps.
-QString PlainRichText(const String& text, bool wrap = false);
+// A model text as a tooltip: Qt reads a tooltip that looks like markup as
+// rich text (an <img> in it would be loaded), so the text goes escaped in a
+// paragraph of its own; lines break only at '\n'.
+QString PlainRichText(const String& text);
+// A model text as a window title: Qt drops a "[*]" in a title (its
+// "modified" mark) unless it is doubled.
+QString PlainTitle(const String& text);
+// A title as it shows, marks undoubled.
+QString ShownTitle(const QWidget* window);
 
 // Text colour for every text role.
 void SetForeground(QWidget* w, TColor color);

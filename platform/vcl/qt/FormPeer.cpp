@@ -36,7 +36,7 @@ Qt::WindowFlags FormPeer::FlagsFor(TBorderStyle style, TBorderIcons icons) {
 void FormPeer::PushProp(Prop what) {
   switch (what) {
     case Prop::Caption:
-      setWindowTitle(ToQString(form()->Caption()));
+      setWindowTitle(PlainTitle(form()->Caption()));
       break;
     case Prop::BorderIcons:
     case Prop::BorderStyle:
@@ -75,8 +75,11 @@ void FormPeer::ApplyFlags() {
 }
 
 void FormPeer::ApplySize() {
-  const int w = form()->Width(), h = form()->Height();
-  const TBorderStyle style = form()->BorderStyle();
+  // The widget is the client area; the model's Width and Height include the
+  // frame and caption of the platform of origin.
+  const TCustomForm* f = form();
+  const int w = f->ClientWidth(), h = f->ClientHeight();
+  const TBorderStyle style = f->BorderStyle();
   const bool fixed = style == TBorderStyle::bsDialog || style == TBorderStyle::bsSingle ||
                      style == TBorderStyle::bsToolWindow || style == TBorderStyle::bsNone;
   if (fixed) {
@@ -85,11 +88,13 @@ void FormPeer::ApplySize() {
   }
   // The model applies the constraints and OnCanResize itself; these tell the
   // window manager, so that a drag of the frame stops where the model would.
-  const TSizeConstraints& c = form()->Constraints();
-  const TSize min = form()->MinimumSize();
-  setMinimumSize(min.cx, min.cy);
-  setMaximumSize(c.MaxWidth > 0 ? c.MaxWidth : QWIDGETSIZE_MAX,
-                 c.MaxHeight > 0 ? c.MaxHeight : QWIDGETSIZE_MAX);
+  const TSizeConstraints& c = f->Constraints();
+  const TSize min = f->MinimumSize();
+  const TSize extra = f->OuterSize(0, 0);
+  const auto client = [](int outer, int frame) { return std::max(0, outer - frame); };
+  setMinimumSize(client(min.cx, extra.cx), client(min.cy, extra.cy));
+  setMaximumSize(c.MaxWidth > 0 ? client(c.MaxWidth, extra.cx) : QWIDGETSIZE_MAX,
+                 c.MaxHeight > 0 ? client(c.MaxHeight, extra.cy) : QWIDGETSIZE_MAX);
   resize(w, h);
 }
 
@@ -100,22 +105,31 @@ void FormPeer::PushBounds() {
   if (!placed_) {
     Place();
   } else if (model != modelPos_) {
-    move(model);
+    MoveOuterTo(model);
   }
   modelPos_ = model;
 }
 
+void FormPeer::MoveOuterTo(const QPoint& outer) {
+  // Left and Top are the outer corner, where the frame begins: a window
+  // manager's frame goes there (Qt's move() places the frame), and without
+  // one the window itself. Placing the client area instead (setGeometry)
+  // makes openbox keep a window maximised that asked to be restored.
+  move(outer);
+}
+
 void FormPeer::Place() {
   const TPosition p = form()->Position();
+  const QSize outer(form()->Width(), form()->Height());
   if (p == TPosition::poDesktopCenter || p == TPosition::poScreenCenter ||
       p == TPosition::poMainFormCenter) {
     QRect area = screen() ? screen()->availableGeometry() : QRect();
     TCustomForm* main = Application ? Application->MainForm() : nullptr;
     if (p == TPosition::poMainFormCenter && main != form()) {
-      if (QWidget* shown = ShownWidget(main)) area = shown->geometry();
+      if (QWidget* shown = ShownWidget(main)) area = shown->frameGeometry();
     }
-    move(area.x() + (area.width() - form()->Width()) / 2,
-         area.y() + (area.height() - form()->Height()) / 2);
+    MoveOuterTo({area.x() + (area.width() - outer.width()) / 2,
+                 area.y() + (area.height() - outer.height()) / 2});
   } else if (p == TPosition::poDesigned) {
     // A stored place from a larger screen, or a larger scale factor, would
     // leave part of the window off the screen: move it on, keeping the
@@ -124,10 +138,10 @@ void FormPeer::Place() {
     QScreen* on = QGuiApplication::screenAt(at);
     if (!on) on = screen();
     if (!on) {
-      move(at);
+      MoveOuterTo(at);
       return;
     }
-    move(OnScreen(QRect(at, QSize(form()->Width(), form()->Height())), on->availableGeometry()));
+    MoveOuterTo(OnScreen(QRect(at, outer), on->availableGeometry()));
     keepFrameOnScreen_ = true;  // the frame adds to it once a window manager draws one
   }
 }
@@ -287,14 +301,16 @@ void FormPeer::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   NoteScreenChanged();
   if (pushing() || !control() || !isVisible()) return;
-  const QSize want(form()->Width(), form()->Height());
+  const QSize want(form()->ClientWidth(), form()->ClientHeight());
   if (e->size() == want) return;
   // The user dragged the frame: the model runs OnCanResize and the
-  // constraints, and the window takes whatever size it settles on.
+  // constraints on the outer size this client area has, and the window
+  // takes whatever size it settles on.
   TCustomForm* f = form();
-  const QSize got = e->size();
-  Deliver([f, got] { f->SetBounds(f->Left(), f->Top(), got.width(), got.height()); });
-  if (control() && size() != QSize(form()->Width(), form()->Height())) Push(Prop::Bounds);
+  const TSize outer = f->OuterSize(e->size().width(), e->size().height());
+  Deliver([f, outer] { f->SetBounds(f->Left(), f->Top(), outer.cx, outer.cy); });
+  if (control() && size() != QSize(form()->ClientWidth(), form()->ClientHeight()))
+    Push(Prop::Bounds);
 }
 
 void FormPeer::moveEvent(QMoveEvent* e) {

@@ -11,7 +11,7 @@ class FormPeer : public QWidget, public ControlPeer {
  public:
   explicit FormPeer(TCustomForm* form);
   TCustomForm* form() const { return static_cast<TCustomForm*>(control()); }
-  QString ShownText() const override { return windowTitle(); }
+  QString ShownText() const override { return ShownTitle(this); }
   // Window flags as the border style and icons give them.
   static Qt::WindowFlags FlagsFor(TBorderStyle style, TBorderIcons icons);
   // Which controls take the keyboard focus and are seen follows the model's
@@ -41,6 +41,7 @@ class FormPeer : public QWidget, public ControlPeer {
   void ApplyFlags();
   void ApplySize();
   void Place();
+  void MoveOuterTo(const QPoint& outer);
   // Where a window of rectangle r goes to lie wholly inside area (its
   // top-left corner kept inside when it is larger).
   static QPoint OnScreen(const QRect& r, const QRect& area);

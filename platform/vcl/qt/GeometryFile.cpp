@@ -1,8 +1,11 @@
 // The test hook behind VCL_GEOMETRY_FILE: where every control of the shown
 // program is on screen, so end-to-end tests can click controls by name.
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QSaveFile>
+#include <QTextDocument>
 
 #include "ControlPeer.h"
 #include "FormPeer.h"
@@ -32,6 +35,19 @@ bool Reachable(QWidget* w) {
   return true;
 }
 
+// A text as Qt shows it in a label or a tooltip: rendered when its format
+// says rich text, or says nothing and the text looks like markup.
+QString Shown(const QString& text, Qt::TextFormat format = Qt::AutoText) {
+  const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+  if (!rich) return text;
+  QTextDocument doc;
+  doc.setHtml(text);
+  return doc.toPlainText();
+}
+QString Shown(const QLabel* label) {
+  return label ? Shown(label->text(), label->textFormat()) : QString();
+}
+
 void Describe(QByteArray& out, const QByteArray& name, QWidget* w) {
   // A control's place from its window's: mapToGlobal asks the window system,
   // which has a new window at 0,0 until the window manager has framed it.
@@ -55,14 +71,15 @@ void DescribeTree(QByteArray& out, const QByteArray& formName, TControl* c) {
     if (const int state = peer->ShownState(); state >= 0) {
       out += "state " + name + ' ' + QByteArray::number(state) + '\n';
     }
-    // Tooltips: "hint Form.control text", "hint Form.combo[2] text" per item.
-    if (!c->Hint().empty()) out += "hint " + name + ' ' + OneLine(ToQString(c->Hint())) + '\n';
-    if (auto* combo = dynamic_cast<TComboBox*>(c)) {
-      const std::vector<String>& hints = combo->ItemHints();
-      for (size_t i = 0; i < hints.size(); ++i)
-        if (!hints[i].empty())
-          out += "hint " + name + '[' + QByteArray::number(i) + "] " +
-                 OneLine(ToQString(hints[i])) + '\n';
+    // Tooltips as shown: "hint Form.control text", "hint Form.combo[2] text" per item.
+    if (!c->Hint().empty())
+      out += "hint " + name + ' ' + OneLine(Shown(peer->widget()->toolTip())) + '\n';
+    if (auto* combo = dynamic_cast<QComboBox*>(peer->widget())) {
+      for (int i = 0; i < combo->count(); ++i) {
+        const QString tip = combo->itemData(i, Qt::ToolTipRole).toString();
+        if (!tip.isEmpty())
+          out += "hint " + name + '[' + QByteArray::number(i) + "] " + OneLine(Shown(tip)) + '\n';
+      }
     }
   }
   if (auto* wc = dynamic_cast<TWinControl*>(c)) {
@@ -81,15 +98,15 @@ void QtWidgetSet::WriteGeometryNow() {
     const QByteArray name =
         QByteArray::fromStdString(form->Name().empty() ? String(form->ClassName()) : form->Name());
     Describe(out, name, peer);
-    out += "caption " + name + ' ' + OneLine(peer->windowTitle()) + '\n';
+    out += "caption " + name + ' ' + OneLine(ShownTitle(peer)) + '\n';
     for (int i = 0; i < form->ControlCount(); ++i) DescribeTree(out, name, form->Controls(i));
   }
   // Open message boxes, newest last: "MessageBox" and "MessageBox.OK" and so on.
   for (QMessageBox* box : OpenBoxes()) {
     Describe(out, "MessageBox", box);
-    out += "caption MessageBox " + OneLine(box->windowTitle()) + '\n';
-    out += "text MessageBox " + OneLine(box->text()) + '\n';
-    if (const QString detail = box->property("detail").toString(); !detail.isEmpty())
+    out += "caption MessageBox " + OneLine(ShownTitle(box)) + '\n';
+    out += "text MessageBox " + OneLine(Shown(TextLabel(box))) + '\n';
+    if (const QString detail = Shown(DetailLabel(box)); !detail.isEmpty())
       out += "detail MessageBox " + OneLine(detail) + '\n';
     for (QAbstractButton* b : box->buttons()) {
       QByteArray label;

@@ -1,6 +1,7 @@
 // Message boxes: a QMessageBox shown without a nested Qt loop; the model's
 // own loop runs until the answer arrives through `answered`.
 #include <QEvent>
+#include <QLabel>
 #include <QPushButton>
 
 #include "FormPeer.h"
@@ -84,15 +85,24 @@ QWidget* OwnerWindow() {
 
 }  // namespace
 
+QLabel* TextLabel(QMessageBox* box) { return box->findChild<QLabel*>("qt_msgbox_label"); }
+QLabel* DetailLabel(QMessageBox* box) {
+  return box->findChild<QLabel*>("qt_msgbox_informativelabel");
+}
+
 bool QtWidgetSet::OpenMessageBox(const MessageBoxRequest& request,
                                  std::function<void(int)> answered) {
   QWidget* owner = request.owned ? OwnerWindow() : nullptr;
-  auto* box = new QMessageBox(IconFor(request.flags), ToQString(request.caption),
+  auto* box = new QMessageBox(IconFor(request.flags), PlainTitle(request.caption),
                               ToQString(request.text), ButtonsFor(request.flags), owner);
   box->setObjectName("MessageBox");
-  if (!request.detail.empty()) {
-    box->setInformativeText(PlainRichText(request.detail, /*wrap*/ true));
-    box->setProperty("detail", ToQString(request.detail));  // as given, for the geometry file
+  // The texts often hold what came from outside (a typed value, a path, an
+  // adapter's words): never markup, which Qt would render and an <img> load.
+  if (!request.detail.empty()) box->setInformativeText(ToQString(request.detail));
+  box->setTextFormat(Qt::PlainText);
+  if (QLabel* detail = DetailLabel(box)) {
+    detail->setTextFormat(Qt::PlainText);
+    detail->setWordWrap(true);
   }
   box->setAttribute(Qt::WA_QuitOnClose, false);
   // The program waits for the answer in its own loop: nothing else of it may take input.

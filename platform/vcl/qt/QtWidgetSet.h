@@ -11,10 +11,15 @@
 #include "vcl/WidgetSet.h"
 
 class QAbstractEventDispatcher;
+class QLabel;
 
 namespace vcl::qt {
 
 class ControlPeer;
+
+// A message box's text and its second line (null when it has none).
+QLabel* TextLabel(QMessageBox* box);
+QLabel* DetailLabel(QMessageBox* box);
 
 class QtWidgetSet : public WidgetSet {
  public:

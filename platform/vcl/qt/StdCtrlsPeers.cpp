@@ -1,6 +1,7 @@
 #include "StdCtrlsPeers.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QValidator>
@@ -421,5 +422,30 @@ void GroupBoxPeer::PushProp(Prop what) {
 }
 
 void GroupBoxPeer::PushColor() { SetBackground(this, control()->Color()); }
+
+void GroupBoxPeer::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QFontMetrics metrics(font());
+  const QRect frame = rect().adjusted(0, metrics.height() / 2, 0, 0);
+  // The etched edge: a shadow line with a highlight line inside it.
+  const QColor shadow = ToQColor(clBtnShadow), light = ToQColor(clBtnHighlight);
+  p.setPen(shadow);
+  p.drawRect(frame.adjusted(0, 0, -2, -2));
+  p.setPen(light);
+  p.drawLine(frame.left() + 1, frame.top() + 1, frame.right() - 2, frame.top() + 1);
+  p.drawLine(frame.left() + 1, frame.top() + 1, frame.left() + 1, frame.bottom() - 2);
+  p.drawLine(frame.left(), frame.bottom(), frame.right(), frame.bottom());
+  p.drawLine(frame.right(), frame.top(), frame.right(), frame.bottom());
+  const QString caption = title();
+  if (caption.isEmpty()) return;
+  constexpr int kCaptionLeft = 8, kCaptionGap = 2;  // as the native group box places it
+  const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
+  const QRect text = metrics.boundingRect(
+      QRect(kCaptionLeft, 0, width() - 2 * kCaptionLeft, metrics.height()), flags, caption);
+  p.fillRect(text.adjusted(-kCaptionGap, 0, kCaptionGap, 0), palette().color(QPalette::Window));
+  p.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  p.drawText(text, flags, caption);
+}
 
 }  // namespace vcl::qt

@@ -138,6 +138,10 @@ class GroupBoxPeer : public QGroupBox, public ControlPeer {
   void PushProp(Prop what) override;
   void PushColor() override;
   std::vector<Prop> OwnProps() const override { return {Prop::Caption}; }
+  // Drawn as the library draws it: an etched frame whose top line runs
+  // through the middle of the caption line, above the children, which the
+  // model keeps below the caption line; the caption breaks the line.
+  void paintEvent(QPaintEvent*) override;
 };
 
 // The stock icon a bitmap button of this kind shows; "save" for a custom glyph.

@@ -82,11 +82,29 @@ TRect TStatusBar::PanelRect(int i) const {
   return {left, client.Top, std::max(left, right), client.Bottom};
 }
 
+namespace {
+constexpr int kPanelGap = 2, kBarTopBorder = 2, kPanelEdge = 1;
+}  // namespace
+
+TRect TStatusBar::PanelEdgeRect(int i) const {
+  TRect r = PanelRect(i);
+  if (i > 0) r.Left = std::min(r.Left + kPanelGap, r.Right);
+  r.Top = std::min(r.Top + kBarTopBorder, r.Bottom);
+  return r;
+}
+
+TRect TStatusBar::PanelDrawRect(int i) const {
+  TRect r = PanelEdgeRect(i);
+  if (r.Width() < 2 * kPanelEdge || r.Height() < 2 * kPanelEdge)
+    return {r.Left, r.Top, r.Left, r.Top};
+  return {r.Left + kPanelEdge, r.Top + kPanelEdge, r.Right - kPanelEdge, r.Bottom - kPanelEdge};
+}
+
 void TStatusBar::Paint() {
   // OnDrawPanel may change panel styles; look at each panel as it comes.
   for (int i = 0; i < PanelCount(); ++i) {
     TStatusPanel* panel = Panels(i);
-    TRect r = PanelRect(i);
+    TRect r = PanelDrawRect(i);
     canvas_.Font = Font();
     canvas_.Brush = TBrush{clBtnFace, TBrushStyle::Solid};
     if (panel->Style() == TStatusPanelStyle::psOwnerDraw) {

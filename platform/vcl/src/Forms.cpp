@@ -41,6 +41,26 @@ void ConstrainDimension(int& v, int min, int max) {
 
 // ---- TCustomForm ----
 
+TFrameMetrics FrameMetrics(TBorderStyle style) {
+  // Windows' classic metrics at 96 dpi: SM_CYCAPTION 23 (22 and the line
+  // under it), SM_CXFIXEDFRAME 3 (a caption without a sizing frame: single
+  // and dialog), SM_CXSIZEFRAME 4; tool windows take SM_CYSMCAPTION, 17.
+  switch (style) {
+    case TBorderStyle::bsNone:
+      return {0, 0};
+    case TBorderStyle::bsSingle:
+    case TBorderStyle::bsDialog:
+      return {3, 23};
+    case TBorderStyle::bsSizeable:
+      return {4, 23};
+    case TBorderStyle::bsToolWindow:
+      return {3, 17};
+    case TBorderStyle::bsSizeToolWin:
+      return {4, 17};
+  }
+  return {};
+}
+
 TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
   SetVisible(false);
   SetParentFont(false);
@@ -56,6 +76,24 @@ void TCustomForm::SetBorderStyle(TBorderStyle s) {
   if (s == borderStyle_) return;
   borderStyle_ = s;
   Changed(Prop::BorderStyle);
+  if (Loading()) {
+    // The stored client size stays the client size under the new frame.
+    if (storedClientWidth_ >= 0) SetClientWidth(storedClientWidth_);
+    if (storedClientHeight_ >= 0) SetClientHeight(storedClientHeight_);
+    return;
+  }
+  // The outer size stays; the client area the children share changes.
+  AlignControls();
+}
+
+void TCustomForm::SetClientWidth(int w) {
+  if (Loading()) storedClientWidth_ = w;
+  SetWidth(OuterSize(w, 0).cx);
+}
+
+void TCustomForm::SetClientHeight(int h) {
+  if (Loading()) storedClientHeight_ = h;
+  SetHeight(OuterSize(0, h).cy);
 }
 
 void TCustomForm::SetBorderIcons(TBorderIcons icons) {

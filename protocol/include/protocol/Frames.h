@@ -65,7 +65,8 @@ DeviceInfo DecodeDeviceInfo(const uint8_t* p, int n);
 // ends early at a zero byte.
 std::string SecurityPin(const uint8_t* p, int n);
 
-// Reply records, decoded from a payload at least ReplyLayoutLength long.
+// Reply records, decoded from a payload at least ReplyLayoutLength long;
+// Gen2Settings.h ties each to its group.
 struct RoleRecord {
   bool master = false;
   bool discoverable = false;      // slave only
@@ -73,6 +74,35 @@ struct RoleRecord {
   std::string address;
 };
 RoleRecord DecodeRole(const uint8_t* p);
+
+struct SecurityRecord {
+  bool secure = false;
+  std::string pin;
+};
+// `n` is the payload's length: the PIN is cut as SecurityPin cuts it.
+SecurityRecord DecodeSecurity(const uint8_t* p, int n);
+
+// The codes as the adapter holds them: baud code (Rates.h), stop bits 0 one
+// 1 two, parity 0 none 1 odd 2 even.
+struct UartRecord {
+  int baudCode = 0, stopBitsCode = 0, parityCode = 0;
+};
+UartRecord DecodeUart(const uint8_t* p);
+
+std::string DecodeName(const uint8_t* p);
+
+// The setting and what is in force now, as the adapter's bytes: they differ
+// until the next power-up.
+struct FlowRecord {
+  uint8_t setting = 0, inForce = 0;
+};
+FlowRecord DecodeFlow(const uint8_t* p);
+
+// A record back into its setting request.
+std::string RoleRequest(const RoleRecord& r);
+std::string SecurityRequest(const SecurityRecord& r);
+std::string UartRequest(const UartRecord& r);
+std::string FlowRequest(const FlowRecord& r);
 
 // Whether a setting's result reply says the setting was stored: result byte
 // 0, and for flow control exactly one byte. A reply without its result byte

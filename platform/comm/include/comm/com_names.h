@@ -24,11 +24,16 @@ struct ComPort {
   int number;          // n of COMn
   std::string device;  // absolute path of the terminal device
   std::string link;    // the ports folder entry it comes from; empty for the automatic map
+  // What the automatic map keeps the number by ("usb 0403:6001 serial
+  // A10K3R, interface 1.0", "tty ttyS0"); empty for the ports folder.
+  std::string keptBy;
   bool operator==(const ComPort&) const = default;
 };
 
 // The ports folder first, then the automatic map skipping claimed numbers;
-// ascending by number.
+// ascending by number. Numbers the automatic map gives devices it sees for
+// the first time are remembered in $CONFIG/com-numbers (so this and
+// ResolvePortName may write that file).
 std::vector<ComPort> ListComPorts(const DeviceRoots& roots = DeviceRoots::System());
 
 // Resolves a COM name or an absolute terminal-device path to a device path;

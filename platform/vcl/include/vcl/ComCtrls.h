@@ -59,6 +59,11 @@ class TStatusBar : public TWinControl {
   // Rectangle of panel i in the bar's client area; the last panel reaches
   // the bar's right end.
   TRect PanelRect(int i) const;
+  // Where panel i is painted, as the native bar lays its parts out: a gap
+  // of 2 after the panel before it and 2 above, then a sunken edge of 1
+  // around what is handed to OnDrawPanel.
+  TRect PanelEdgeRect(int i) const;
+  TRect PanelDrawRect(int i) const;
   bool SimplePanel() const { return simplePanel_; }
   void SetSimplePanel(bool v);
   TCanvas& Canvas() { return canvas_; }

@@ -1,5 +1,6 @@
 #pragma once
 // Forms, the application object, message boxes and the exception box.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,18 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCanResizeEvent =
     std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 
+// What the platform of origin (Windows at 96 dpi, classic metrics) takes from
+// a window of this border style for its own frame and caption: `frame` on
+// every side, `caption` above the client area including the caption's bottom
+// line. Width and Height are the client area plus these.
+struct TFrameMetrics {
+  int frame = 0;
+  int caption = 0;
+  int ExtraWidth() const { return 2 * frame; }
+  int ExtraHeight() const { return caption + 2 * frame; }
+};
+TFrameMetrics FrameMetrics(TBorderStyle style);
+
 class TCustomForm : public TWinControl {
  public:
   explicit TCustomForm(TComponent* owner);
@@ -44,12 +57,20 @@ class TCustomForm : public TWinControl {
   int PixelsPerInch() const { return pixelsPerInch_; }
   void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
 
-  // Width and Height are the window's size; the client area is what lies
-  // inside the frame (no frame of our own: the window manager draws it).
-  int ClientWidth() const { return Width(); }
-  int ClientHeight() const { return Height(); }
-  void SetClientWidth(int w) { SetWidth(w); }
-  void SetClientHeight(int h) { SetHeight(h); }
+  // Width and Height are the window's outer size as on the platform of
+  // origin; the client area is what its frame and caption leave (see
+  // FrameMetrics). The peer's window is the client area: whatever frame a
+  // window manager draws around it is its own.
+  TFrameMetrics Frame() const { return FrameMetrics(borderStyle_); }
+  int ClientWidth() const { return std::max(0, Width() - Frame().ExtraWidth()); }
+  int ClientHeight() const { return std::max(0, Height() - Frame().ExtraHeight()); }
+  void SetClientWidth(int w);
+  void SetClientHeight(int h);
+  TRect ClientRect() const override { return {0, 0, ClientWidth(), ClientHeight()}; }
+  // The outer size for a client area of w x h with this form's frame.
+  TSize OuterSize(int w, int h) const {
+    return {w + Frame().ExtraWidth(), h + Frame().ExtraHeight()};
+  }
   // Runs OnCanResize, applies the constraints, then OnResize.
   void SetBounds(int left, int top, int width, int height) override;
 
@@ -111,6 +132,9 @@ class TCustomForm : public TWinControl {
   TModalResult modalResult_ = mrNone;
   TWinControl* activeControl_ = nullptr;
   bool peersCreated_ = false;
+  // A stored form gives its client size; it holds whatever frame the stored
+  // border style (read before or after it) gives.
+  int storedClientWidth_ = -1, storedClientHeight_ = -1;
   void EnsurePeers();
 };
 

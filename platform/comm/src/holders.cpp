@@ -1,0 +1,105 @@
+#include "holders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+
+#include "list_dir.h"
+
+namespace comm::detail {
+namespace {
+
+// The program's own name: argv[0] without its folder; the kernel's name
+// (cut to 15 characters) when the command line is hidden or empty.
+std::string NameIn(const std::string& processDir) {
+  std::string name;
+  std::getline(std::ifstream(processDir + "/cmdline"), name, '\0');
+  if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  if (name.empty()) std::getline(std::ifstream(processDir + "/comm"), name);
+  // Anyone's process may name itself anything: one printable line.
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return name;
+}
+
+// Whether the process holds the master of the pseudo-terminal `device`: the
+// far end (an emulated adapter, which also keeps a slave descriptor of its
+// own), not a program using the port.
+bool HoldsMasterOf(const std::string& processDir, const std::string& device) {
+  const std::string pts = "/dev/pts/";
+  if (device.rfind(pts, 0) != 0) return false;
+  const std::string index = device.substr(pts.size());
+  for (const std::string& fd : ListDir(processDir + "/fd")) {
+    const std::string target = ReadLink(processDir + "/fd/" + fd);
+    if (target != "/dev/ptmx" && target != "/dev/pts/ptmx") continue;
+    std::ifstream info(processDir + "/fdinfo/" + fd);
+    for (std::string line; std::getline(info, line);) {
+      if (line.rfind("tty-index:", 0) != 0) continue;
+      const size_t at = line.find_first_not_of(" \t", 10);
+      if (at != std::string::npos && line.substr(at) == index) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the descriptor `fdPath` (whose link reads `target`) is open on
+// `device`, reached by whatever name: /proc shows the kernel's path, and the
+// user may have named a link to it (/dev/serial/by-id/..., ports/COMn).
+bool OpenOn(const std::string& fdPath, const std::string& target, const std::string& device,
+            const std::string& resolved, const struct stat* node) {
+  if (target == device || target == resolved) return true;
+  // The same device node under another path; only device files are looked
+  // at, so no stat waits on a network file.
+  struct stat st;
+  return node && target.rfind("/dev/", 0) == 0 && stat(fdPath.c_str(), &st) == 0 &&
+         S_ISCHR(st.st_mode) && st.st_rdev == node->st_rdev;
+}
+
+}  // namespace
+
+std::string ReadLink(const std::string& path) {
+  char target[PATH_MAX];
+  ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+std::string ProgramName(pid_t pid, const std::string& proc) {
+  return NameIn(proc + "/" + std::to_string(pid));
+}
+
+std::vector<Holder> FindHolders(const std::string& device, const std::string& proc) {
+  std::vector<Holder> holders;
+  char real[PATH_MAX];
+  const std::string resolved = realpath(device.c_str(), real) ? real : device;
+  struct stat deviceNode;
+  const bool isNode = stat(resolved.c_str(), &deviceNode) == 0 && S_ISCHR(deviceNode.st_mode);
+  const std::string self = std::to_string(getpid());
+  std::vector<std::string> pids;
+  for (std::string& name : ListDir(proc))
+    if (!name.empty() && name.size() < 10 &&
+        name.find_first_not_of("0123456789") == std::string::npos && name != self)
+      pids.push_back(std::move(name));
+  // Oldest first, whatever order the folder lists them in.
+  std::sort(pids.begin(), pids.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  for (const std::string& pid : pids) {
+    const std::string fdDir = proc + "/" + pid + "/fd";
+    for (const std::string& fd : ListDir(fdDir)) {
+      if (fd == "." || fd == "..") continue;
+      const std::string fdPath = fdDir + "/" + fd;
+      if (!OpenOn(fdPath, ReadLink(fdPath), device, resolved, isNode ? &deviceNode : nullptr))
+        continue;
+      if (HoldsMasterOf(proc + "/" + pid, resolved)) break;
+      holders.push_back({static_cast<pid_t>(std::stol(pid)), NameIn(proc + "/" + pid)});
+      break;
+    }
+  }
+  return holders;
+}
+
+}  // namespace comm::detail

@@ -1,0 +1,53 @@
+#include "Results.h"
+
+namespace vantrel {
+
+namespace {
+
+struct StatusInfo {
+  PortStatus status;
+  const char* name;
+  Outcome outcome;
+};
+
+// Unchanged and skipped ports are no failure of their own: the port that
+// stopped the command, or nothing at all, decides the exit status.
+constexpr StatusInfo kStatuses[] = {
+    {PortStatus::Ok, "ok", Outcome::Done},
+    {PortStatus::Unchanged, "unchanged", Outcome::Done},
+    {PortStatus::Refused, "refused", Outcome::NotDone},
+    {PortStatus::NoAnswer, "no_answer", Outcome::NotDone},
+    {PortStatus::Unconfirmed, "unconfirmed", Outcome::NotDone},
+    {PortStatus::OpenFailed, "open_failed", Outcome::OpenFailed},
+    {PortStatus::Skipped, "skipped", Outcome::Done},
+    {PortStatus::Interrupted, "interrupted", Outcome::NotDone},
+};
+
+const StatusInfo& Info(PortStatus status) {
+  for (const StatusInfo& info : kStatuses)
+    if (info.status == status) return info;
+  return kStatuses[0];
+}
+
+}  // namespace
+
+const char* PortStatusName(PortStatus status) { return Info(status).name; }
+Outcome OutcomeOf(PortStatus status) { return Info(status).outcome; }
+
+const char* WriteStateName(WriteState state) {
+  switch (state) {
+    case WriteState::Confirmed:
+      return "confirmed";
+    case WriteState::Refused:
+      return "refused";
+    case WriteState::Unconfirmed:
+      return "unconfirmed";
+    case WriteState::NotSent:
+      return "not_sent";
+    case WriteState::Interrupted:
+      return "interrupted";
+  }
+  return "not_sent";
+}
+
+}  // namespace vantrel
