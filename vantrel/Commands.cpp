@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "Changes.h"
 #include "Gen1Session.h"
 #include "Gen2Session.h"
 #include "Interrupt.h"
@@ -27,17 +28,6 @@ namespace {
 using JsonOf = std::string (*)(const PortReport&);
 using TextOf = std::string (*)(const PortReport&);
 
-// All of `text` on stdout; a failed write (a full disk, a closed pipe) is
-// told on stderr, and the exit status says so.
-bool Print(const std::string& text) {
-  std::cout << text;
-  std::cout.flush();
-  if (std::cout.good()) return true;
-  const int err = errno;
-  std::cerr << "vantrel: cannot write the output: " << std::strerror(err) << "\n";
-  return false;
-}
-
 int ExitStatus(const std::vector<PortReport>& reports, bool printed) {
   if (Interrupted()) return kInterruptedExit;
   Outcome worst = Outcome::Done;
@@ -55,6 +45,7 @@ std::string JsonList(const std::vector<PortReport>& reports, JsonOf json) {
 JsonOf JsonFor(const std::string& command) {
   if (command == "read") return ReadJson;
   if (command == "write") return WriteJson;
+  if (command == "apply") return ApplyJson;
   return DetectJson;
 }
 
@@ -78,6 +69,35 @@ int Report(const Invocation& in, const std::vector<PortReport>& reports, TextOf 
   return ExitStatus(reports, printed);
 }
 
+PortPlan PlanOf(const Invocation& in) {
+  PortPlan plan;
+  plan.scan = in.command == "detect" && in.ports.empty();
+  plan.names = plan.scan ? AllComNames() : in.ports;
+  plan.patienceMs = in.patienceMs;
+  return plan;
+}
+
+std::string UsbText(const comm::UsbInfo& usb) {
+  std::string text;
+  for (const std::string* part : {&usb.manufacturer, &usb.product})
+    if (!part->empty()) text += (text.empty() ? "" : ", ") + *part;
+  if (!usb.serial.empty()) text += (text.empty() ? "" : ", ") + ("serial " + usb.serial);
+  return text + (text.empty() ? "" : ", ") + usb.vendorId + ":" + usb.productId;
+}
+
+}  // namespace
+
+// All of `text` on stdout; a failed write (a full disk, a closed pipe) is
+// told on stderr, and the exit status says so.
+bool Print(const std::string& text) {
+  std::cout << text;
+  std::cout.flush();
+  if (std::cout.good()) return true;
+  const int err = errno;
+  std::cerr << "vantrel: cannot write the output: " << std::strerror(err) << "\n";
+  return false;
+}
+
 // Bad usage found after the command line was read: every port named is
 // reported unchanged, with the reason.
 int Refuse(const Invocation& in, const std::string& error) {
@@ -98,24 +118,6 @@ int Refuse(const Invocation& in, const std::string& error) {
   }
   return static_cast<int>(printed ? Outcome::BadValue : Outcome::OutputFailed);
 }
-
-PortPlan PlanOf(const Invocation& in) {
-  PortPlan plan;
-  plan.scan = in.command == "detect" && in.ports.empty();
-  plan.names = plan.scan ? AllComNames() : in.ports;
-  plan.patienceMs = in.patienceMs;
-  return plan;
-}
-
-std::string UsbText(const comm::UsbInfo& usb) {
-  std::string text;
-  for (const std::string* part : {&usb.manufacturer, &usb.product})
-    if (!part->empty()) text += (text.empty() ? "" : ", ") + *part;
-  if (!usb.serial.empty()) text += (text.empty() ? "" : ", ") + ("serial " + usb.serial);
-  return text + (text.empty() ? "" : ", ") + usb.vendorId + ":" + usb.productId;
-}
-
-}  // namespace
 
 int UsageFailure(const Invocation& in, const std::string& error) {
   std::cerr << "vantrel: " << error << "\n(see vantrel --help)\n";
@@ -242,10 +244,7 @@ int RunWrite(const Invocation& in) {
                         "-generation adapter answered, and " + why + "; nothing was written",
                     Outcome::BadValue);
     }
-    if (r.found->generation == 1)
-      Gen1Write(link, assignments, !in.noRestart, r);
-    else
-      Gen2Write(link, assignments, r);
+    WriteChanges(link, assignments, !in.noRestart, in.dryRun, r);
   });
   return Report(in, reports, WriteText, WriteJson);
 }

@@ -8,6 +8,14 @@ namespace vantrel {
 // as unchanged; exit status 2.
 int UsageFailure(const Invocation& in, const std::string& error);
 
+// Bad usage found after the command line was read (a bad value, a profile
+// that cannot be read): the reason on stderr and, with --json, every port
+// named as unchanged; exit status 2.
+int Refuse(const Invocation& in, const std::string& error);
+
+// All of `text` on stdout; false, told on stderr, when it could not be written.
+bool Print(const std::string& text);
+
 int RunPorts(const Invocation& in);
 int RunDetect(const Invocation& in);
 int RunRead(const Invocation& in);

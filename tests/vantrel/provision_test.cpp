@@ -164,8 +164,9 @@ TEST(ProfileFormatGuess, ExtensionFirstThenContent) {
 TEST(ProfileLoad, NamesTheFileAndTheReason) {
   Profile p;
   std::string error;
-  EXPECT_FALSE(LoadProfile("/nonexistent/profile.toml", p, error));
-  EXPECT_EQ(error, "/nonexistent/profile.toml: No such file or directory");
+  const std::string missing = ::testing::TempDir() + "no-such-folder/profile.toml";
+  EXPECT_FALSE(LoadProfile(missing, p, error));
+  EXPECT_EQ(error, missing + ": No such file or directory");
   EXPECT_FALSE(LoadProfile("/dev/zero", p, error));
   EXPECT_THAT(error, HasSubstr("not a file"));
 }
