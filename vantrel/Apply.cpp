@@ -154,7 +154,8 @@ bool AssignmentsFor(const Wanted& wanted, const AdapterIdentity& id, bool strict
     }
     std::string value, error;
     if (!ExpandTemplate(s.value, id, value, error)) {
-      r.Fail(PortStatus::Refused, s.key + ": " + error + "; nothing was written", Outcome::BadValue);
+      r.Fail(PortStatus::Refused, s.key + ": " + error + "; nothing was written",
+             Outcome::BadValue);
       return false;
     }
     std::vector<Assignment> checked;
@@ -244,7 +245,8 @@ std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, Port
   }
   if (!allPassed) {
     for (size_t i = 0; i < reports.size(); ++i)
-      if (writes[i]) reports[i].Fail(PortStatus::Unchanged, "another adapter's values were refused");
+      if (writes[i])
+        reports[i].Fail(PortStatus::Unchanged, "another adapter's values were refused");
     return reports;
   }
   if (std::none_of(writes.begin(), writes.end(), [](bool w) { return w; })) return reports;
@@ -278,6 +280,7 @@ std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, Port
     });
     if (wrote && r.status == PortStatus::Ok) VerifyWrites(link, r);
     if (!in.noRestart) RestartIfWritten(link, r);
+    NoteGone(link, r);
   });
   for (size_t k = 0; k < again.size(); ++k)
     if (again[k].status == PortStatus::OpenFailed)
@@ -352,19 +355,17 @@ int Watch(const Invocation& in, const Wanted& wanted) {
       if (!r.found && r.status == PortStatus::NoAnswer) continue;
       ++n;
       if (!AppendLedger(in, reports)) r.Fail(PortStatus::Unconfirmed, "the ledger was not written");
-      (r.status == PortStatus::Ok          ? ok
-       : r.status == PortStatus::Unchanged ? unchanged
-                                           : failed)++;
+      (r.status == PortStatus::Ok ? ok : r.status == PortStatus::Unchanged ? unchanged : failed)++;
       printed = Print(in.json ? ApplyJson(r) + "\n" : StationLine(r)) && printed;
     }
   }
   const std::string summary = std::to_string(ok) + " ok, " + std::to_string(unchanged) +
                               " unchanged, " + std::to_string(failed) + " failed";
   if (in.json)
-    printed = Print(json::Object({json::Member("summary", json::Object({
-                                      json::Member("ok", json::Number(ok)),
-                                      json::Member("unchanged", json::Number(unchanged)),
-                                      json::Member("failed", json::Number(failed))}))}) +
+    printed = Print(json::Object({json::Member(
+                        "summary", json::Object({json::Member("ok", json::Number(ok)),
+                                                 json::Member("unchanged", json::Number(unchanged)),
+                                                 json::Member("failed", json::Number(failed))}))}) +
                     "\n") &&
               printed;
   else

@@ -1,9 +1,11 @@
 #include "Changes.h"
 
+#include <algorithm>
+
 #include "Gen1Session.h"
 #include "Gen1Talk.h"
-#include "Interrupt.h"
 #include "Gen2Session.h"
+#include "Interrupt.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
 
@@ -38,8 +40,8 @@ void ReadSettings(Link& link, PortReport& report) {
   if (report.status == PortStatus::Ok) report.held = HeldSettings(report);
 }
 
-void WriteChanges(Link& link, const std::vector<Assignment>& assignments, bool restart,
-                  bool dryRun, PortReport& report) {
+void WriteChanges(Link& link, const std::vector<Assignment>& assignments, bool restart, bool dryRun,
+                  PortReport& report) {
   ReadSettings(link, report);
   if (report.status != PortStatus::Ok) return;
   WriteDifferences(link, assignments, restart, dryRun, report);
@@ -68,6 +70,9 @@ void WriteDifferences(Link& link, const std::vector<Assignment>& assignments, bo
     Gen1Write(link, changes, restart, report);
   else
     Gen2Write(link, changes, report);
+  // What was sent first, in the order sent; then what was not needed.
+  std::stable_partition(report.writes.begin(), report.writes.end(),
+                        [](const WriteResult& w) { return w.state != WriteState::Unchanged; });
 }
 
 void VerifyWrites(Link& link, PortReport& report) {
@@ -87,7 +92,6 @@ void VerifyWrites(Link& link, PortReport& report) {
                              (it == report.after.end() ? std::string() : it->second) + "'");
   }
 }
-
 
 void RestartIfWritten(Link& link, PortReport& report) {
   if (!report.found || report.found->generation != 1) return;

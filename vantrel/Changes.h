@@ -33,8 +33,8 @@ void WriteDifferences(Link& link, const std::vector<Assignment>& assignments, bo
 // adapter is restarted only when something was written (and `restart`).
 // With `dryRun` nothing is sent: what differs is reported would_write. A
 // port where nothing differs is unchanged.
-void WriteChanges(Link& link, const std::vector<Assignment>& assignments, bool restart,
-                  bool dryRun, PortReport& report);
+void WriteChanges(Link& link, const std::vector<Assignment>& assignments, bool restart, bool dryRun,
+                  PortReport& report);
 
 // Reads the adapter again into `report.after`, and fails the report when a
 // setting that was written does not hold its new value.

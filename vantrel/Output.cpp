@@ -240,9 +240,8 @@ std::vector<std::string> WriteMembers(const PortReport& r) {
     const auto before = r.held.find(w.key);
     written.push_back(json::Object(
         {Member("key", json::Text(w.key)),
-         Member("before", before == r.held.end()
-                              ? json::Null()
-                              : JsonValue(JsonTypeOf(w.key), before->second)),
+         Member("before", before == r.held.end() ? json::Null()
+                                                 : JsonValue(JsonTypeOf(w.key), before->second)),
          Member("value", JsonValue(JsonTypeOf(w.key), w.value)),
          Member("result", json::Text(WriteStateName(w.state))), Member("answer", answer)}));
   }

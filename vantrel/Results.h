@@ -41,7 +41,15 @@ Outcome OutcomeOf(PortStatus status);
 
 // Unchanged: the adapter held the value already, so it was not sent;
 // WouldWrite: a dry run's setting that differs.
-enum class WriteState { Confirmed, Refused, Unconfirmed, NotSent, Interrupted, Unchanged, WouldWrite };
+enum class WriteState {
+  Confirmed,
+  Refused,
+  Unconfirmed,
+  NotSent,
+  Interrupted,
+  Unchanged,
+  WouldWrite
+};
 const char* WriteStateName(WriteState state);
 
 struct WriteResult {

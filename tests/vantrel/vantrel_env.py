@@ -95,7 +95,7 @@ class Bench:
         man page's schema for detect, read and write), stderr."""
         rc, out, err = self.run(*args, "--json")
         data = json.loads(out)
-        if args and args[0] in ("detect", "read", "write"):
+        if args and args[0] in ("detect", "read", "write", "apply"):
             check_schema(args[0], data)
         return rc, data, err
 

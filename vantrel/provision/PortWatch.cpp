@@ -37,8 +37,13 @@ void PortWatch::WatchFolders() {
 std::vector<comm::ComPort> PortWatch::Changes() {
   std::vector<comm::ComPort> now = comm::ListComPorts(roots_);
   std::vector<comm::ComPort> fresh;
-  for (const comm::ComPort& p : now)
-    if (std::find(known_.begin(), known_.end(), p) == known_.end()) fresh.push_back(p);
+  for (size_t i = 0; i < now.size(); ++i) {
+    const comm::ComPort& p = now[i];
+    // A device under two names (a stale link revived by a reused pty) is one adapter.
+    const bool named = std::any_of(now.begin(), now.begin() + static_cast<long>(i),
+                                   [&p](const comm::ComPort& o) { return o.device == p.device; });
+    if (!named && std::find(known_.begin(), known_.end(), p) == known_.end()) fresh.push_back(p);
+  }
   known_ = std::move(now);
   return fresh;
 }
