@@ -109,7 +109,7 @@ def without_secrets(result):
 
 
 def written_any(result):
-    return any(w.get("status") in ("confirmed", "would_write") for w in result.get("written", []))
+    return any(w.get("result") in ("confirmed", "would_write") for w in result.get("written") or [])
 
 
 def diff_of(result):

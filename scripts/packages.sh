@@ -12,7 +12,7 @@ VANTREL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-serialport-dev
   xvfb xdotool imagemagick openbox python3
   clang-format clang libclang-rt-dev llvm
-  desktop-file-utils appstream dpkg-dev file lintian man-db libgtk-3-bin
+  desktop-file-utils appstream dpkg-dev file lintian man-db libgtk-3-bin ansible-core
 )
 # What only the benchmarks (bench/*/run.sh) use besides: the peers they
 # measure against. ./test does not install these.
