@@ -1,7 +1,10 @@
 // The main window's construction, start-up sizing, close and shared helpers.
 #include "Unit1.h"
 
+#include <algorithm>
+
 #include "Unit3.h"
+#include "protocol/AtLanguage.h"
 
 namespace atrelle_forms {
 extern const char Unit1[];
@@ -67,13 +70,13 @@ void TserialForm::SetDeviceControls(bool on) {
 void TserialForm::btnAdvanceClick(TObject*) { Form3->ShowModal(); }
 
 void TserialForm::DropCommandEnd(TEdit* edit) {
-  // The adapter's own answers are shown as they come; only typing is filtered.
+  // The adapter's own answers are shown as they come; only what the user
+  // puts in is filtered, typed, pasted or dropped alike ("4321\n" from a
+  // spreadsheet cell is 4321).
   if (applyingReplies_) return;
-  // '#' would end the command; '~' and DEL end the value in the adapter's
-  // answer, so it could never be confirmed nor read back whole.
   String text = edit->Text();
-  if (text.find_first_of("#~\x7f") == String::npos) return;
-  std::erase_if(text, [](char c) { return c == '#' || c == '~' || c == '\x7f'; });
+  if (std::all_of(text.begin(), text.end(), protocol::ValueCharacter)) return;
+  std::erase_if(text, [](char c) { return !protocol::ValueCharacter(c); });
   edit->SetText(text);
 }
 

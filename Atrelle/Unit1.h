@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comm/port.h"
@@ -145,6 +146,10 @@ class TserialForm : public vcl::TForm {
 
   // Read at most this much per read; everything waiting is read each tick.
   static constexpr size_t kReadChunk = 1024;
+  // The receive text keeps at most this much: past it, the last
+  // kReceiveTextKept bytes from a line start. A read-out or write needs far less.
+  static constexpr size_t kReceiveTextMax = 16 * 1024;
+  static constexpr size_t kReceiveTextKept = 8 * 1024;
   static constexpr int kWriteDeadlineMs = 1000;
 
  private:
@@ -152,8 +157,8 @@ class TserialForm : public vcl::TForm {
   TAdapterSettings ShownSettings() const;
   // Fixes the window's size to a panel through its size constraints.
   void FixSizeToPanel(const vcl::TControl& panel);
-  // A "#" ends a command early, and a "~" or DEL the adapter's answer, so the
-  // user cannot type one into a value.
+  // A "#" ends a command early, and a control character, "~" or DEL the
+  // adapter's answer, so none gets into a value, typed, pasted or dropped.
   void DropCommandEnd(vcl::TEdit* edit);
   // Empties what a previous adapter's answers left in the panel.
   void ForgetShownSettings();
@@ -165,10 +170,16 @@ class TserialForm : public vcl::TForm {
   void EndReread();
   void ShowConfirmed(const std::vector<std::string>& keys);
   bool rereading_ = false;
-  std::vector<std::string> rereadKeys_;
-  std::string rereadAsking_;  // the key asked last, and how often
+  std::set<std::string, std::less<>> sentKeys_;  // keys SET's passes sent
+  std::vector<std::string> rereadKeys_;          // sent, and not confirmed
+  std::vector<std::string> unsentKeys_;          // waited behind them, never sent
+  std::string rereadAsking_;                     // the key asked last, and how often
   int rereadTries_ = 0;
   vcl::String writeFailure_;  // shown once the progress window has closed
+
+  // Appends what the port gave to rxText, keeping a bounded tail (Unit1Link.cpp).
+  void Received(std::string_view text);
+  bool awaitingLineStart_ = false;  // the text was cut: drop up to the next line end
 
   bool applyingReplies_ = false;
 };

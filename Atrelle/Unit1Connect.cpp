@@ -28,6 +28,7 @@ void TserialForm::btnConnectClick(TObject*) {
   dotLabel->Show();
   dotLabel->SetCaption("");
   rxText.clear();
+  awaitingLineStart_ = false;
   // A fresh read-out: what an earlier connection read, perhaps from another
   // adapter, must neither be shown nor skip a query.
   ForgetShownSettings();

@@ -70,8 +70,29 @@ void TserialForm::Timer1Timer(TObject*) {
     }
     if (got == 0) break;
     // A read's text ends at its first zero byte, as the adapter expects.
-    rxText.append(buffer, strnlen(buffer, got));
+    Received(std::string_view(buffer, strnlen(buffer, got)));
     waiting -= std::min(waiting, got);
+  }
+}
+
+void TserialForm::Received(std::string_view text) {
+  if (awaitingLineStart_) {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
+    awaitingLineStart_ = false;
+  }
+  rxText.append(text);
+  if (rxText.size() <= kReceiveTextMax) return;
+  // A chatty device while nothing empties the text: keep a tail that starts
+  // a line, so neither an answer nor an echo is left cut in two for the
+  // parser (its rest could read as an answer).
+  const size_t end = rxText.find('\n', rxText.size() - kReceiveTextKept);
+  if (end == String::npos) {
+    rxText.clear();
+    awaitingLineStart_ = true;
+  } else {
+    rxText.erase(0, end + 1);
   }
 }
 

@@ -8,12 +8,12 @@
 
 #include "Unit1.h"
 #include "Unit1Settings.h"
+#include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
 
 using namespace vcl;
 using protocol::CutAnswer;
 using protocol::CutFlag;
-using protocol::FindKey;
 
 namespace {
 bool SelectFlag(const String& value, TRadioButton* zero, TRadioButton* one) {
@@ -36,7 +36,10 @@ void ConfirmFlag(const String& value, std::int32_t& field) {
 
 void TserialForm::ParseReplies() {
   const String& rx = rxText;
-  const auto at = [&rx](const String& key) { return FindKey(rx, key, 4); };
+  // Keys inside our own commands' echoes or inside another answer's value
+  // are what the user typed, not answers.
+  const protocol::AnswerScan answers(rx);
+  const auto at = [&answers](const String& key) { return answers.Find(key); };
 
   struct Applying {
     bool& flag;

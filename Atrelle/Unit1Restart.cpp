@@ -4,6 +4,7 @@
 // tick count bounds the wait, so an adapter that is gone cannot keep the
 // program open.
 #include "Unit1.h"
+#include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
 
 using namespace vcl;
@@ -23,7 +24,7 @@ void TserialForm::btnCloseClick(TObject*) {
 }
 
 void TserialForm::tRebootTimer(TObject*) {
-  if (protocol::FindKey(rxText, "ATINI", 5) > 0 || rebootTicks >= kRestartTicks) {
+  if (protocol::AnswerScan(rxText).Restarted() || rebootTicks >= kRestartTicks) {
     Close();
     return;
   }

@@ -1,8 +1,9 @@
 // SET: every setting that differs from what the adapter confirmed is sent in
 // a fixed order, the first unconfirmed one again on every Timer2 tick, with
 // the progress window showing the step reached. A write that ends with
-// settings still unconfirmed asks the adapter what it holds of them, shows
-// that in the panel and tells the user which settings were not written.
+// settings still unconfirmed asks the adapter what it holds of those it sent,
+// shows that in the panel and tells the user which settings were not written;
+// those that waited behind and were never sent keep what the user typed.
 #include <algorithm>
 
 #include "Unit1.h"
@@ -37,6 +38,7 @@ void TserialForm::btnSetClick(TObject*) {
   tickCount = 0;
   progressForm->pbSet->SetPosition(0);
   writeFailure_.clear();
+  sentKeys_.clear();
   SendNextSetting();
   Timer2->SetEnabled(true);
   progressForm->ShowModal();
@@ -62,6 +64,7 @@ bool TserialForm::SendNextSetting() {
     // own: such a value is never sent, so the step stays unconfirmed.
     if (place.text && value.find('#') != String::npos) return false;
     SendCommand(protocol::SettingCommand(order[step]->key, value));
+    sentKeys_.emplace(order[step]->key);
     progressForm->pbSet->SetPosition(static_cast<int>(100 * (step + 1) / (order.size() + 1)));
     // Device mode and discoverability go out back to back with the next
     // step, but the write is done only once the adapter has confirmed them too.
@@ -92,7 +95,12 @@ void TserialForm::Timer2Timer(TObject*) {
 }
 
 void TserialForm::StartReread() {
-  rereadKeys_ = Differing(requestedSettings, confirmedSettings);
+  // Only what went out can have changed in the adapter; the rest was never
+  // sent and the panel keeps what the user typed, for the next SET.
+  rereadKeys_.clear();
+  unsentKeys_.clear();
+  for (const std::string& key : Differing(requestedSettings, confirmedSettings))
+    (sentKeys_.contains(key) ? rereadKeys_ : unsentKeys_).push_back(key);
   // Until the adapter says otherwise, it holds what it last confirmed.
   ShowConfirmed(rereadKeys_);
   rxText.clear();
@@ -142,19 +150,25 @@ void TserialForm::EndReread() {
   // A setting the adapter turns out to hold as asked was written after all:
   // only its confirmation was lost (a garbled answer counts first).
   const std::vector<std::string> differing = Differing(requestedSettings, c);
-  String names;
-  for (const std::string& key : rereadKeys_)
-    if (std::find(differing.begin(), differing.end(), key) != differing.end())
-      names += String(names.empty() ? "" : ", ") + PlaceOf(key).label;
+  String names, unsent;
+  for (const std::string& key : differing) {
+    names += String(names.empty() ? "" : ", ") + PlaceOf(key).label;
+    if (std::find(unsentKeys_.begin(), unsentKeys_.end(), key) != unsentKeys_.end())
+      unsent += String(unsent.empty() ? "" : ", ") + PlaceOf(key).label;
+  }
   if (names.empty()) {
     progressForm->pbSet->SetPosition(100);
     progressForm->Close();
     return;
   }
   writeFailure_ = "Writing to the adapter failed. Not written: " + names + ".\n\n";
-  writeFailure_ += unanswered.empty()
-                       ? "The panel shows what the adapter holds."
-                       : "The adapter does not answer; the panel shows what it last confirmed.";
+  if (unsent != names)
+    writeFailure_ += unanswered.empty()
+                         ? "The panel shows what the adapter holds."
+                         : "The adapter does not answer; the panel shows what it last confirmed.";
+  if (!unsent.empty())
+    writeFailure_ += String(unsent != names ? " " : "") + "Never sent: " + unsent +
+                     "; the panel keeps what you typed, and SET sends it again.";
   progressForm->Close();
 }
 

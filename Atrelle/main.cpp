@@ -9,6 +9,11 @@
 int main(int argc, char** argv) {
   vcl::TApplication application;
   vcl::Application = &application;
+  // As closing the window would: the port put back and released, without
+  // the adapter's restart.
+  application.EndOnSignals([](int) {
+    if (serialForm) serialForm->ClosePort();
+  });
   try {
     application.SetWidgetSet(vcl::CreateChosenWidgetSet(argc, argv));
     application.SetIconName("io.github.vantrel.Atrelle");

@@ -19,8 +19,7 @@ bool IsResult(uint8_t opcode) {
   return g && opcode == g->result;
 }
 
-void ShowRole(TForm1& f, const uint8_t* p) {
-  const RoleRecord role = DecodeRole(p);
+void ShowRole(TForm1& f, const RoleRecord& role) {
   if (role.master) {
     f.Role_Master_Rd->SetChecked(true);
     f.Role_Slave_Rd->SetChecked(false);
@@ -44,46 +43,61 @@ void ShowFlow(TForm1& f, const FlowRecord& flow) {
 
 }  // namespace
 
+void ShowRecord(Gen2Group g, const Gen2Record& r, bool inForceKnown) {
+  TForm1& f = *Form1;
+  switch (g) {
+    case Gen2Group::Role:
+      ShowRole(f, r.role);
+      break;
+    case Gen2Group::Security:
+      f.Security_Chk->SetChecked(r.security.secure);
+      f.Security_Pin_Ed->SetText(r.security.pin);
+      break;
+    case Gen2Group::Uart:
+      f.c_baudrate->SetItemIndex(f.BaudCodeToIndex(r.uart.baudCode));
+      f.c_stop->SetItemIndex(r.uart.stopBitsCode);
+      f.c_parity->SetItemIndex(r.uart.parityCode);
+      break;
+    case Gen2Group::Name:
+      f.ch_name->SetText(r.name);
+      break;
+    case Gen2Group::Flow:
+      if (inForceKnown)
+        ShowFlow(f, r.flow);
+      else
+        f.Hw_flow_Chk->SetChecked(r.flow.setting != 0);
+      break;
+  }
+}
+
 void DispatchReply(uint8_t opcode, uint8_t n, const uint8_t* p) {
   TForm1& f = *Form1;
   f.SetStatusTip("");
   // A reply shorter than its layout would be read from what earlier frames
   // left in the buffer: it is not acted on. A result is always answered.
   if (!IsResult(opcode) && n < ReplyLayoutLength(opcode)) return;
+  if (const Gen2GroupInfo* g = GroupOfOpcode(opcode)) {
+    if (opcode == g->query) {
+      Gen2Record r;
+      DecodeGroup(g->group, p, n, r);
+      ShowRecord(g->group, r, true);
+      f.QueryShown(g->group);
+      return;
+    }
+    if (opcode == g->result) f.SaveAnswered(g->group, SettingStored(opcode, n, p));
+  }
   switch (opcode) {
-    case op::kRoleQuery:
-      ShowRole(f, p);
-      break;
     case op::kRoleResult:
       Result(SettingStored(opcode, n, p), "Role");
       break;
-    case op::kSecurityQuery: {
-      const SecurityRecord security = DecodeSecurity(p, n);
-      f.Security_Chk->SetChecked(security.secure);
-      f.Security_Pin_Ed->SetText(security.pin);
-      break;
-    }
     case op::kSecurityResult:
       Result(SettingStored(opcode, n, p), "Secure");
-      break;
-    case op::kNameQuery:
-      f.ch_name->SetText(DecodeName(p));
       break;
     case op::kNameResult:
       Result(SettingStored(opcode, n, p), "Local Device Name");
       break;
-    case op::kUartQuery: {
-      const UartRecord uart = DecodeUart(p);
-      f.c_baudrate->SetItemIndex(f.BaudCodeToIndex(uart.baudCode));
-      f.c_stop->SetItemIndex(uart.stopBitsCode);
-      f.c_parity->SetItemIndex(uart.parityCode);
-      break;
-    }
     case op::kUartResult:
       Result(SettingStored(opcode, n, p), "UART");
-      break;
-    case op::kFlowQuery:
-      ShowFlow(f, DecodeFlow(p));
       break;
     case op::kFlowResult:
       if (SettingStored(opcode, n, p))

@@ -65,7 +65,8 @@ SerialCom::ScopedThreadStarter::ScopedThreadStarter(ThreadStarter starter)
 
 SerialCom::ScopedThreadStarter::~ScopedThreadStarter() { installedStarter.store(previous_); }
 
-SerialCom::SerialCom(ReceiveCallback onReceive, void* owner) : OnReceive(onReceive), Owner(owner) {}
+SerialCom::SerialCom(ReceiveCallback onReceive, void* owner, GoneCallback onGone)
+    : OnReceive(onReceive), Owner(owner), OnGone(onGone) {}
 
 SerialCom::~SerialCom() {
   if (open_) Close();
@@ -102,6 +103,7 @@ int32_t SerialCom::Open(const char* portName, int32_t baudRate, uint8_t dataBits
   }
   stopRequested_ = false;
   hold_ = false;
+  goneTold_ = false;
   if (!StartThread(ReaderThread, [this] { ReaderLoop(); })) {
     Release(true);
     return 8;
@@ -148,6 +150,7 @@ void SerialCom::ReaderLoop() {
     // A hold asked for during the wait counts too: the bytes it woke for
     // stay in the driver's queue.
     if (hold_.load()) continue;
+    if (r == comm::WaitResult::Gone) TellGone();
     // Cancelled, or Gone: the port layer has already paused on a gone device.
     if (r == comm::WaitResult::Cancelled || r == comm::WaitResult::Gone) continue;
     if (r == comm::WaitResult::Ready) {
@@ -158,9 +161,16 @@ void SerialCom::ReaderLoop() {
         continue;
       }
     }
+    if (PortHandle.Gone()) TellGone();
     // A failed wait or a read that gave nothing: a device that keeps
     // answering at once would make this loop spin.
     backoffMs = std::min(backoffMs == 0 ? 1 : backoffMs * 2, kMaxBackoffMs);
     PortHandle.Pause(backoffMs);
   }
+}
+
+void SerialCom::TellGone() {
+  if (goneTold_ || !OnGone) return;
+  goneTold_ = true;
+  OnGone(Owner);
 }

@@ -27,9 +27,12 @@
 // The flag is looked at again between the wait and the read, so once
 // HoldReading(true) has returned no read starts, whichever thread called it.
 // It never waits for the GUI thread; Close ends any wait or pause at once.
+// The first time it finds the device gone (unplugged, its pty's server
+// ended) it calls OnGone, once per Open, and goes on as before until Close.
 //
 // Close: stop flag, wake the reader, join it, restore the saved settings,
-// purge both queues, close the port (which lowers DTR).
+// purge both queues, close the port (which lowers DTR and leaves the line
+// exactly as the port layer found it, clears TIOCEXCL, drops the lock).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -40,8 +43,10 @@
 class SerialCom {
  public:
   using ReceiveCallback = void (*)(const uint8_t* bytes, uint32_t count, void* owner);
+  // Reader thread, like OnReceive: must hand over, never wait.
+  using GoneCallback = void (*)(void* owner);
 
-  SerialCom(ReceiveCallback onReceive, void* owner);
+  SerialCom(ReceiveCallback onReceive, void* owner, GoneCallback onGone = nullptr);
   ~SerialCom();
   SerialCom(const SerialCom&) = delete;
   SerialCom& operator=(const SerialCom&) = delete;
@@ -52,6 +57,8 @@ class SerialCom {
   // Why the port last failed (empty when it did not): the open's failed
   // step, or a write or wait on a device that went away.
   comm::PortFailure LastFailure() const { return PortHandle.LastFailure(); }
+  // The device went away while open: every call on it fails until Close.
+  bool Gone() const { return PortHandle.Gone(); }
   // Bytes written; 0 when closed (no system call at all) or on failure. A
   // write still blocked after 500 ms returns what went out so far.
   uint32_t Write(const void* bytes, int32_t count);
@@ -85,6 +92,7 @@ class SerialCom {
 
  private:
   void ReaderLoop();
+  void TellGone();  // reader thread
   void Release(bool restoreSettings);
 
   comm::Port PortHandle;
@@ -92,6 +100,8 @@ class SerialCom {
   comm::LineSettings SavedSettings;
   ReceiveCallback OnReceive;
   void* Owner;
+  GoneCallback OnGone;
+  bool goneTold_ = false;  // reader thread; reset by Open before it starts
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> hold_{false};
   bool open_ = false;

@@ -12,8 +12,10 @@
 // A complete reply is acted on in Dispatch.cpp.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "protocol/Gen2Settings.h"
 #include "vcl/Registry.h"
 #include "vcl/vcl.h"
 
@@ -91,6 +93,10 @@ class TForm1 : public vcl::TForm {
   // Connecting (Unit1Connect.cpp).
   void ConnectBtnClick(vcl::TObject* Sender);
   void DisconnectBtnClick(vcl::TObject* Sender);
+  // The port's device went away (found by the reader, a request or a save):
+  // told once in the "Comm Error" box with the reason, then disconnected as
+  // Disconnect does. Does nothing unless the open port is gone.
+  void PortGone();
 
   // Port list and registry memory (Unit1Ports.cpp).
   void ListFromSystem();
@@ -142,6 +148,17 @@ class TForm1 : public vcl::TForm {
   int LastPanelWidths[4] = {};
   int LastBarWidth = 0;
   std::unique_ptr<ReplyReceiver> receiving_;
+  bool confirming_ = false;  // a save's confirmation box is open
+
+  // The last save written, until its result comes: what the panel shows
+  // once it is stored, also over a query's answer that came in between
+  // (asked before the save, so it tells what the adapter held before).
+  // Called by the dispatcher (Unit1Save.cpp).
+  void QueryShown(protocol::Gen2Group g);
+  void SaveAnswered(protocol::Gen2Group g, bool stored);
+  std::optional<protocol::Gen2Group> savedGroup_;
+  protocol::Gen2Record savedRecord_;
+  bool answerOverSaved_ = false;
 };
 
 // The one main window and the one port object.
@@ -151,3 +168,5 @@ extern SerialCom* SerialPort;
 // The receive callback given to SerialPort (reader thread); `owner` is the
 // window whose receiver takes the block.
 void ReceiveBytes(const uint8_t* bytes, uint32_t count, void* owner);
+// The gone callback given to SerialPort (reader thread): posts PortGone.
+void DeviceGone(void* owner);

@@ -21,7 +21,7 @@ void ShowConnected(TForm1& f, bool connected) {
 }  // namespace
 
 void TForm1::ConnectBtnClick(TObject*) {
-  if (!SerialPort) SerialPort = new SerialCom(ReceiveBytes, Form1);
+  if (!SerialPort) SerialPort = new SerialCom(ReceiveBytes, Form1, DeviceGone);
   SetStatusTip("Opening Com Port...");
   String text = rdCOM->Text();
   int n = PortNo(text);
@@ -55,6 +55,7 @@ void TForm1::DisconnectBtnClick(TObject*) {
   SetStatusTip("Closing Com Port...");
   if (SerialPort) SerialPort->Close();
   receiving_->Reset();  // blocks still waiting are dropped
+  savedGroup_.reset();  // a result that comes now is no answer to it
   SetStatusTip("Com Port Closed!");
   StatusBar1->Panels(1)->SetText("");
   StatusBar1->Panels(2)->SetText("");
@@ -64,4 +65,14 @@ void TForm1::DisconnectBtnClick(TObject*) {
   ShowConnected(*this, false);
   HideFunctionPanels();
   Panel1->SetVisible(true);
+}
+
+void TForm1::PortGone() {
+  // Told already (the port was closed since), or another port is open now.
+  if (!SerialPort || !SerialPort->IsOpen() || !SerialPort->Gone()) return;
+  // Not over the save's confirmation: the save tells it once that is answered.
+  if (confirming_) return;
+  const String why = PortFailureText();
+  DisconnectBtnClick(this);
+  Application->ShowMessageBox({"COM Port Lost", "Comm Error", MB_OK | MB_ICONERROR, true, why});
 }

@@ -55,7 +55,10 @@ void TForm1::ListBox2Click(TObject*) {
 }
 
 void TForm1::WriteRequest(const std::string& request) {
-  if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0)
+  if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) != 0) return;
+  if (SerialPort->Gone())
+    PortGone();
+  else
     Application->ShowMessageBox(
         {"Failed To Write COM Port!!!", "Error", MB_OK | MB_ICONERROR, true, PortFailureText()});
 }

@@ -12,6 +12,13 @@ void ReceiveBytes(const uint8_t* bytes, uint32_t count, void* owner) {
   static_cast<TForm1*>(owner)->Receiving().Arrived(bytes, count);
 }
 
+void DeviceGone(void*) {
+  // Looked at on the GUI thread, when the window may have told it already.
+  Application->Post([] {
+    if (Form1) Form1->PortGone();
+  });
+}
+
 std::unique_ptr<ReplyReceiver> TForm1::MakeReceiver() {
   return std::make_unique<ReplyReceiver>(
       *Application, DispatchReply, [this](bool on) { TimerReadUart->SetEnabled(on); },

@@ -1,6 +1,7 @@
 // Saving a settings group: check the panel's input, ask for confirmation,
 // write the group's setting request. The adapter's result is announced by
 // the reply dispatcher when it arrives.
+#include "Dispatch.h"
 #include "SerialCom.h"
 #include "Unit1.h"
 #include "protocol/Frames.h"
@@ -108,7 +109,35 @@ void TForm1::Button5Click(TObject*) {
   const std::string request = GroupRequest(group, record);
   // Built before asking: a reply that comes while the box is open changes
   // the panel, and Yes must send what the user was asked about.
-  if (!Confirmed()) return;
-  if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0)
-    Plain("Fail To Setting!!!", "Error", PortFailureText());
+  confirming_ = true;
+  const bool yes = Confirmed();
+  confirming_ = false;
+  // Gone while the box was open: told now that it is closed (after Yes, by
+  // the write that fails), and nothing is sent.
+  if (!yes) {
+    PortGone();
+    return;
+  }
+  // A reply taken in while the box was open does not stand for what is saved.
+  ShowRecord(group, record, false);
+  if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0) {
+    if (SerialPort->Gone())
+      PortGone();
+    else
+      Plain("Fail To Setting!!!", "Error", PortFailureText());
+    return;
+  }
+  savedGroup_ = group;
+  savedRecord_ = record;
+  answerOverSaved_ = false;
+}
+
+void TForm1::QueryShown(Gen2Group g) {
+  if (savedGroup_ == g) answerOverSaved_ = true;
+}
+
+void TForm1::SaveAnswered(Gen2Group g, bool stored) {
+  if (savedGroup_ != g) return;
+  if (stored && answerOverSaved_) ShowRecord(g, savedRecord_, false);
+  savedGroup_.reset();
 }

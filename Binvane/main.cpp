@@ -6,6 +6,11 @@
 int main(int argc, char** argv) {
   vcl::TApplication application;
   vcl::Application = &application;
+  // As closing the window would: the reader ended, the port put back and
+  // released. The hive file is written whole between two handlers.
+  application.EndOnSignals([](int) {
+    if (SerialPort) SerialPort->Close();
+  });
   try {
     application.SetWidgetSet(vcl::CreateChosenWidgetSet(argc, argv));
     application.SetIconName("io.github.vantrel.Binvane");

@@ -80,7 +80,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
   if (!allowed) {
     error = "unknown command '" + in.command + "' (ports, detect, read, write or apply)";
     in.command.clear();
-    return false;
+    return in.help;  // the tool's help then
   }
   if (in.help) return true;
 

@@ -69,6 +69,35 @@ int Report(const Invocation& in, const std::vector<PortReport>& reports, TextOf 
   return ExitStatus(reports, printed);
 }
 
+// Every key of a write has its entry in "written": one that never went out
+// (the write stopped before it, or never began) is not_sent.
+void ListUnsent(const std::vector<Assignment>& assignments, PortReport& r) {
+  for (const Assignment& a : assignments) {
+    bool listed = false;
+    for (const WriteResult& w : r.writes) listed = listed || w.key == a.key;
+    if (!listed) r.writes.push_back({a.key, a.value, WriteState::NotSent, {}, {}, {}});
+  }
+}
+
+// With --json, bad usage is still one document: every port named, as
+// unchanged with the reason, and for a write every key that passed its
+// checks (`checked`) as not sent.
+bool PrintUnchanged(const Invocation& in, const std::string& error,
+                    const std::vector<Assignment>& checked) {
+  std::vector<PortReport> reports;
+  for (const std::string& name : in.ports) {
+    const NamedPort named = NamePort(name);
+    PortReport r;
+    r.given = named.given;
+    r.port = named.port;
+    r.device = named.device;
+    r.Fail(PortStatus::Unchanged, error);
+    ListUnsent(checked, r);
+    reports.push_back(std::move(r));
+  }
+  return Print(JsonList(reports, JsonFor(in.command)));
+}
+
 PortPlan PlanOf(const Invocation& in) {
   PortPlan plan;
   plan.scan = in.command == "detect" && in.ports.empty();
@@ -98,39 +127,18 @@ bool Print(const std::string& text) {
   return false;
 }
 
-// Bad usage found after the command line was read: every port named is
-// reported unchanged, with the reason.
-int Refuse(const Invocation& in, const std::string& error) {
+// Bad usage found once the command line was read.
+int Refuse(const Invocation& in, const std::string& error,
+           const std::vector<Assignment>& checked) {
   std::cerr << "vantrel " << in.command << ": " << error << "\n";
-  bool printed = true;
-  if (in.json) {
-    std::vector<PortReport> reports;
-    for (const std::string& name : in.ports) {
-      const NamedPort named = NamePort(name);
-      PortReport r;
-      r.given = named.given;
-      r.port = named.port;
-      r.device = named.device;
-      r.Fail(PortStatus::Unchanged, error);
-      reports.push_back(std::move(r));
-    }
-    printed = Print(JsonList(reports, JsonFor(in.command)));
-  }
+  const bool printed = !in.json || PrintUnchanged(in, error, checked);
   return static_cast<int>(printed ? Outcome::BadValue : Outcome::OutputFailed);
 }
 
+
 int UsageFailure(const Invocation& in, const std::string& error) {
   std::cerr << "vantrel: " << error << "\n(see vantrel --help)\n";
-  if (!in.json) return static_cast<int>(Outcome::BadValue);
-  // Scripts still get one document: every port named so far, unchanged.
-  std::vector<PortReport> reports;
-  for (const std::string& name : in.ports) {
-    PortReport r;
-    r.given = r.port = name;
-    r.Fail(PortStatus::Unchanged, error);
-    reports.push_back(std::move(r));
-  }
-  const bool printed = Print(JsonList(reports, JsonFor(in.command)));
+  const bool printed = !in.json || PrintUnchanged(in, error, {});
   return static_cast<int>(printed ? Outcome::BadValue : Outcome::OutputFailed);
 }
 
@@ -221,14 +229,19 @@ int RunWrite(const Invocation& in) {
   if (keysGeneration == 0) return Refuse(in, error + "; nothing was written");
   // The keys, not --generation, may be what makes this a first-generation write.
   if (keysGeneration == kFirstGeneration && in.baud != 0 && !FirstGenerationRate(in.baud))
-    return Refuse(in, "--baud: the first generation runs at " +
-                          protocol::RatesText(1, false, true) + "; nothing was written");
-  if (keysGeneration == kSecondGeneration)
+    return Refuse(in,
+                  "--baud: the first generation runs at " + protocol::RatesText(1, false, true) +
+                      "; nothing was written",
+                  assignments);
+  // The same setting keeps its meaning on both generations, so keys that
+  // contradict each other are refused whichever adapter answers.
+  if (keysGeneration & kSecondGeneration)
     if (std::string bad = CheckTogether(assignments); !bad.empty())
-      return Refuse(in, bad + "; nothing was written");
+      return Refuse(in, bad + "; nothing was written", assignments);
   const PortPlan plan = PlanOf(in);
   std::vector<PortReport> reports;
-  if (!NamePorts(plan, reports, error)) return Refuse(in, error + "; nothing was written");
+  if (!NamePorts(plan, reports, error))
+    return Refuse(in, error + "; nothing was written", assignments);
   RunOnPorts(plan, reports, [&](Link& link, PortReport& r) {
     // Both generations are looked for, so that a key of the other one is
     // told as such, not as an adapter that does not answer.
@@ -246,6 +259,7 @@ int RunWrite(const Invocation& in) {
     }
     WriteChanges(link, assignments, !in.noRestart, in.dryRun, r);
   });
+  for (PortReport& r : reports) ListUnsent(assignments, r);
   return Report(in, reports, WriteText, WriteJson);
 }
 

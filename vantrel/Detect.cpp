@@ -104,6 +104,7 @@ std::optional<Found> Detect(Link& link, int generation, const std::vector<int>& 
   const Patience patience = ProbePatience(link);
   for (int baud : rates) {
     if (Interrupted()) break;
+    if (generation == 1 && !FirstGenerationRate(baud)) continue;
     // The second generation alone is probed with RTS/CTS, as the second
     // program opens its port; both together without, so that a
     // first-generation adapter that does not drive CTS still hears us. A

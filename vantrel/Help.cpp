@@ -86,7 +86,7 @@ with the line settings it had.
 )") + kPort +
          kExitStatus + "\n" +
          Wrapped("Setting keys (vantrel write --help for their values):" + AllKeys()) +
-         "\nSee vantrel(1) for the keys, the JSON shapes and examples.\n";
+         "\nThe keys, the JSON shapes and examples: vantrel(1) (man vantrel).\n";
 }
 
 std::string CommandHelp(const std::string& command) {

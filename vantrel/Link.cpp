@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -66,10 +67,16 @@ bool Link::Send(const std::string& bytes, int waitMs) {
 
 bool Link::ReceiveUntil(std::string& received, const std::function<int(const std::string&)>& waitMs,
                         const std::function<bool(const std::string&)>& whole) {
-  const Clock::time_point start = Clock::now();
+  const auto now = [this] {
+    if (clock_.nowMs) return clock_.nowMs();
+    return static_cast<int64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count());
+  };
+  const int64_t start = now();
   const int firstMs = waitMs(received);
-  const Clock::time_point limit = start + std::chrono::milliseconds(firstMs * kMaxGrowth);
-  Clock::time_point end = start + std::chrono::milliseconds(firstMs);
+  const int64_t limit = start + static_cast<int64_t>(firstMs) * kMaxGrowth;
+  int64_t end = start + firstMs;
   for (;;) {
     char buffer[512];
     size_t got = 0;
@@ -77,10 +84,14 @@ bool Link::ReceiveUntil(std::string& received, const std::function<int(const std
     received.append(buffer, got);
     if (got > 0) {
       if (whole(received)) return true;
-      end = std::min(limit, Clock::now() + std::chrono::milliseconds(waitMs(received)));
+      end = std::min(limit, now() + waitMs(received));
     }
-    if (Clock::now() >= end) return false;
-    if (got == 0) std::this_thread::sleep_for(kNap);
+    if (now() >= end) return false;
+    if (got > 0) continue;
+    if (clock_.nap)
+      clock_.nap();
+    else
+      std::this_thread::sleep_for(kNap);
   }
 }
 

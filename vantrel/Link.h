@@ -2,6 +2,7 @@
 // One port as the tool uses it: opened by the name the user gave, set to a
 // line, written to, and read until an answer is whole or its time is up.
 // The port layer puts its line back as it found it at Close.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -44,11 +45,20 @@ class Link {
 
   static constexpr int kMaxGrowth = 5;
 
+  // The clock the waits run on, in milliseconds, and the pause between two
+  // looks at the port: real time unless a test runs them on its own clock.
+  struct WaitClock {
+    std::function<int64_t()> nowMs;
+    std::function<void()> nap;
+  };
+  void SetWaitClock(WaitClock clock) { clock_ = std::move(clock); }
+
  private:
   comm::Port port_;
   std::string device_;
   int baud_ = 0;
   int patienceMs_ = kDefaultPatienceMs;
+  WaitClock clock_;
 };
 
 }  // namespace vantrel

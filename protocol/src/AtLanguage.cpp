@@ -22,6 +22,11 @@ std::int32_t FindValueEnd(std::string_view text, std::int32_t start) {
   return start;
 }
 
+bool ValueCharacter(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code >= 0x20 && c != '#' && c != '~' && code != 0x7f;
+}
+
 std::string CutFlag(std::string_view text, std::int32_t p) {
   const size_t at = static_cast<size_t>(p) - 1 + 4;
   if (p < 1 || at >= text.size()) return {};

@@ -1,5 +1,6 @@
 #include "protocol/AtReplies.h"
 
+#include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
 #include "protocol/Gen1Settings.h"
 
@@ -9,7 +10,7 @@ std::optional<std::string> WholeAnswer(std::string_view rx, char kind, std::stri
   std::string keyText(1, kind);
   keyText += key;
   keyText += ':';
-  const std::int32_t p = FindKey(rx, keyText, static_cast<std::int32_t>(keyText.size()));
+  const std::int32_t p = AnswerScan(rx).Find(keyText);
   if (p < 1) return std::nullopt;
   const Gen1Setting* setting = Gen1SettingOfKey(key);
   if (setting && setting->kind == Gen1Kind::Flag) {

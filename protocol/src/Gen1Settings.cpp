@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "protocol/AtLanguage.h"
 #include "protocol/Rates.h"
 
 namespace protocol {
@@ -80,9 +81,10 @@ std::string Gen1ValueFault(const Gen1Setting& s, std::string_view value) {
   // confirmation that ends at the first character below 13, '~' or DEL.
   if (value.find('#') != std::string_view::npos)
     return "a value may not hold '#' (it would end the command)";
-  for (unsigned char c : value)
-    if (c < 0x20 || c == 126 || c == 127)
-      return "the adapter cannot confirm a value holding character code " + std::to_string(c);
+  for (char c : value)
+    if (!ValueCharacter(c))
+      return "the adapter cannot confirm a value holding character code " +
+             std::to_string(static_cast<unsigned char>(c));
   if (value.size() >= s.minLength && value.size() <= s.maxLength) return {};
   const std::string range = s.minLength == s.maxLength ? "exactly " + std::to_string(s.minLength)
                                                        : std::to_string(s.minLength) + " to " +

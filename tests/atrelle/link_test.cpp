@@ -147,6 +147,38 @@ TEST_F(PtyLink, PumpCutsAReadAtItsFirstZeroByte) {
   EXPECT_EQ(form->rxText, "xAB") << "the rest of that read is gone";
 }
 
+// A chatty device while the device panel is shown: nothing empties the text,
+// so it keeps a bounded tail, cut where a line starts, so that no cut-off
+// middle of an echo or an answer can read as an answer.
+TEST_F(PtyLink, ReceiveTextKeepsABoundedTailThatStartsALine) {
+  ASSERT_TRUE(form->OpenPort(115200));
+  std::string lines;
+  for (int i = 0; lines.size() < 2000; ++i)
+    lines += "L" + std::to_string(i) + " ATSDNLab GUR:9600#\r\nSDN:Lab GUR:9600\r\n";
+  size_t most = 0;
+  for (int round = 0; round < 30; ++round) {
+    SendFromDevice(lines);
+    form->Timer1Timer(form->Timer1);
+    most = std::max(most, form->rxText.size());
+    ASSERT_FALSE(form->rxText.empty());
+    EXPECT_TRUE(form->rxText[0] == 'L' || form->rxText.starts_with("SDN:")) << round;
+  }
+  EXPECT_LE(most, TserialForm::kReceiveTextMax);
+  EXPECT_TRUE(form->rxText.ends_with(lines)) << "the newest text is kept whole";
+  form->ParseReplies();
+  EXPECT_EQ(form->hUR->Text(), "") << "a typed value's middle read as an answer";
+
+  // No line end at all: nothing is kept until the next line starts.
+  for (int round = 0; round < 10; ++round) {
+    SendFromDevice(std::string(2000, 'x'));
+    form->Timer1Timer(form->Timer1);
+    EXPECT_LE(form->rxText.size(), TserialForm::kReceiveTextMax);
+  }
+  SendFromDevice("xx GUR:9600\r\nGDM:1\r\n");
+  form->Timer1Timer(form->Timer1);
+  EXPECT_EQ(form->rxText, "GDM:1\r\n");
+}
+
 TEST_F(PtyLink, OpenDiscardsWhatArrivedBefore) {
   ASSERT_EQ(write(pty_.master(), "stale", 5), 5);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -111,6 +111,48 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const auto& info) { return info.param.name; });
 
+// What the user typed comes back in our commands' echoes and in the
+// confirmations' values; a key in there is no answer. Noise before an
+// answer does not hide it.
+INSTANTIATE_TEST_SUITE_P(
+    TypedValues, ParseTable,
+    ::testing::Values(
+        ParseCase{"NameThatSpellsABaudAnswer", "ATSDNLab GUR:9600#\r\nSDN:Lab GUR:9600\r\n",
+                  [](TserialForm& f) {
+                    EXPECT_EQ(f.hUR->Text(), "");
+                    EXPECT_EQ(f.confirmedSettings.DN, "Lab GUR:9600");
+                    EXPECT_FALSE(f.answeredKeys.contains("UR"));
+                  }},
+        ParseCase{"NameThatSpellsADeviceModeAnswer", "ATSDNaGDM:0b#\r\nSDN:aGDM:0b\r\n",
+                  [](TserialForm& f) {
+                    EXPECT_FALSE(f.rbMaster->Checked() || f.rbSlave->Checked());
+                    EXPECT_EQ(f.confirmedSettings.DN, "aGDM:0b");
+                  }},
+        ParseCase{"NameThatSpellsAConfirmation", "ATSDNx SPC:77#\r\nSDN:x SPC:77\r\n",
+                  [](TserialForm& f) { EXPECT_EQ(f.confirmedSettings.PC, ""); }},
+        ParseCase{"AdaptersNameThatSpellsAnAnswer", "ATGDN#\r\nGDN:Lab SUR:1200\r\n",
+                  [](TserialForm& f) {
+                    EXPECT_EQ(f.edLocalDN->Text(), "Lab SUR:1200");
+                    EXPECT_EQ(f.confirmedSettings.UR, 0);
+                  }},
+        ParseCase{"EchoWithoutItsAnswerYet", "ATSDNLab GUR:9600#",
+                  [](TserialForm& f) { EXPECT_FALSE(f.answeredKeys.contains("UR")); }},
+        ParseCase{"AnswerAfterTheEchoAndNoise", "ATGUR#zz GUR:9600\r\nATSDNn#SDN:n\r\n",
+                  [](TserialForm& f) {
+                    EXPECT_EQ(f.hUR->Text(), "9600");
+                    EXPECT_EQ(f.confirmedSettings.DN, "n");
+                  }}),
+    [](const auto& info) { return info.param.name; });
+
+// An echo still arriving holds no answer: the baud field is not emptied as
+// if an answer were on its way.
+TEST_F(AtrelleWindow, EchoStillArrivingEmptiesNothing) {
+  form->hUR->SetText("115200");
+  form->rxText = "ATSDNLab GUR:96";
+  form->ParseReplies();
+  EXPECT_EQ(form->hUR->Text(), "115200");
+}
+
 TEST_F(AtrelleWindow, AnswerWithoutTerminatorEmptiesItsControl) {
   form->edLocalDN->SetText("old");
   form->edLocalPC->SetText("1234");
@@ -120,11 +162,26 @@ TEST_F(AtrelleWindow, AnswerWithoutTerminatorEmptiesItsControl) {
   EXPECT_EQ(form->edLocalPC->Text(), "");
 }
 
-TEST_F(AtrelleWindow, ATypedHashIsDroppedFromTheDevicePanelsTexts) {
+// Typed, pasted or dropped alike: no value holds a character that would end
+// the command ('#') or the adapter's answer (a control character, '~', DEL).
+TEST_F(AtrelleWindow, CharactersNoValueHoldsAreDroppedFromTheDevicePanelsTexts) {
+  const struct {
+    std::string in, kept;
+  } cases[] = {
+      {"ab#ATSDM0#c", "abATSDM0c"},
+      {"4321\n", "4321"},
+      {"4321\r\n", "4321"},
+      {"\t12\x7f"
+       "3~4\x01",
+       "1234"},
+      {"Caf\xe9 Bar", "Caf\xe9 Bar"},
+  };
   for (TEdit* e : {form->edLocalDN, form->edLocalPC, form->edRemoteBD}) {
     e->SetEnabled(true);
-    e->UserSetText("ab#ATSDM0#c");
-    EXPECT_EQ(e->Text(), "abATSDM0c") << e->Name();
+    for (const auto& c : cases) {
+      e->UserSetText(c.in);
+      EXPECT_EQ(e->Text(), c.kept) << e->Name();
+    }
   }
 }
 

@@ -292,8 +292,9 @@ TEST_F(WriteBack, UnpluggedAdapterIsReportedAndThePanelShowsWhatItLastConfirmed)
 }
 
 // A refused step stops the write there: it and every later change are not
-// written, and each is read back; what was confirmed before it stays.
-TEST_F(WriteBack, RefusedStepNamesItselfAndTheStepsAfterIt) {
+// written. Only the refused one went out, so only it is read back; the later
+// ones were never sent and keep what the user typed, for the next SET.
+TEST_F(WriteBack, RefusedStepIsReadBackAndTheStepsAfterItKeepWhatWasTyped) {
   adapter().quirks().refuseKeys = {"PC"};
   TypeInto(form->edLocalDN, "Taken");
   TypeInto(form->edLocalPC, "9999");
@@ -301,17 +302,49 @@ TEST_F(WriteBack, RefusedStepNamesItselfAndTheStepsAfterIt) {
   PressSetWatchingTheBar();
   const std::vector<std::string> w = SetWrites();
   ASSERT_GE(w.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(w.end() - 2, w.end()),
-            (std::vector<std::string>{"ATGPC#", "ATGRB#"}));
+  EXPECT_EQ(w.back(), "ATGPC#");
+  EXPECT_EQ(std::count(w.begin(), w.end(), std::string("ATGRB#")), 0) << "never sent, not asked";
   EXPECT_EQ(std::count(w.begin(), w.end(), std::string("ATSRBAABBCCDDEEFF#")), 0) << "never sent";
   ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
   const String& text = app().MessageBoxesShown()[0].text;
   EXPECT_NE(text.find("Not written: Local Device PinCode, Remote Device Mac."), std::string::npos)
       << text;
+  EXPECT_NE(text.find("The panel shows what the adapter holds. Never sent: Remote Device Mac;"),
+            std::string::npos)
+      << text;
   EXPECT_EQ(form->edLocalDN->Text(), "Taken");
   EXPECT_EQ(form->edLocalPC->Text(), "1234");
-  EXPECT_EQ(form->edRemoteBD->Text(), "000000000000");
+  EXPECT_EQ(form->edRemoteBD->Text(), "AABBCCDDEEFF");
   EXPECT_EQ(adapter().settings().DN, "Taken");
+
+  // The next SET sends what is still typed and differs, and only that.
+  adapter().quirks().refuseKeys.clear();
+  const size_t before = WriteCount();
+  app().ClearMessageBoxesShown();
+  PressSetWatchingTheBar();
+  EXPECT_EQ(Writes(before), std::vector<std::string>{"ATSRBAABBCCDDEEFF#"});
+  EXPECT_EQ(adapter().settings().RB, "AABBCCDDEEFF");
+  EXPECT_TRUE(app().MessageBoxesShown().empty());
+}
+
+// A write whose only sent setting turns out written after all (its
+// confirmation was garbled) still fails for what waited behind it.
+TEST_F(WriteBack, UnsentSettingsAloneStillMakeTheWriteFail) {
+  adapter().quirks().shortNames = 4;
+  const auto heal = sched().AddTimer([&] { adapter().quirks().shortNames = 0; });
+  sched().StartTimer(heal, 200);
+  TypeInto(form->edLocalDN, "LongName");
+  TypeInto(form->edLocalPC, "4321");
+  PressSetWatchingTheBar();
+  sched().RemoveTimer(heal);
+  EXPECT_EQ(adapter().settings().DN, "LongName");
+  EXPECT_EQ(adapter().settings().PC, "1234");
+  EXPECT_EQ(form->edLocalPC->Text(), "4321");
+  ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
+  const String& text = app().MessageBoxesShown()[0].text;
+  EXPECT_NE(text.find("Not written: Local Device PinCode.\n\nNever sent: Local Device PinCode;"),
+            std::string::npos)
+      << text;
 }
 
 // An 8-bit name goes out as its bytes and its confirmation is read whole.

@@ -199,10 +199,12 @@ class OnPty : public BinvaneWindow {
   comm::testing::Pty pty;
 };
 
+// A write that fails on a device that is still there (a gone one is
+// gone_test's).
 TEST_F(OnPty, FailedDeviceInformationWriteIsReported) {
   comm::testing::FaultOs os;
   comm::ScopedOs scoped(os);
-  os.Fail(comm::testing::Call::Write, EIO);
+  os.Fail(comm::testing::Call::Write, EINVAL);
   ASSERT_TRUE(Connect("COM7"));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, "Failed To Write COM Port!!!");

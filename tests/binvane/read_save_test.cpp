@@ -155,17 +155,6 @@ TEST_F(Connected, PickingTheSameEntryTwiceAsksTwice) {
   EXPECT_EQ(writes[writes.size() - 2], Bytes({0x08, 0x00}));
 }
 
-TEST_F(Connected, FailedQueryWriteIsReported) {
-  adapter->Unplug();
-  form->ListBox2->UserClick(2);
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].text, "Failed To Write COM Port!!!");
-  EXPECT_EQ(Boxes()[0].caption, "Error");
-  EXPECT_EQ(Boxes()[0].flags, vcl::MB_OK | vcl::MB_ICONERROR);
-  EXPECT_TRUE(form->P_UART->Visible());
-  EXPECT_EQ(Panel(0), "Reading UART...");
-}
-
 // ---- Saving ----
 
 struct SaveCase {
@@ -316,6 +305,7 @@ struct ReplyDuringConfirmation {
   std::string reply;                          // the adapter's, while the box is open
   std::function<bool(TForm1&)> showsAdapter;  // the reply was taken in
   std::string written;
+  std::function<bool(TForm1&)> showsSaved;  // the panel shows what was saved
 };
 
 const ReplyDuringConfirmation kRepliesDuringConfirmation[] = {
@@ -325,7 +315,12 @@ const ReplyDuringConfirmation kRepliesDuringConfirmation[] = {
        f.Role_Master_RmtBd_Ed->SetText("0123456789AB");
      },
      Bytes({0x02, 0x0D, 0x02}) + Zeros(12), [](TForm1& f) { return f.Role_Slave_Rd->Checked(); },
-     Bytes({0x01, 0x0D, 0x01}) + "0123456789AB"},
+     Bytes({0x01, 0x0D, 0x01}) + "0123456789AB",
+     [](TForm1& f) {
+       return f.Role_Master_Rd->Checked() && !f.Role_Slave_Rd->Checked() &&
+              f.Role_Master_RmtBd_Ed->Enabled() &&
+              f.Role_Master_RmtBd_Ed->Text() == "0123456789AB" && !f.Role_Slave_Dis_Chk->Checked();
+     }},
     {"security", 1,
      [](TForm1& f) {
        f.Security_Chk->SetChecked(false);
@@ -333,7 +328,8 @@ const ReplyDuringConfirmation kRepliesDuringConfirmation[] = {
      },
      Bytes({0x05, 0x06, 0x01, 0x04}) + "1234",
      [](TForm1& f) { return f.Security_Pin_Ed->Text() == "1234"; },
-     Bytes({0x04, 0x0E, 0x00, 0x04}) + "4321" + Zeros(8)},
+     Bytes({0x04, 0x0E, 0x00, 0x04}) + "4321" + Zeros(8),
+     [](TForm1& f) { return !f.Security_Chk->Checked() && f.Security_Pin_Ed->Text() == "4321"; }},
     {"uart", 2,
      [](TForm1& f) {
        f.c_baudrate->SetItemIndex(3);  // 9600
@@ -342,13 +338,19 @@ const ReplyDuringConfirmation kRepliesDuringConfirmation[] = {
      },
      Bytes({0x0B, 0x03, 0x05, 0x00, 0x00}),
      [](TForm1& f) { return f.c_baudrate->Text() == "115200"; },
-     Bytes({0x0A, 0x03, 0x01, 0x01, 0x02})},
+     Bytes({0x0A, 0x03, 0x01, 0x01, 0x02}),
+     [](TForm1& f) {
+       return f.c_baudrate->Text() == "9600" && f.c_stop->ItemIndex() == 1 &&
+              f.c_parity->ItemIndex() == 2;
+     }},
     {"name", 3, [](TForm1& f) { f.ch_name->SetText("Mine"); },
      Bytes({0x08, 0x1F}) + "Binvane-BT" + Zeros(21),
      [](TForm1& f) { return f.ch_name->Text() == "Binvane-BT"; },
-     Bytes({0x07, 0x1F}) + "Mine" + Zeros(27)},
+     Bytes({0x07, 0x1F}) + "Mine" + Zeros(27),
+     [](TForm1& f) { return f.ch_name->Text() == "Mine"; }},
     {"flow", 4, [](TForm1& f) { f.Hw_flow_Chk->SetChecked(true); }, Bytes({0x15, 0x02, 0x00, 0x00}),
-     [](TForm1& f) { return !f.Hw_flow_Chk->Checked(); }, Bytes({0x14, 0x01, 0x01})},
+     [](TForm1& f) { return !f.Hw_flow_Chk->Checked(); }, Bytes({0x14, 0x01, 0x01}),
+     [](TForm1& f) { return f.Hw_flow_Chk->Checked(); }},
 };
 
 class SaveWhileReplying : public Connected,
@@ -376,6 +378,57 @@ TEST_P(SaveWhileReplying, YesSendsWhatTheUserWasAskedAbout) {
   EXPECT_TRUE(takenIn) << "the reply did not reach the panel";
   ASSERT_EQ(WriteCount(), before + 1);
   EXPECT_EQ(LastWrite(), c.written);
+  EXPECT_TRUE(c.showsSaved(*form)) << "the panel shows the reply, not what was saved";
+  // The adapter's result: the panel still shows what it stored.
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 2; }));
+  EXPECT_EQ(Boxes()[1].caption, "Setting Success");
+  EXPECT_TRUE(c.showsSaved(*form));
+}
+
+// The same reply after the save went out but before its result: it was asked
+// before the save, so once the result says stored the panel shows the saved
+// values again.
+class SlowAdapter : public Connected,
+                    public ::testing::WithParamInterface<ReplyDuringConfirmation> {
+ protected:
+  emulator::Quirks Quirks() override {
+    emulator::Quirks q;
+    q.slowMs = 100;
+    return q;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryGroup, SlowAdapter, ::testing::ValuesIn(kRepliesDuringConfirmation),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(SlowAdapter, ReplyBeforeTheResultDoesNotStandUnderSuccess) {
+  const ReplyDuringConfirmation& c = GetParam();
+  Pick(c.index);
+  c.input(*form);
+  bool savedAtResult = false;
+  onBox = [&](const vcl::MessageBoxRequest& r) {
+    if (r.caption == "Setting Success") savedAtResult = c.showsSaved(*form);
+    return (r.flags & 0xF) == vcl::MB_YESNO ? vcl::IDYES : vcl::IDOK;
+  };
+  vcl::Application->ClearMessageBoxesShown();
+  form->Button5->Click();
+  ASSERT_EQ(LastWrite(), c.written);
+  Receive(c.reply);
+  EXPECT_TRUE(c.showsAdapter(*form)) << "the reply did not reach the panel";
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 2; })) << "no result";
+  EXPECT_EQ(Boxes()[1].caption, "Setting Success");
+  EXPECT_TRUE(savedAtResult) << "a stale reply stood under the success box";
+  EXPECT_TRUE(c.showsSaved(*form));
+}
+
+// Asked again after the result, the adapter's answer is shown as it comes.
+TEST_F(Connected, AnswerAfterTheResultIsShown) {
+  Pick(3);
+  form->ch_name->SetText("Mine");
+  form->Button5->Click();
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 2; }));
+  Receive(Bytes({0x08, 0x1F}) + "Other" + Zeros(26));
+  EXPECT_EQ(form->ch_name->Text(), "Other");
 }
 
 TEST_F(Connected, AnsweringNoWritesNothing) {
@@ -386,20 +439,6 @@ TEST_F(Connected, AnsweringNoWritesNothing) {
   form->Button5->Click();
   EXPECT_EQ(WriteCount(), before);
   EXPECT_EQ(Boxes().size(), 1u);
-}
-
-TEST_F(Connected, FailedSettingWriteIsReported) {
-  Pick(4);
-  vcl::Application->ClearMessageBoxesShown();
-  adapter->Unplug();
-  form->Button5->Click();
-  ASSERT_EQ(Boxes().size(), 2u);
-  EXPECT_EQ(Boxes()[1].text, "Fail To Setting!!!");
-  EXPECT_EQ(Boxes()[1].caption, "Error");
-  EXPECT_FALSE(Boxes()[1].owned);
-  // The port's reason, as the other port failures give it.
-  EXPECT_EQ(Boxes()[1].detail, form->PortFailureText());
-  EXPECT_NE(Boxes()[1].detail.find("went away"), std::string::npos) << Boxes()[1].detail;
 }
 
 TEST_F(Connected, SaveAfterReconnectSendsTheSelectedGroupFromItsHiddenPanel) {

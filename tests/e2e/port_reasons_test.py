@@ -3,7 +3,7 @@
 unprivileged user (uid 65534, no groups), a busy, a missing and an unplugged
 port. Each case checks the program's standard error and the line beside the
 fixed text on screen: below "Open COM Port Failed" in Binvane's "Comm Error"
-box (and "Failed To Write COM Port!!!" once unplugged), the tooltip of
+box (and below "COM Port Lost" once unplugged), the tooltip of
 Atrelle's lamp and its panels. Then the port layer's trace
 of one Binvane session (VANTREL_TRACE), kept as
 <build>/screenshots/port_reasons/binvane-trace.txt.
@@ -141,7 +141,8 @@ def missing(x):
 
 
 def gone(x):
-    """The adapter goes away while the port is open: reader and writer say so."""
+    """The adapter goes away while the port is open and idle: the reader finds
+    it and the window says so once, below the fixed text of its Comm Error box."""
     config = x.new_dir("config-gone")
     emu = harness.Emulator(x, config, com=COM, generation=2)
     device = pts_of(emu)
@@ -151,12 +152,11 @@ def gone(x):
     why = (f"COM{COM} \\({re.escape(device)}\\): the device went away while open "
            r"\(unplugged\?\): Input/output error")
     expect_stderr(app, "binvane", why)
-    # The next request fails: its box says why under its own fixed text.
-    list_box = app.control("Form1.ListBox2")
-    app.click_at(list_box.x + 30, list_box.y + 8)
-    harness.wait_until(lambda: box(app)[0] == "Failed To Write COM Port!!!", 10,
-                       f"the write error box ({box(app)})")
-    assert re.search(why, box(app)[2] or ""), box(app)
+    harness.wait_until(lambda: box(app)[0] == "COM Port Lost", 10,
+                       f"the lost port's box ({box(app)})")
+    text, caption, detail = box(app)
+    assert caption == "Comm Error", caption
+    assert re.search(why, detail or ""), box(app)
     x.screenshot("gone")
     app.kill()
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
 #include "protocol/AtReplies.h"
 #include "protocol/Frames.h"
@@ -37,8 +38,39 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"confirmation", "ATSUR9600#\r\nSUR:9600\r\n", 'S', "UR", "9600"},
         // A query answer is no confirmation, and the first occurrence counts.
         AnswerCase{"query_is_no_confirmation", "\r\nGUR:9600\r\n", 'S', "UR", std::nullopt},
-        AnswerCase{"first_occurrence", "\r\nSDN:one\r\n\r\nSDN:two\r\n", 'S', "DN", "one"}),
+        AnswerCase{"first_occurrence", "\r\nSDN:one\r\n\r\nSDN:two\r\n", 'S', "DN", "one"},
+        // What the user typed, in our echo and in the confirmation's value,
+        // is no answer; the confirmation itself is.
+        AnswerCase{"typed_value_in_the_echo", "ATSDNLab GUR:9600#\r\nSDN:Lab GUR:9600\r\n", 'G',
+                   "UR", std::nullopt},
+        AnswerCase{"confirmation_holding_a_key", "ATSDNLab GUR:9600#\r\nSDN:Lab GUR:9600\r\n", 'S',
+                   "DN", "Lab GUR:9600"},
+        AnswerCase{"echo_still_arriving", "ATSDNx SPC:1", 'S', "PC", std::nullopt},
+        AnswerCase{"answer_right_after_the_echo", "ATGUR#GUR:9600\r\n", 'G', "UR", "9600"},
+        AnswerCase{"key_past_a_flag_answer", "GDM:0GDD:1", 'G', "DD", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The restart's answer: its echo (whole or arriving) or "ATINI" outside
+// other commands' echoes and answers' values.
+TEST(AnswerScan, RestartIsAnsweredOnlyByTheAdapter) {
+  const struct {
+    const char* text;
+    bool restarted;
+  } cases[] = {
+      {"ATINI#", true},      {"ATINI", true}, {"\r\nATINI:OK\r\n", true},
+      {"xATINI:OK", true},   {"ATIN", false}, {"ATSDNATINI#\r\nSDN:ATINI\r\n", false},
+      {"ATSDNATINI", false}, {"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(protocol::AnswerScan(c.text).Restarted(), c.restarted) << c.text;
+}
+
+TEST(AnswerScan, OnlySettingKeysAreAnswers) {
+  const protocol::AnswerScan scan("xGZZ:1\r\nGDM:1\r\n");
+  EXPECT_EQ(scan.Find("GDM:"), 9);
+  EXPECT_EQ(scan.Find("GZZ:"), -1);
+  EXPECT_EQ(scan.Find("GDM"), -1);
+}
 
 TEST(Number, SaturatesInsteadOfOverflowing) {
   EXPECT_EQ(protocol::Number(" +42abc"), 42);

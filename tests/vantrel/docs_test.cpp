@@ -37,6 +37,7 @@ std::string ManText() {
   std::string text = page.str();
   text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
   text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+  text = std::regex_replace(text, std::regex(R"(\\%)"), "");
   text = std::regex_replace(text, std::regex(R"(\\e)"), "\\");
   text = std::regex_replace(text, std::regex(R"(^\.(B|BR|I|IR|TP|PP)\b ?)", std::regex::multiline),
                             "");

@@ -33,9 +33,10 @@ constexpr int kGoneBackoffMaxMs = 100;
 
 class TermiosBackend final : public Backend {
  public:
-  TermiosBackend(int fd, int wakeFd, bool pseudoTerminal, const detail::FoundLine& found,
-                 detail::UucpLock lock)
-      : fd_(fd),
+  TermiosBackend(std::string path, int fd, int wakeFd, bool pseudoTerminal,
+                 const detail::FoundLine& found, detail::UucpLock lock)
+      : path_(std::move(path)),
+        fd_(fd),
         wakeFd_(wakeFd),
         pseudoTerminal_(pseudoTerminal),
         found_(found),
@@ -48,14 +49,17 @@ class TermiosBackend final : public Backend {
     if (fd_ < 0) return;
     Os& os = CurrentOs();
     // Explicitly, not left to HUPCL: the driver may have it off.
-    SetDtr(false);
-    if (Status s = detail::RestoreLine(fd_, found_); !s)
-      detail::Trace("line settings as found: not put back: " + detail::TraceText(s));
-    os.Ioctl(fd_, TIOCNXCL, nullptr);
+    const Status dtr = SetDtr(false);
+    const Status line = detail::RestoreLine(fd_, found_);
+    const bool shared = os.Ioctl(fd_, TIOCNXCL, nullptr) == 0;
     os.Close(fd_);  // also drops the flock
     os.Close(wakeFd_);
     fd_ = wakeFd_ = -1;
+    const bool locked = lock_.held();
     lock_.Release();
+    detail::Trace(path_ + " put back: DTR off " + detail::TraceText(dtr) + ", line as found " +
+                  detail::TraceText(line) + ", exclusive claim " +
+                  (shared ? "given up" : "not given up") + (locked ? ", lock released" : ""));
   }
 
   Status Configure(const LineSettings& settings) override {
@@ -221,6 +225,7 @@ class TermiosBackend final : public Backend {
     return Status::FromErrno(err);
   }
 
+  const std::string path_;
   int fd_;
   int wakeFd_;
   const bool pseudoTerminal_;
@@ -309,7 +314,7 @@ Status OpenTermios(const std::string& path, std::unique_ptr<Backend>& out) {
 
   bool pseudoTerminal = detail::IsPseudoTerminal(st.st_rdev);
   exclusive.release();
-  out = std::make_unique<TermiosBackend>(fd.release(), wake.release(), pseudoTerminal, found,
+  out = std::make_unique<TermiosBackend>(path, fd.release(), wake.release(), pseudoTerminal, found,
                                          std::move(lock));
   return Status::Ok();
 }

@@ -214,6 +214,14 @@ void QtWidgetSet::Wake() {
   if (dispatcher_) dispatcher_->wakeUp();
 }
 
+bool QtWidgetSet::WatchReadable(int fd, std::function<void()> ready) {
+  auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
+                   [ready = std::move(ready)] { ready(); });
+  notifiers_.push_back(std::move(notifier));
+  return true;
+}
+
 void QtWidgetSet::NoteScreenChanged() {
   if (geometryPath_.isEmpty() || geometryTimer_.isActive()) return;
   geometryTimer_.start(kGeometryThrottleMs);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -36,6 +37,7 @@ class QtWidgetSet : public WidgetSet {
   void ProcessEvents() override;
   void WaitForEvents(std::optional<std::int64_t> timeoutMs) override;
   void Wake() override;
+  bool WatchReadable(int fd, std::function<void()> ready) override;
 
   // The message boxes open now, oldest first (tests answer them).
   std::vector<QMessageBox*> OpenBoxes() const;
@@ -56,6 +58,7 @@ class QtWidgetSet : public WidgetSet {
   QString geometryPath_;
   QTimer geometryTimer_;
   std::vector<QPointer<QMessageBox>> boxes_;
+  std::vector<std::unique_ptr<QSocketNotifier>> notifiers_;
 };
 
 }  // namespace vcl::qt

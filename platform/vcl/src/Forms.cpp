@@ -1,9 +1,14 @@
 #include "vcl/Forms.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
+#include "EndSignals.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/WidgetSet.h"
 
@@ -326,6 +331,7 @@ void TApplication::SetIconName(const String& name) {
 
 void TApplication::SetWidgetSet(WidgetSet* ws) {
   widgetSet_ = ws;
+  WatchEndSignals();
   if (ws && !iconName_.empty()) ws->ApplicationIconChanged(iconName_);
   if (ws)
     scheduler_.SetWakeHook([ws] { ws->Wake(); });
@@ -365,6 +371,7 @@ struct LoopBoundary {
 }  // namespace
 
 void TApplication::ProcessMessages() {
+  CheckEndSignal();
   LoopBoundary boundary(deliverDepth_);
   if (widgetSet_) widgetSet_->ProcessEvents();
   scheduler_.DispatchDue();
@@ -388,6 +395,37 @@ void TApplication::HandleMessage() {
     }
   }
   ProcessMessages();
+}
+
+void TApplication::EndOnSignals(std::function<void(int signo)> leave) {
+  leave_ = std::move(leave);
+  endSignalFd_ = detail::InstallEndSignals();
+  WatchEndSignals();
+}
+
+void TApplication::WatchEndSignals() {
+  if (endSignalFd_ < 0) return;
+  scheduler_.realClock().WakeOnReadable(endSignalFd_);
+  if (widgetSet_) widgetSet_->WatchReadable(endSignalFd_, [this] { CheckEndSignal(); });
+}
+
+void TApplication::CheckEndSignal() {
+  const int signo = detail::TakeEndSignal(endSignalFd_);
+  if (signo == 0) return;
+  if (leave_) {
+    // No box after a signal: a failure goes to standard error.
+    try {
+      leave_(signo);
+    } catch (const std::exception& e) {
+      fprintf(stderr, "%s: %s\n", program_invocation_short_name, e.what());
+    } catch (...) {
+    }
+  }
+  fflush(nullptr);
+  if (EndProcess) return EndProcess(signo);
+  signal(signo, SIG_DFL);
+  raise(signo);
+  _exit(128 + signo);  // the signal is blocked after all
 }
 
 void TApplication::Terminate() {

@@ -30,11 +30,11 @@ void RealClock::WaitUntil(std::optional<std::int64_t> deadlineMs) {
     std::int64_t left = *deadlineMs - NowMs();
     timeout = left <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>(left, INT_MAX));
   }
-  pollfd p{wakeFd_, POLLIN, 0};
+  pollfd p[2] = {{wakeFd_, POLLIN, 0}, {alsoFd_, POLLIN, 0}};
   int rc;
-  do rc = poll(&p, 1, timeout);
+  do rc = poll(p, alsoFd_ >= 0 ? 2 : 1, timeout);
   while (rc < 0 && errno == EINTR);
-  if (rc > 0) {
+  if (rc > 0 && (p[0].revents & POLLIN)) {
     std::uint64_t drained;
     ssize_t n = read(wakeFd_, &drained, sizeof drained);
     (void)n;  // EAGAIN: another waiter drained it; nothing lost

@@ -19,6 +19,11 @@ std::int32_t FindKey(std::string_view text, std::string_view key, std::int32_t n
 // from 128 up ("Caf\xe9") belongs to the value.
 std::int32_t FindValueEnd(std::string_view text, std::int32_t start);
 
+// Whether a typed value may hold `c`: not a control character, '~' or DEL,
+// which would end the adapter's answer or be no text at all, and not '#',
+// which ends the command. Bytes from 128 up are the adapter's 8-bit text.
+bool ValueCharacter(char c);
+
 // The character right after a four-character key found at `p`; empty when
 // the text ends there.
 std::string CutFlag(std::string_view text, std::int32_t p);

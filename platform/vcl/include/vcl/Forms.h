@@ -195,6 +195,18 @@ class TApplication : public TComponent {
   void Terminate();
   bool Terminated() const { return terminated_; }
 
+  // SIGINT, SIGTERM and SIGHUP (each unless ignored at start, as under
+  // nohup) end the program through `leave`, as its own way out would but
+  // without its dialogs: the signal handler only writes to a pipe that the
+  // message loop watches (nested loops too), so no handler is cut off
+  // half-way (a file half-written); `leave` runs on the GUI thread between
+  // handlers, then EndProcess ends the process. Install it before other
+  // threads start.
+  void EndOnSignals(std::function<void(int signo)> leave);
+  // How the process ends after `leave`: by the signal's default action, so
+  // whoever started it sees it killed by that signal. Tests replace it.
+  std::function<void(int signo)> EndProcess;
+
   // Posts work to the GUI thread from any thread, without waiting.
   // The work runs through Deliver.
   void Post(std::function<void()> work);
@@ -229,6 +241,10 @@ class TApplication : public TComponent {
   friend class TCustomForm;
   void AddForm(TCustomForm* form);
   void RemoveForm(TCustomForm* form);
+  void WatchEndSignals();
+  void CheckEndSignal();
+  std::function<void(int signo)> leave_;
+  int endSignalFd_ = -1;
   TCustomForm* activeForm_ = nullptr;
   int deliverDepth_ = 0;  // nested Deliver calls let the outermost one catch
   String title_;

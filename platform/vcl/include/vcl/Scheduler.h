@@ -34,9 +34,12 @@ class RealClock : public Clock {
   std::int64_t NowMs() const override;
   void WaitUntil(std::optional<std::int64_t> deadlineMs) override;
   void Wake() override;
+  // A wait also ends when `fd` has something to read (not drained here).
+  void WakeOnReadable(int fd) { alsoFd_ = fd; }
 
  private:
   int wakeFd_;  // eventfd
+  int alsoFd_ = -1;
 };
 
 class VirtualClock : public Clock {
@@ -60,6 +63,7 @@ class Scheduler {
   Scheduler& operator=(const Scheduler&) = delete;
 
   Clock& clock() const { return *clock_; }
+  RealClock& realClock() { return realClock_; }
   void SetClock(Clock* clock);  // not owned; null restores the real clock
 
   // A repeating timer: first fires `intervalMs` after Start, then every

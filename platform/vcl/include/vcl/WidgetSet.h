@@ -29,6 +29,12 @@ class WidgetSet {
   // Waits for native input or Wake() for at most `timeoutMs` (for ever when absent).
   virtual void WaitForEvents(std::optional<std::int64_t> timeoutMs) { (void)timeoutMs; }
   virtual void Wake() {}
+  // Calls `ready` from the native loop whenever `fd` has something to read;
+  // false when the widget set cannot (the application then looks itself).
+  virtual bool WatchReadable(int fd, std::function<void()> ready) {
+    (void)fd, (void)ready;
+    return false;
+  }
 };
 
 // The widget sets this build offers, by name ("qt", "none"); one factory file.

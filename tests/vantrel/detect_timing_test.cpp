@@ -1,0 +1,103 @@
+// How long detection waits, on a virtual clock: an adapter that answers
+// late or a byte at a time is found with the default patience, a late
+// answer to an earlier rate's probe is never taken for the rate tried after
+// it, and a silent port costs what the manual says.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "Detect.h"
+#include "Timing.h"
+#include "emulator/gen1_adapter.h"
+#include "emulator/gen2_adapter.h"
+#include "emulator/in_process_device.h"
+
+namespace vantrel {
+namespace {
+
+struct Case {
+  const char* what;
+  int generation;
+  int onlyBaud;
+  int slowMs;
+  int splitGapMs;  // 0: whole replies
+  int patienceMs;  // 0: the default
+  int foundAt;     // 0: not found
+};
+
+class DetectOnVirtualTime : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    const Case& c = GetParam();
+    emulator::Quirks quirks;
+    quirks.onlyBaud = c.onlyBaud;
+    quirks.slowMs = c.slowMs;
+    quirks.split = c.splitGapMs > 0;
+    quirks.splitGapMs = c.splitGapMs;
+    quirks.silent = c.onlyBaud == 0;
+    std::unique_ptr<emulator::Adapter> adapter;
+    if (c.generation == 1)
+      adapter = std::make_unique<emulator::Gen1Adapter>(quirks);
+    else
+      adapter = std::make_unique<emulator::Gen2Adapter>(quirks);
+    device_ = emulator::RegisterInProcessAdapter(kName, std::move(adapter),
+                                                 [this] { return now_.load(); });
+    // Each pause of the tool moves the clock on by a millisecond.
+    link_.SetWaitClock({[this] { return now_.load(); },
+                        [this] {
+                          ++now_;
+                          device_->ClockAdvanced();
+                        }});
+    if (c.patienceMs) link_.SetPatience(c.patienceMs);
+    std::string why;
+    ASSERT_TRUE(link_.Open(kName, "", why)) << why;
+  }
+  void TearDown() override {
+    link_.Close();
+    comm::UnregisterInProcessDevice(kName);
+  }
+
+  static constexpr const char* kName = "COM47";
+  std::atomic<int64_t> now_{1000};
+  std::shared_ptr<emulator::InProcessAdapter> device_;
+  Link link_;
+};
+
+TEST_P(DetectOnVirtualTime, FindsTheAdapterAtItsOwnRateOrNotAtAll) {
+  const Case& c = GetParam();
+  const int64_t start = now_;
+  const std::optional<Found> found = Detect(link_, 0, DetectRates());
+  if (c.foundAt == 0) {
+    EXPECT_FALSE(found) << "found at " << found->baud;
+  } else {
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->generation, c.generation);
+    EXPECT_EQ(found->baud, c.foundAt);
+  }
+  // Twelve rates, each waited for once with the default patience: about
+  // three seconds for a port where nobody answers.
+  if (c.onlyBaud == 0) {
+    EXPECT_GT(now_ - start, 12 * kDefaultPatienceMs);
+    EXPECT_LT(now_ - start, 3500);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Adapters, DetectOnVirtualTime,
+    ::testing::Values(Case{"gen1_150ms_late", 1, 38400, 150, 0, 0, 38400},
+                      Case{"gen2_150ms_late", 2, 57600, 150, 0, 0, 57600},
+                      Case{"gen1_late_beyond_patience", 1, 38400, 150, 0, 100, 0},
+                      // 9600 is tried second: its answer comes while 38400 is tried.
+                      Case{"gen1_300ms_late_not_taken_for_the_next_rate", 1, 9600, 300, 0, 0, 0},
+                      Case{"gen2_300ms_late_not_taken_for_the_next_rate", 2, 9600, 300, 0, 0, 0},
+                      Case{"gen1_300ms_late_with_more_patience", 1, 9600, 300, 0, 450, 9600},
+                      Case{"gen2_300ms_late_with_more_patience", 2, 9600, 300, 0, 450, 9600},
+                      // 30 ms between bytes: a 15-byte answer takes longer than the first wait.
+                      Case{"gen1_a_byte_every_30ms", 1, 19200, 0, 30, 0, 19200},
+                      Case{"gen2_a_byte_every_30ms", 2, 9600, 0, 30, 0, 9600},
+                      Case{"silent", 1, 0, 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace vantrel
