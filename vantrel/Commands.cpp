@@ -128,13 +128,11 @@ bool Print(const std::string& text) {
 }
 
 // Bad usage found once the command line was read.
-int Refuse(const Invocation& in, const std::string& error,
-           const std::vector<Assignment>& checked) {
+int Refuse(const Invocation& in, const std::string& error, const std::vector<Assignment>& checked) {
   std::cerr << "vantrel " << in.command << ": " << error << "\n";
   const bool printed = !in.json || PrintUnchanged(in, error, checked);
   return static_cast<int>(printed ? Outcome::BadValue : Outcome::OutputFailed);
 }
-
 
 int UsageFailure(const Invocation& in, const std::string& error) {
   std::cerr << "vantrel: " << error << "\n(see vantrel --help)\n";

@@ -160,7 +160,8 @@ character beyond it is refused.
 )" + kPort +
            kExitStatus;
   if (command == "apply")
-    return std::string(R"(Usage: vantrel apply PROFILE [PORT...] [--manifest FILE.csv] [--ledger FILE]
+    return std::string(
+               R"(Usage: vantrel apply PROFILE [PORT...] [--manifest FILE.csv] [--ledger FILE]
                      [--strict] [--dry-run | --watch] [--generation 1|2]
                      [--baud N] [--no-restart] [--patience MS] [--json]
 
