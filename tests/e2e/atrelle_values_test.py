@@ -22,10 +22,14 @@ def main():
     run_with_adapters("atrelle_values", run, {"com": 1}, {"com": 2, "extra": ["--silent-set", "DN"]})
 
 
-def set_and_wait(app):
+def set_and_wait(app, emu, expect):
+    """SET pressed; once `expect` went out and the write is over, what SET sent."""
+    mark = emu.mark()
     app.click("btnSet")
+    emu.wait_wire(mark, lambda b: expect in b, f"{expect!r} on the wire")
     app.wait_control("progressForm", lambda c: not c.visible, timeout=15,
                      what="the progress window closed")
+    return emu.received(mark)
 
 
 def paste(x, app, edit, data, want):
@@ -54,17 +58,13 @@ def run(x, config_home, emu, silent):
 
     # A name that spells a baud rate answer and a device mode answer.
     retype(app, "edLocalDN", "Lab GUR:9600")
-    mark = emu.mark()
-    set_and_wait(app)
-    sent = settings_sent(emu.received(mark))
+    sent = settings_sent(set_and_wait(app, emu, b"ATSDNLab GUR:9600#"))
     assert set(sent) == {"DN"} and set(sent["DN"]) == {"Lab GUR:9600"}, sent
     assert not texts(app).get("MessageBox")
 
     # Only the PIN changes: nothing the name's echo or confirmation spelled goes out.
     retype(app, "edLocalPC", "2468")
-    mark = emu.mark()
-    set_and_wait(app)
-    wire = emu.received(mark)
+    wire = set_and_wait(app, emu, b"ATSPC2468#")
     assert b"ATSUR" not in wire and b"ATSDM" not in wire, commands(wire)
     sent = settings_sent(wire)
     assert set(sent) == {"PC"} and set(sent["PC"]) == {"2468"}, commands(wire)
@@ -72,9 +72,7 @@ def run(x, config_home, emu, silent):
 
     # "4321" and a line end from the clipboard.
     paste(x, app, "edLocalPC", b"4321\n", "4321")
-    mark = emu.mark()
-    set_and_wait(app)
-    wire = emu.received(mark)
+    wire = set_and_wait(app, emu, b"ATSPC4321")
     assert set(commands(wire)) == {"ATSPC4321#"}, commands(wire)
     assert not texts(app).get("MessageBox"), texts(app).get("MessageBox")
     x.screenshot("pasted_pin_set")
