@@ -9,8 +9,10 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 from atrelle_e2e import (TITLE, commands, connect, press_box_ok, retype,  # noqa: E402
                          run_with_adapters, settings_sent, texts, wait_box, wait_text)
 
@@ -23,12 +25,23 @@ def main():
 
 
 def set_and_wait(app, emu, expect):
-    """SET pressed; once `expect` went out and the write is over, what SET sent."""
+    """SET pressed; once `expect` went out, the write is over and the wire has
+    been quiet a while (the emulator takes bytes in at its own pace), what SET
+    sent."""
     mark = emu.mark()
     app.click("btnSet")
     emu.wait_wire(mark, lambda b: expect in b, f"{expect!r} on the wire")
     app.wait_control("progressForm", lambda c: not c.visible, timeout=15,
                      what="the progress window closed")
+    seen = [None]
+
+    def quiet():
+        now = emu.received(mark)
+        settled, seen[0] = now == seen[0], now
+        time.sleep(0.2)
+        return settled
+
+    harness.wait_until(quiet, 10, "the wire to settle")
     return emu.received(mark)
 
 
@@ -98,9 +111,9 @@ def run(x, config_home, emu, silent):
     x.screenshot("unconfirmed_write_box")
     assert "Not written: Local Device Name, Local Device PinCode." in box, box
     assert "Never sent: Local Device PinCode;" in box, box
-    wire = silent.received(mark)
+    # The emulator may still be taking in what was sent before the box.
+    wire = silent.wait_wire(mark, lambda b: b.endswith(b"ATGDN#"), "the name read back")
     assert b"ATSPC" not in wire, commands(wire)
-    assert commands(wire)[-1] == "ATGDN#", f"the name was not read back: {commands(wire)}"
     press_box_ok(app)
     wait_text(app, "serialForm.edLocalDN", "Atrelle-BT")
     assert texts(app).get("serialForm.edLocalPC") == "9999", texts(app).get("serialForm.edLocalPC")
