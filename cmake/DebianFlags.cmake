@@ -17,7 +17,12 @@ if(NOT VANTREL_DPKG_BUILDFLAGS)
   message(FATAL_ERROR "VANTREL_DEBIAN_FLAGS needs dpkg-buildflags (package dpkg-dev)")
 endif()
 
+# Asked once per build tree and kept in the cache: a later re-run of CMake
+# (after a pull, from a build with another PATH) keeps the flags it built with.
 foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+  if(DEFINED CACHE{VANTREL_DEBIAN_${kind}})
+    continue()
+  endif()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
             ${VANTREL_DPKG_BUILDFLAGS} --get ${kind}
@@ -30,13 +35,15 @@ foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
   string(REGEX REPLACE "(^| )(-g|-O[0-9s]?|-ffile-prefix-map=[^ ]*|-fdebug-prefix-map=[^ ]*)( |$)"
                        " " flags " ${flags} ")
   string(REGEX REPLACE "(^| )(-g|-O[0-9s]?)( |$)" " " flags "${flags}")
-  string(STRIP "${flags}" vantrel_debian_${kind})
+  string(STRIP "${flags}" flags)
+  set(VANTREL_DEBIAN_${kind} "${flags}" CACHE STRING "${kind} from dpkg-buildflags (hardening=+all)")
+  mark_as_advanced(VANTREL_DEBIAN_${kind})
 endforeach()
-message(STATUS "dpkg-buildflags: ${vantrel_debian_CPPFLAGS} ${vantrel_debian_CXXFLAGS}; "
-               "linker: ${vantrel_debian_LDFLAGS}")
-string(APPEND CMAKE_CXX_FLAGS " ${vantrel_debian_CPPFLAGS} ${vantrel_debian_CXXFLAGS}")
+message(STATUS "dpkg-buildflags: ${VANTREL_DEBIAN_CPPFLAGS} ${VANTREL_DEBIAN_CXXFLAGS}; "
+               "linker: ${VANTREL_DEBIAN_LDFLAGS}")
+string(APPEND CMAKE_CXX_FLAGS " ${VANTREL_DEBIAN_CPPFLAGS} ${VANTREL_DEBIAN_CXXFLAGS}")
 foreach(kind EXE SHARED MODULE)
-  string(APPEND CMAKE_${kind}_LINKER_FLAGS " ${vantrel_debian_LDFLAGS}")
+  string(APPEND CMAKE_${kind}_LINKER_FLAGS " ${VANTREL_DEBIAN_LDFLAGS}")
 endforeach()
 # Debian's GCC makes position-independent executables by default; clang 14
 # does not, so ask for them.

@@ -225,12 +225,14 @@ int RunWrite(const Invocation& in) {
   // Refused before any port is opened: nothing is sent anywhere.
   if (keysGeneration == 0) return Refuse(in, error + "; nothing was written");
   // The keys, not --generation, may be what makes this a first-generation write.
-  if (keysGeneration == 1 && in.baud != 0 && !FirstGenerationRate(in.baud))
+  if (keysGeneration == kFirstGeneration && in.baud != 0 && !FirstGenerationRate(in.baud))
     return Refuse(in,
                   "--baud: the first generation runs at " + protocol::RatesText(1, false, true) +
                       "; nothing was written",
                   assignments);
-  if (keysGeneration == 2)
+  // The same setting keeps its meaning on both generations, so keys that
+  // contradict each other are refused whichever adapter answers.
+  if (keysGeneration & kSecondGeneration)
     if (std::string bad = CheckTogether(assignments); !bad.empty())
       return Refuse(in, bad + "; nothing was written", assignments);
   const PortPlan plan = PlanOf(in);
@@ -242,16 +244,14 @@ int RunWrite(const Invocation& in) {
     // told as such, not as an adapter that does not answer.
     FindAdapter(link, in.generation, in.baud, r);
     if (!r.found) return;
-    if (r.found->generation != keysGeneration) {
-      const char* held = r.found->generation == 1 ? "first" : "second";
-      const std::string& key = assignments.front().key;
-      const std::string counterpart = CounterpartKey(key);
+    const int held = GenerationBit(r.found->generation);
+    if (!(keysGeneration & held)) {
+      std::string why;
+      for (const Assignment& a : assignments)
+        if (why.empty()) why = FaultOn(held, a);
       return r.Fail(PortStatus::Refused,
-                    "a " + std::string(held) + "-generation adapter answered, and " + key +
-                        " is a key of the other generation" +
-                        (counterpart.empty() ? "; this one has no such setting"
-                                             : "; its key is " + counterpart) +
-                        "; nothing was written",
+                    std::string("a ") + (held == kFirstGeneration ? "first" : "second") +
+                        "-generation adapter answered, and " + why + "; nothing was written",
                     Outcome::BadValue);
     }
     if (r.found->generation == 1)

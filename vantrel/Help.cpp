@@ -1,5 +1,7 @@
 #include "Help.h"
 
+#include "KeyDocs.h"
+
 namespace vantrel {
 
 namespace {
@@ -27,6 +29,37 @@ devices; $CONFIG is ${XDG_CONFIG_HOME:-$HOME/.config}/vantrel) or the path of
 a terminal device such as /dev/ttyUSB0.
 )";
 
+// Words wrapped at 78 columns, each line indented by `indent`.
+std::string Wrapped(const std::string& words, size_t indent = 2) {
+  const std::string margin(indent, ' ');
+  std::string text, line = margin;
+  for (size_t at = 0; at < words.size();) {
+    size_t end = words.find(' ', at);
+    if (end == std::string::npos) end = words.size();
+    const std::string word = words.substr(at, end - at);
+    if (line.size() > indent && line.size() + 1 + word.size() > 78) {
+      text += line + "\n";
+      line = margin;
+    }
+    line += (line.size() > indent ? " " : "") + word;
+    at = end + 1;
+  }
+  return text + line + "\n";
+}
+
+std::string Shape(int generation) {
+  std::string members;
+  for (const std::string& name : SettingNames(generation))
+    members += (members.empty() ? "" : ", ") + ("\"" + name + "\"");
+  return Wrapped("generation " + std::to_string(generation) + ": {" + members + "}", 21);
+}
+
+std::string AllKeys() {
+  std::string keys;
+  for (const KeyDoc& d : KeyDocs()) keys += " " + d.name;
+  return keys;
+}
+
 }  // namespace
 
 std::string ToolHelp() {
@@ -49,7 +82,9 @@ anywhere after the command; -- ends them. A first SIGINT or SIGTERM finishes
 the exchange in flight and prints the results so far; every port is left
 with the line settings it had.
 )") + kPort +
-         kExitStatus + "\nSee vantrel(1) for the keys, the JSON shapes and examples.\n";
+         kExitStatus + "\n" +
+         Wrapped("Setting keys (vantrel write --help for their values):" + AllKeys()) +
+         "\nThe keys, the JSON shapes and examples: vantrel(1) (man vantrel).\n";
 }
 
 std::string CommandHelp(const std::string& command) {
@@ -86,15 +121,9 @@ read in parallel, with a summary table at the end.
 
   --generation 1|2   the adapter's generation
   --baud N           the rate of the adapter's serial side)") +
-           kPatience + kJson + R"(, "firmware", "settings":
-                     generation 1: {"UR", "DM", "US", "DD", "UP", "AC", "BD",
-                       "DN", "PC", "RB"} with the values as the adapter gives them
-                     generation 2: {"role", "discoverable", "remote_set",
-                       "remote", "secure", "pin", "uart_baud",
-                       "uart_stop_bits", "uart_parity", "name", "flow",
-                       "flow_in_force"}
-)" + kPort +
-           kExitStatus;
+           kPatience + kJson + R"(, "firmware", "settings":)" + "\n" + Shape(1) + Shape(2) +
+           Wrapped(JsonTypesText() + "; null where the adapter holds none of a key's values", 21) +
+           kPort + kExitStatus;
   if (command == "write")
     return std::string(R"(Usage: vantrel write PORT... KEY=VALUE... [--generation 1|2] [--baud N]
                      [--no-restart] [--patience MS] [--json]
@@ -104,27 +133,18 @@ answer, the second by its result byte. Every value is checked before
 anything is sent; a bad one is refused with its reason and nothing is
 written. The same settings go to every PORT, in parallel.
 
-First generation keys (values as the adapter takes them):
-  DM 0 master, 1 slave     DD 0|1 discoverable      AC 0|1 auto reconnect
-  DN name, 1-31 characters PC PIN, 1-12 characters  RB remote address, 12 characters
-  UR 1200 ... 460800       US 0 one, 1 two stop bits
-  UP parity code, with Atrelle's entry for it and the parity on the line:
-     0 "None" (no parity), 1 "Even" (odd parity), 2 "Odd" (even parity)
-  Texts may not hold '#', '~', DEL nor characters below 32. When every
-  setting is confirmed the adapter is restarted (ATINI#) unless --no-restart.
-
-Second generation keys, written per group (role, security, UART, name, flow
+Keys, the same on both generations where the setting is the same; a
+first-generation setting takes its AT key too, with the adapter's code:
+)" + KeysHelp() + R"(
+First generation: texts may not hold '#', '~', DEL nor characters below 32,
+and settings are written in Atrelle's order. When every setting is
+confirmed the adapter is restarted (ATINI#) unless --no-restart.
+Second generation: written per group (role, security, UART, name, flow
 control): the group is read, the given keys changed, the group checked as
-the second program checks it, and sent.
-  role master|slave   discoverable true|false   remote_set true|false
-  remote ADDRESS (12 characters for a master or with remote_set)
-  secure true|false   pin 1-12 characters        name 1-31 characters
-  uart_baud 1200 ... 1382400 (legacy firmware: 9600 ... 1382400)
-  uart_stop_bits 1|2  uart_parity none|odd|even  flow true|false
-  Texts of both generations are 8-bit: typed text goes out in Latin-1, and
-  a character beyond it is refused.
-  UART and flow control settings come into force when the adapter is next
-  powered up.
+the second program checks it, and sent. UART and flow control settings
+come into force when the adapter is next powered up.
+Texts of both generations are 8-bit: typed text goes out in Latin-1, and a
+character beyond it is refused.
 
   --generation 1|2   the adapter's generation
   --baud N           the rate of the adapter's serial side

@@ -102,6 +102,13 @@ std::string JsonValue(protocol::JsonType type, const std::optional<std::string>&
   return json::Text(*value);
 }
 
+// A key's one JSON type, the same on both generations.
+protocol::JsonType JsonTypeOf(const std::string& name) {
+  if (const protocol::Gen2Field* f = protocol::Gen2FieldOf(name)) return f->json;
+  if (const protocol::Gen1Setting* s = protocol::Gen1SettingOfName(name)) return s->json;
+  return protocol::JsonType::Text;
+}
+
 // The second generation's settings as name and JSON value, in output order.
 std::vector<std::pair<std::string, std::string>> Gen2Values(const Gen2Settings& s) {
   std::vector<std::pair<std::string, std::string>> values;
@@ -146,9 +153,13 @@ std::string ReadText(const PortReport& r) {
   std::string text = Heading(r);
   std::vector<std::vector<std::string>> rows;
   if (r.gen1) {
-    for (const protocol::Gen1Setting& s : protocol::kGen1Settings)
-      rows.push_back(
-          {"  " + std::string(s.key), Shown(Gen1Value(*r.gen1, s.key)), std::string(s.meaning)});
+    for (const protocol::Gen1Setting& s : protocol::kGen1Settings) {
+      // The common value; what the adapter said when it is none of them.
+      const std::string raw = Gen1Value(*r.gen1, s.key);
+      const std::optional<std::string> value = protocol::Gen1CommonValue(s, raw);
+      rows.push_back({"  " + std::string(s.name), Shown(value.value_or(raw)),
+                      "(" + std::string(s.key) + ") " + std::string(s.meaning)});
+    }
   } else if (r.gen2) {
     const Gen2Settings& g = *r.gen2;
     for (auto& [name, value] : Gen2Values(g)) {
@@ -174,7 +185,8 @@ std::string ReadJson(const PortReport& r) {
   std::vector<std::string> values;
   if (r.gen1) {
     for (const protocol::Gen1Setting& s : protocol::kGen1Settings)
-      values.push_back(Member(s.key, json::Text(Gen1Value(*r.gen1, s.key))));
+      values.push_back(Member(
+          s.name, JsonValue(s.json, protocol::Gen1CommonValue(s, Gen1Value(*r.gen1, s.key)))));
     settings = json::Object(values);
   } else if (r.gen2) {
     for (auto& [name, value] : Gen2Values(*r.gen2)) values.push_back(Member(name, value));
@@ -216,7 +228,7 @@ std::string WriteJson(const PortReport& r) {
     if (w.answerText) answer = json::Text(*w.answerText);
     if (w.answerCode) answer = json::Number(*w.answerCode);
     written.push_back(json::Object(
-        {Member("key", json::Text(w.key)), Member("value", json::Text(w.value)),
+        {Member("key", json::Text(w.key)), Member("value", JsonValue(JsonTypeOf(w.key), w.value)),
          Member("result", json::Text(WriteStateName(w.state))), Member("answer", answer)}));
   }
   std::string list = "[";

@@ -7,6 +7,7 @@ The PATH holds symbolic links to just the tools ./run calls, and ./run takes
 ctest's build folder (VANTREL_BUILD_DIR), which is built already."""
 
 import atexit
+import json
 import os
 import re
 import shutil
@@ -128,6 +129,26 @@ def missing_package_says_what_to_install(x):
         print("note: not root or no setpriv: the unprivileged case did not run")
 
 
+def run_vantrel_reaches_both_emulators(x):
+    """./run vantrel ARGS: vantrel against a first-generation adapter on COM1
+    and a second-generation one on COM2 of its own, its exit status and a
+    standard output of its own (the emulators' lines go to stderr)."""
+    path = tool_path(x.new_dir("vantrel-bin"))
+    env = dict(x.env(), PATH=path, XDG_CONFIG_HOME=x.new_dir("vantrel-config"))
+    env.pop("DISPLAY")  # the tool needs none
+    r = subprocess.run([RUN, "vantrel", "detect", "COM1", "COM2", "--json"], env=env,
+                       capture_output=True, text=True, timeout=60)
+    assert r.returncode == 0, r.stdout + r.stderr
+    found = {p["port"]: p["generation"] for p in json.loads(r.stdout)}
+    assert found == {"COM1": 1, "COM2": 2}, r.stdout
+    assert "Emulated adapter (generation 2)" in r.stderr, r.stderr
+    # vantrel's own status comes back: COM9 is none of the emulated adapters.
+    r = subprocess.run([RUN, "vantrel", "read", "COM9"], env=env, capture_output=True,
+                       text=True, timeout=60)
+    assert r.returncode == 3, r.stdout + r.stderr
+    assert not os.listdir(os.path.join(env["XDG_CONFIG_HOME"])), "./run used the caller's folder"
+
+
 def main():
     harness.require_tools()
     query = subprocess.run(["bash", "-c", 'source scripts/packages.sh; missing_packages "$@"',
@@ -138,6 +159,7 @@ def main():
     with harness.XSession("run_script") as x:
         all_present_opens_windows(x)
         missing_package_says_what_to_install(x)
+        run_vantrel_reaches_both_emulators(x)
 
 
 if __name__ == "__main__":

@@ -73,6 +73,16 @@ if [[ -x $usr/bin/vantrel ]]; then
   vantrel_help() { for c in "" ports detect read write; do "$usr/bin/vantrel" $c --help; done; }
   missing=$(undocumented <(zcat "$man1/vantrel.1.gz") vantrel_help)
   [[ -z $missing ]] || fail "vantrel.1 does not document:" $missing
+  # Help is where the README says: --help names every command and where the
+  # keys are, and that place lists those of both generations.
+  help=$("$usr/bin/vantrel" --help)
+  for text in "  ports " "  detect " "  read " "  write " "vantrel write --help" "vantrel(1)"; do
+    grep -qF -- "$text" <<<"$help" || fail "vantrel --help does not name '$text'"
+  done
+  write_help=$("$usr/bin/vantrel" write --help)
+  for key in DN PC UR name pin uart_baud; do
+    grep -qw -- "$key" <<<"$write_help" || fail "vantrel write --help does not list the key $key"
+  done
 fi
 for installed in "$usr"/bin/*; do
   [[ -f $usr/share/man/man1/$(basename "$installed").1.gz ]] ||

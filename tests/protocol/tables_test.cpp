@@ -172,7 +172,9 @@ TEST(Vocabulary, AKeyOfBothGenerationsHasOneJsonTypeAndTheSameValues) {
     EXPECT_EQ(s->json, f.json) << f.name;
     if (f.kind == Gen2Kind::Choice)
       for (std::string_view v : f.values)
-        if (!v.empty()) EXPECT_NE(Gen1AtValue(*s, v), std::nullopt) << f.name << " " << v;
+        if (!v.empty()) {
+          EXPECT_NE(Gen1AtValue(*s, v), std::nullopt) << f.name << " " << v;
+        }
   }
   EXPECT_GE(shared, 7) << "name, pin, remote, role, discoverable and the three UART keys";
 }

@@ -283,7 +283,7 @@ TEST_F(PlainText, TypedRememberedAndSysfsTextsShowAsTheyAre) {
   const std::string tty = config.roots().sysfs + "/class/tty/ttyUSB0";
   fs::create_directories(tty);
   fs::create_symlink(usb + "/1-1:1.0/ttyUSB0", tty + "/device");
-  const String described = comm::DescribePort({3, "/dev/ttyUSB0", ""}, config.roots());
+  const String described = comm::DescribePort({3, "/dev/ttyUSB0", "", ""}, config.roots());
   ASSERT_EQ(described, "COM3: /dev/ttyUSB0, <b>FTDI</b>, <img src=\"/dev/zero\">&amp;, 0403:6001");
   port->Items().Assign({"COM3"});
   port->SetItemHints({described});

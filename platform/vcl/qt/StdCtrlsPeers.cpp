@@ -213,7 +213,23 @@ void ComboBoxPeer::showPopup() {
     Deliver([c] { c->UserDropDown(); });
     if (!self || !self->control()) return;
   }
+  popupOpened_ = true;
+  if (popupFontDue_) {
+    popupFontDue_ = false;
+    QEvent fontChange(QEvent::FontChange);
+    QComboBox::changeEvent(&fontChange);
+  }
   QComboBox::showPopup();
+}
+
+void ComboBoxPeer::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::FontChange && !popupOpened_) {
+    popupFontDue_ = true;
+    QWidget::changeEvent(e);
+    updateGeometry();
+    return;
+  }
+  QComboBox::changeEvent(e);
 }
 
 void ComboBoxPeer::PushSelection() {
