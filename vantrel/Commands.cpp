@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "Changes.h"
 #include "Gen1Session.h"
 #include "Gen2Session.h"
 #include "Interrupt.h"
@@ -27,17 +28,6 @@ namespace {
 using JsonOf = std::string (*)(const PortReport&);
 using TextOf = std::string (*)(const PortReport&);
 
-// All of `text` on stdout; a failed write (a full disk, a closed pipe) is
-// told on stderr, and the exit status says so.
-bool Print(const std::string& text) {
-  std::cout << text;
-  std::cout.flush();
-  if (std::cout.good()) return true;
-  const int err = errno;
-  std::cerr << "vantrel: cannot write the output: " << std::strerror(err) << "\n";
-  return false;
-}
-
 int ExitStatus(const std::vector<PortReport>& reports, bool printed) {
   if (Interrupted()) return kInterruptedExit;
   Outcome worst = Outcome::Done;
@@ -55,6 +45,7 @@ std::string JsonList(const std::vector<PortReport>& reports, JsonOf json) {
 JsonOf JsonFor(const std::string& command) {
   if (command == "read") return ReadJson;
   if (command == "write") return WriteJson;
+  if (command == "apply") return ApplyJson;
   return DetectJson;
 }
 
@@ -107,14 +98,6 @@ bool PrintUnchanged(const Invocation& in, const std::string& error,
   return Print(JsonList(reports, JsonFor(in.command)));
 }
 
-// Bad usage found once the command line was read.
-int Refuse(const Invocation& in, const std::string& error,
-           const std::vector<Assignment>& checked = {}) {
-  std::cerr << "vantrel " << in.command << ": " << error << "\n";
-  const bool printed = !in.json || PrintUnchanged(in, error, checked);
-  return static_cast<int>(printed ? Outcome::BadValue : Outcome::OutputFailed);
-}
-
 PortPlan PlanOf(const Invocation& in) {
   PortPlan plan;
   plan.scan = in.command == "detect" && in.ports.empty();
@@ -132,6 +115,24 @@ std::string UsbText(const comm::UsbInfo& usb) {
 }
 
 }  // namespace
+
+// All of `text` on stdout; a failed write (a full disk, a closed pipe) is
+// told on stderr, and the exit status says so.
+bool Print(const std::string& text) {
+  std::cout << text;
+  std::cout.flush();
+  if (std::cout.good()) return true;
+  const int err = errno;
+  std::cerr << "vantrel: cannot write the output: " << std::strerror(err) << "\n";
+  return false;
+}
+
+// Bad usage found once the command line was read.
+int Refuse(const Invocation& in, const std::string& error, const std::vector<Assignment>& checked) {
+  std::cerr << "vantrel " << in.command << ": " << error << "\n";
+  const bool printed = !in.json || PrintUnchanged(in, error, checked);
+  return static_cast<int>(printed ? Outcome::BadValue : Outcome::OutputFailed);
+}
 
 int UsageFailure(const Invocation& in, const std::string& error) {
   std::cerr << "vantrel: " << error << "\n(see vantrel --help)\n";
@@ -254,10 +255,7 @@ int RunWrite(const Invocation& in) {
                         "-generation adapter answered, and " + why + "; nothing was written",
                     Outcome::BadValue);
     }
-    if (r.found->generation == 1)
-      Gen1Write(link, assignments, !in.noRestart, r);
-    else
-      Gen2Write(link, assignments, r);
+    WriteChanges(link, assignments, !in.noRestart, in.dryRun, r);
   });
   for (PortReport& r : reports) ListUnsent(assignments, r);
   return Report(in, reports, WriteText, WriteJson);

@@ -72,7 +72,9 @@ Commands:
   ports                        list the COM ports and whether you may open them
   detect [PORT...]             find the generation and baud rate of each adapter
   read PORT...                 show every setting of the adapters
-  write PORT... KEY=VALUE...   store settings in the adapters
+  write PORT... KEY=VALUE...   store settings in the adapters (only what differs)
+  apply PROFILE [PORT...]      give adapters a profile's settings; --watch for
+                               a provisioning station
 
   vantrel COMMAND --help       help on one command (-h, anywhere)
   vantrel --version            the tool's version
@@ -148,10 +150,51 @@ character beyond it is refused.
 
   --generation 1|2   the adapter's generation
   --baud N           the rate of the adapter's serial side
-  --no-restart       first generation: do not restart the adapter)") +
+  --no-restart       first generation: do not restart the adapter
+  -n, --dry-run      read and show what would change (before -> after);
+                     send no setting)") +
            kPatience + kJson + R"(, "written": [{"key",
-                     "value", "result", "answer"}], "restarted"; result is
-                     confirmed, refused, unconfirmed, not_sent or interrupted
+                     "before", "value", "result", "answer"}], "restarted";
+                     result is confirmed, refused, unconfirmed, not_sent,
+                     interrupted, unchanged or would_write
+)" + kPort +
+           kExitStatus;
+  if (command == "apply")
+    return std::string(
+               R"(Usage: vantrel apply PROFILE [PORT...] [--manifest FILE.csv] [--ledger FILE]
+                     [--strict] [--dry-run | --watch] [--generation 1|2]
+                     [--baud N] [--no-restart] [--patience MS] [--json]
+
+Gives each adapter the settings of PROFILE for the keys its generation has,
+as write does: each adapter is read first and only what differs is sent;
+then it is read back to verify, and a first-generation adapter that was
+written is restarted. Without PORT every adapter a scan finds (ports with
+no adapter are skipped). Every adapter is found and read, and every value
+worked out and checked, before any setting goes to any of them.
+
+PROFILE is a JSON object of settings, the output of read --json, or TOML
+(key = value lines, at the top or under [settings]). Values may hold
+{address} {address_last4} {usb_serial} {n} (the adapter's place in this
+run); read-only keys are left out with a note.
+
+  --manifest FILE.csv  per-adapter values: a column address, port or
+                     usb_serial finds the adapter, a column per key gives
+                     its value; an adapter the manifest lacks is skipped
+  --ledger FILE      append one JSON line per adapter: time, port, device,
+                     usb_serial, address, generation, before, after,
+                     pin_changed, status, error (the PIN as ********)
+  --strict           refuse a key the adapter's generation lacks
+  -n, --dry-run      read and show what would change; send no setting
+  --watch            a provisioning station: provision each adapter plugged
+                     in (one line each, the bell on failure) until Ctrl-C,
+                     then a summary; exit status 1 when one failed
+  --generation 1|2   the adapters' generation
+  --baud N           the rate of the adapters' serial side
+  --no-restart       first generation: do not restart the adapter)") +
+           kPatience + kJson + R"(, as write gives them, and "notes",
+                     "before", "after" (the settings read first and read
+                     back); with --watch one such object a line, and a last
+                     line {"summary": {"ok", "unchanged", "failed"}}
 )" + kPort +
            kExitStatus;
   return ToolHelp();

@@ -118,7 +118,9 @@ std::vector<std::pair<std::string, std::string>> Gen2Values(const Gen2Settings& 
 }
 
 std::string ResultText(const WriteResult& w) {
-  std::string text = w.state == WriteState::NotSent ? "not sent" : WriteStateName(w.state);
+  std::string text = w.state == WriteState::NotSent      ? "not sent"
+                     : w.state == WriteState::WouldWrite ? "would write"
+                                                         : WriteStateName(w.state);
   if (!w.note.empty()) text += ": " + w.note;
   return text;
 }
@@ -199,8 +201,14 @@ std::string ReadJson(const PortReport& r) {
 std::string WriteText(const PortReport& r) {
   std::string text = Heading(r);
   std::vector<std::vector<std::string>> rows;
-  for (const WriteResult& w : r.writes)
-    rows.push_back({"  " + w.key + "=" + Shown(w.value), Shown(ResultText(w))});
+  for (const WriteResult& w : r.writes) {
+    // What it was and what it becomes, when the adapter was read first.
+    const auto before = r.held.find(w.key);
+    const std::string change = before == r.held.end() || w.state == WriteState::Unchanged
+                                   ? Shown(w.value)
+                                   : Shown(before->second) + " -> " + Shown(w.value);
+    rows.push_back({"  " + w.key + ": " + change, Shown(ResultText(w))});
+  }
   switch (r.restart) {
     case RestartState::NotAsked:
       break;
@@ -220,15 +228,21 @@ std::string WriteText(const PortReport& r) {
   return text + Columns(rows);
 }
 
-std::string WriteJson(const PortReport& r) {
+namespace {
+
+std::vector<std::string> WriteMembers(const PortReport& r) {
   std::vector<std::string> m = FoundMembers(r);
   std::vector<std::string> written;
   for (const WriteResult& w : r.writes) {
     std::string answer = json::Null();
     if (w.answerText) answer = json::Text(*w.answerText);
     if (w.answerCode) answer = json::Number(*w.answerCode);
+    const auto before = r.held.find(w.key);
     written.push_back(json::Object(
-        {Member("key", json::Text(w.key)), Member("value", JsonValue(JsonTypeOf(w.key), w.value)),
+        {Member("key", json::Text(w.key)),
+         Member("before", before == r.held.end() ? json::Null()
+                                                 : JsonValue(JsonTypeOf(w.key), before->second)),
+         Member("value", JsonValue(JsonTypeOf(w.key), w.value)),
          Member("result", json::Text(WriteStateName(w.state))), Member("answer", answer)}));
   }
   std::string list = "[";
@@ -240,7 +254,44 @@ std::string WriteJson(const PortReport& r) {
       r.restart == RestartState::Interrupted)
     restarted = json::Bool(false);
   m.push_back(Member("restarted", restarted));
+  return m;
+}
+
+}  // namespace
+
+std::string WriteJson(const PortReport& r) { return json::Object(WriteMembers(r)); }
+
+std::string SettingsJson(const std::map<std::string, std::string>& settings) {
+  std::vector<std::string> values;
+  for (const auto& [name, value] : settings)
+    values.push_back(Member(name, JsonValue(JsonTypeOf(name), value)));
+  return json::Object(values);
+}
+
+std::map<std::string, std::string> SettingsAfter(const PortReport& r) {
+  if (r.readBack) return r.after;
+  std::map<std::string, std::string> after = r.held;
+  for (const WriteResult& w : r.writes)
+    if (w.state == WriteState::Confirmed || w.state == WriteState::WouldWrite)
+      after[w.key] = w.value;
+  return after;
+}
+
+std::string ApplyJson(const PortReport& r) {
+  std::vector<std::string> m = WriteMembers(r);
+  std::string notes = "[";
+  for (size_t i = 0; i < r.notes.size(); ++i) notes += (i ? ", " : "") + json::Text(r.notes[i]);
+  m.push_back(Member("notes", notes + "]"));
+  const bool read = !r.held.empty();
+  m.push_back(Member("before", read ? SettingsJson(r.held) : json::Null()));
+  m.push_back(Member("after", read ? SettingsJson(SettingsAfter(r)) : json::Null()));
   return json::Object(m);
+}
+
+std::string ApplyText(const PortReport& r) {
+  std::string text = WriteText(r);
+  for (const std::string& n : r.notes) text += "  note: " + Shown(n) + "\n";
+  return text;
 }
 
 std::string SummaryTable(const std::vector<PortReport>& reports) {

@@ -30,7 +30,7 @@ class NothingSentUnlessUnderstood(unittest.TestCase):
 
     def test_bad_words_are_usage_errors_and_nothing_is_sent(self):
         cases = [
-            (["write", "COM1", "DN=x", "-n"], "unknown option '-n'"),
+            (["read", "COM1", "-n"], "unknown option '-n'"),
             (["write", "COM1", "DN=My", "Shop"], "'Shop' is neither a port"),
             (["write", "COM1", "DN=My", "Shop"], "quote a value that holds blanks"),
             (["read", "COM1", "extra"], "'extra' is neither a port"),
@@ -38,6 +38,10 @@ class NothingSentUnlessUnderstood(unittest.TestCase):
             (["detect", "COM1", "--patience", "0"], "--patience: milliseconds"),
             (["detect", "COM1", "--patience=soon"], "--patience: milliseconds"),
             (["--bogus", "read", "COM1"], "unknown option '--bogus' before the command"),
+            (["apply"], "apply needs a PROFILE"),
+            (["apply", "p.toml", "COM1", "--watch"], "--watch takes the ports that appear"),
+            (["apply", "p.toml", "--watch", "-n"], "--dry-run cannot go with it"),
+            (["write", "COM1", "DN=x", "--manifest", "m.csv"], "unknown option '--manifest'"),
         ]
         with Bench() as b:
             e = b.emulator(1, 1)

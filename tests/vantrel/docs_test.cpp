@@ -75,7 +75,9 @@ TEST(Docs, HelpAndManPageGiveEveryKeyWithItsValueFormAndAtKey) {
   // Each value of a choice, in the common form.
   for (const protocol::Gen2Field& f : protocol::kGen2Fields)
     for (std::string_view v : f.values)
-      if (!v.empty()) EXPECT_NE(man.find(std::string(v)), std::string::npos) << f.name;
+      if (!v.empty()) {
+        EXPECT_NE(man.find(std::string(v)), std::string::npos) << f.name;
+      }
 }
 
 TEST(Docs, HelpAndManPageGiveEveryJsonMemberAndItsType) {
@@ -116,16 +118,12 @@ TEST(Docs, ReadJsonGivesEveryKeyOfTheTableWithItsOneType) {
   PortReport one, two;
   one.found = Found{};
   one.found->generation = 1;
-  one.gen1 = Gen1Settings{{"UR", "9600"},
-                          {"DM", "1"},
-                          {"US", "0"},
-                          {"DD", "1"},
-                          {"UP", "2"},
-                          {"AC", "0"},
-                          {"BD", "0013EF001A2B"},
-                          {"DN", "Shop"},
-                          {"PC", "1234"},
-                          {"RB", "000000000000"}};
+  // An answer of each kind the adapter gives, so no key is null.
+  one.gen1 = Gen1Settings{};
+  for (const protocol::Gen1Setting& s : protocol::kGen1Settings)
+    (*one.gen1)[std::string(s.key)] = s.kind == protocol::Gen1Kind::Rate   ? "9600"
+                                      : s.kind == protocol::Gen1Kind::Text ? "Shop"
+                                                                           : "1";
   two.found = Found{};
   two.found->generation = 2;
   two.gen2 = Gen2Settings{};
@@ -138,8 +136,9 @@ TEST(Docs, ReadJsonGivesEveryKeyOfTheTableWithItsOneType) {
       const std::string type = JsonTypeName(value);
       EXPECT_NE(type, "null") << name;
       // One JSON type per key, whichever generation gave it.
-      if (auto [it, fresh] = typeOf.emplace(name, type); !fresh)
+      if (auto [it, fresh] = typeOf.emplace(name, type); !fresh) {
         EXPECT_EQ(it->second, type) << name;
+      }
     }
     EXPECT_EQ(names, SettingNames(r->found->generation));
   }

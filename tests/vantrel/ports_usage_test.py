@@ -292,7 +292,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stderr)
         shown = " ".join(p.stdout.decode("ascii", "replace").split())
         for shape in (
-                'list of {"key", "value", "result", "answer"}:',
+                'list of {"key", "before", "value", "result", "answer"}:',
                 '{"uart_baud", "role", "uart_stop_bits", "discoverable", "uart_parity", '
                 '"auto_reconnect", "address", "name", "pin", "remote"}',
                 '{"role", "discoverable", "remote_set", "remote", "secure", "pin", '

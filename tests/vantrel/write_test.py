@@ -30,9 +30,12 @@ class FirstGeneration(unittest.TestCase):
             rc, data, err = b.run_one("write", "COM1", "pin=9876", "DN=Line 4", "role=master")
             self.assertEqual(rc, 0, err)
             self.assertEqual(data["written"], [
-                {"key": "role", "value": "master", "result": "confirmed", "answer": "0"},
-                {"key": "name", "value": "Line 4", "result": "confirmed", "answer": "Line 4"},
-                {"key": "pin", "value": "9876", "result": "confirmed", "answer": "9876"}])
+                {"key": "role", "before": before["role"], "value": "master", "result": "confirmed",
+                 "answer": "0"},
+                {"key": "name", "before": before["name"], "value": "Line 4", "result": "confirmed",
+                 "answer": "Line 4"},
+                {"key": "pin", "before": before["pin"], "value": "9876", "result": "confirmed",
+                 "answer": "9876"}])
             self.assertEqual((data["status"], data["error"]), ("ok", None))
             self.assertIs(data["restarted"], True)
             wire = e.received()
@@ -66,8 +69,11 @@ class FirstGeneration(unittest.TestCase):
         cases = [
             ("refused key", ["--refuse", "PC"], ["pin=1111"], "refused"),
             ("name cut short", ["--short-names", "3"], ["name=Longer"], "refused"),
-            ("no answer", ["--silent"], ["name=x1", "--generation", "1", "--baud", "115200"],
-             "unconfirmed"),
+            ("no answer", ["--silent-set", "DN"], ["name=x1"], "unconfirmed"),
+            # Silent from the start: the read that comes first gets no answer, so
+            # nothing is sent.
+            ("silent", ["--silent"], ["name=x1", "--generation", "1", "--baud", "115200"],
+             "not_sent"),
         ]
         for name, quirks, words, result in cases:
             with self.subTest(name), Bench() as b:
@@ -76,11 +82,11 @@ class FirstGeneration(unittest.TestCase):
                 self.assertEqual(rc, 1, err)
                 results = {w["key"]: w["result"] for w in data["written"]}
                 self.assertEqual(results[words[0].split("=")[0]], result)
-                self.assertEqual(results["uart_baud"], "unconfirmed" if result == "unconfirmed"
+                self.assertEqual(results["uart_baud"], "not_sent" if result == "not_sent"
                                  else "confirmed")
-                self.assertIs(data["restarted"], False)
+                self.assertIs(data["restarted"], None if result == "not_sent" else False)
                 self.assertNotIn(b"ATINI#", e.received(), "half-taken settings are not restarted")
-                self.assertIn("not confirmed", err)
+                self.assertIn("no answer to ATGUR#" if result == "not_sent" else "not confirmed", err)
 
     def test_a_setting_whose_command_never_went_out_is_not_sent(self):
         # DN goes out and is never answered; while the tool waits for it the
