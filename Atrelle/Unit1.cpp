@@ -53,7 +53,9 @@ void TserialForm::FormCreate(TObject*) {
   FixSizeToPanel(*gbPC);
   gbDevice->SetTop(gbPC->Top());
   gbDevice->SetLeft(gbPC->Left());
-  DescribePorts();
+  // The port tooltip looks at every device: not needed for the first
+  // window, so it comes once that is up.
+  RunSoon(this, [this] { DescribePorts(); });
   edPort->OnChange = [this](TObject*) { DescribePorts(); };
 }
 

@@ -47,6 +47,9 @@ void TForm1::FormCreate(TObject*) {
   FirmwareType = -1;
 
   ListFromSystem();
+  // The tooltips are a second look at every device: not needed for the
+  // first window, so they come once it is up.
+  RunSoon(this, [this] { DescribePorts(); });
   rdCOM->OnDropDown = [this](TObject* sender) { rdCOMDropDown(sender); };
   String port = LoadReg();
   if (!port.empty()) {

@@ -100,6 +100,8 @@ class TForm1 : public vcl::TForm {
 
   // Port list and registry memory (Unit1Ports.cpp).
   void ListFromSystem();
+  // The tooltips naming the device behind each listed port.
+  void DescribePorts();
   void rdCOMDropDown(vcl::TObject* Sender);  // refills the list, keeping the typed text
   // Why the port failed, for the line below an error box's fixed text.
   vcl::String PortFailureText();

@@ -64,17 +64,20 @@ void TForm1::ListFromSystem() {
     for (int i = 0; i + 1 < end; ++i)
       if (PortNumbers[i] > PortNumbers[i + 1]) std::swap(PortNumbers[i], PortNumbers[i + 1]);
   for (int i = 0; i < count; ++i) rdCOM->Items().Add(PortName(PortNumbers[i]));
+}
 
-  // What stands behind each number, for a user who has several adapters.
+void TForm1::DescribePorts() {
+  // What stands behind each listed number, for a user who has several adapters.
   const comm::DeviceRoots roots = registry::CurrentRoots();  // those of the serial map
   std::map<int, comm::ComPort> devices;
   for (const comm::ComPort& port : comm::ListComPorts(roots)) devices.emplace(port.number, port);
   std::vector<String> hints;
   String all;
-  for (int i = 0; i < count; ++i) {
-    auto it = devices.find(PortNumbers[i]);
+  for (int i = 0; i < rdCOM->Items().Count(); ++i) {
+    const String& name = rdCOM->Items()[i];
+    auto it = devices.find(PortNo(name));
     hints.push_back(it != devices.end() ? comm::DescribePort(it->second, roots)
-                                        : PortName(PortNumbers[i]) + ": no device");
+                                        : name + ": no device");
     all += (all.empty() ? "" : "\n") + hints.back();
   }
   rdCOM->SetItemHints(std::move(hints));
@@ -85,6 +88,7 @@ void TForm1::rdCOMDropDown(TObject*) {
   // A newly plugged adapter shows up without a restart; what the user typed stays.
   const String typed = rdCOM->Text();
   ListFromSystem();
+  DescribePorts();
   rdCOM->SetText(typed);
 }
 

@@ -2,7 +2,7 @@
 # Debian packages the build, the tests and the benchmarks need; sourced.
 # What ./run needs: build the programs and the emulator, and draw them.
 VANTREL_RUN_PACKAGES=(
-  g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+  g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-dejavu-core
 )
 # Everything ./test needs: it also builds the tests and the benchmarks (so
 # that they keep building; it runs none of them), runs the tests in Xvfb,
@@ -12,7 +12,7 @@ VANTREL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-serialport-dev
   xvfb xdotool xclip imagemagick openbox python3
   clang-format clang libclang-rt-dev llvm
-  desktop-file-utils appstream dpkg-dev file lintian man-db libgtk-3-bin
+  desktop-file-utils appstream dpkg-dev file lintian man-db libgtk-3-bin ansible-core
 )
 # What only the benchmarks (bench/*/run.sh) use besides: the peers they
 # measure against. ./test does not install these.

@@ -12,14 +12,15 @@ namespace vantrel {
 namespace {
 
 struct Allowed {
-  bool generation, baud, noRestart, patience, ports, assignments;
+  bool generation, baud, noRestart, patience, ports, assignments, dryRun, provision;
 };
 
 std::optional<Allowed> AllowedFor(const std::string& command) {
-  if (command == "ports") return Allowed{false, false, false, false, false, false};
-  if (command == "detect") return Allowed{false, false, false, true, true, false};
-  if (command == "read") return Allowed{true, true, false, true, true, false};
-  if (command == "write") return Allowed{true, true, true, true, true, true};
+  if (command == "ports") return Allowed{false, false, false, false, false, false, false, false};
+  if (command == "detect") return Allowed{false, false, false, true, true, false, false, false};
+  if (command == "read") return Allowed{true, true, false, true, true, false, false, false};
+  if (command == "write") return Allowed{true, true, true, true, true, true, true, false};
+  if (command == "apply") return Allowed{true, true, true, true, true, false, true, true};
   return std::nullopt;
 }
 
@@ -71,13 +72,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
   }
   if (i >= args.size()) {
     if (in.help || in.version) return true;
-    error = "no command (ports, detect, read or write)";
+    error = "no command (ports, detect, read, write or apply)";
     return false;
   }
   in.command = args[i++];
   const std::optional<Allowed> allowed = AllowedFor(in.command);
   if (!allowed) {
-    error = "unknown command '" + in.command + "' (ports, detect, read or write)";
+    error = "unknown command '" + in.command + "' (ports, detect, read, write or apply)";
     in.command.clear();
     return in.help;  // the tool's help then
   }
@@ -85,6 +86,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
 
   bool optionsEnded = false;
   bool afterAssignment = false;
+  bool profileGiven = false;
   for (; i < args.size(); ++i) {
     std::string arg = args[i];
     if (!optionsEnded && arg == "--") {
@@ -92,7 +94,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
       continue;
     }
     if (optionsEnded || arg.empty() || arg[0] != '-') {
-      if (allowed->assignments && IsAssignment(arg)) {
+      // apply's first word is its profile, whatever the name looks like.
+      if (allowed->provision && !profileGiven) {
+        in.profile = arg;
+        profileGiven = true;
+      } else if (allowed->assignments && IsAssignment(arg)) {
         in.assignments.push_back(arg);
         afterAssignment = true;
       } else if (allowed->ports && IsPortWord(arg)) {
@@ -138,6 +144,19 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
     } else if (arg == "--json") {
       if (!flag()) return false;
       in.json = true;
+    } else if ((arg == "--dry-run" || arg == "-n") && allowed->dryRun) {
+      if (!flag()) return false;
+      in.dryRun = true;
+    } else if ((arg == "--strict" || arg == "--watch") && allowed->provision) {
+      if (!flag()) return false;
+      (arg == "--strict" ? in.strict : in.watch) = true;
+    } else if ((arg == "--manifest" || arg == "--ledger") && allowed->provision) {
+      if (!value(text)) return false;
+      if (text.empty()) {
+        error = arg + " needs a file";
+        return false;
+      }
+      (arg == "--manifest" ? in.manifest : in.ledger) = text;
     } else if (arg == "--no-restart" && allowed->noRestart) {
       if (!flag()) return false;
       in.noRestart = true;
@@ -173,6 +192,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
   }
   if ((in.command == "read" || in.command == "write") && in.ports.empty()) {
     error = in.command + " needs a PORT";
+    return false;
+  }
+  if (in.command == "apply" && in.profile.empty()) {
+    error = "apply needs a PROFILE (a JSON or TOML file of settings)";
+    return false;
+  }
+  if (in.watch && (in.dryRun || !in.ports.empty())) {
+    error = in.dryRun ? "--watch provisions; --dry-run cannot go with it"
+                      : "--watch takes the ports that appear, not named ones";
     return false;
   }
   if (in.command == "write" && in.assignments.empty()) {

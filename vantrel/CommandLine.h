@@ -1,5 +1,5 @@
 #pragma once
-// The command line: `vantrel [--json] COMMAND [PORT...] [KEY=VALUE...] [options]`.
+// The command line: `vantrel [--json] COMMAND [PROFILE] [PORT...] [KEY=VALUE...] [options]`.
 #include <string>
 #include <vector>
 
@@ -16,6 +16,12 @@ struct Invocation {
   int patienceMs = 0;  // 0: the default
   std::vector<std::string> ports;
   std::vector<std::string> assignments;  // KEY=VALUE words of write
+  bool dryRun = false;                   // write, apply: read and tell, send no setting
+  // apply
+  std::string profile;
+  std::string manifest, ledger;
+  bool strict = false;
+  bool watch = false;
 };
 
 // False, with the reason in `error`, for bad usage; `in` then holds what

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "Changes.h"
 #include "Gen1Session.h"
 #include "Gen2Session.h"
 #include "Interrupt.h"
@@ -27,17 +28,6 @@ namespace {
 using JsonOf = std::string (*)(const PortReport&);
 using TextOf = std::string (*)(const PortReport&);
 
-// All of `text` on stdout; a failed write (a full disk, a closed pipe) is
-// told on stderr, and the exit status says so.
-bool Print(const std::string& text) {
-  std::cout << text;
-  std::cout.flush();
-  if (std::cout.good()) return true;
-  const int err = errno;
-  std::cerr << "vantrel: cannot write the output: " << std::strerror(err) << "\n";
-  return false;
-}
-
 int ExitStatus(const std::vector<PortReport>& reports, bool printed) {
   if (Interrupted()) return kInterruptedExit;
   Outcome worst = Outcome::Done;
@@ -55,6 +45,7 @@ std::string JsonList(const std::vector<PortReport>& reports, JsonOf json) {
 JsonOf JsonFor(const std::string& command) {
   if (command == "read") return ReadJson;
   if (command == "write") return WriteJson;
+  if (command == "apply") return ApplyJson;
   return DetectJson;
 }
 
@@ -107,14 +98,6 @@ bool PrintUnchanged(const Invocation& in, const std::string& error,
   return Print(JsonList(reports, JsonFor(in.command)));
 }
 
-// Bad usage found once the command line was read.
-int Refuse(const Invocation& in, const std::string& error,
-           const std::vector<Assignment>& checked = {}) {
-  std::cerr << "vantrel " << in.command << ": " << error << "\n";
-  const bool printed = !in.json || PrintUnchanged(in, error, checked);
-  return static_cast<int>(printed ? Outcome::BadValue : Outcome::OutputFailed);
-}
-
 PortPlan PlanOf(const Invocation& in) {
   PortPlan plan;
   plan.scan = in.command == "detect" && in.ports.empty();
@@ -132,6 +115,24 @@ std::string UsbText(const comm::UsbInfo& usb) {
 }
 
 }  // namespace
+
+// All of `text` on stdout; a failed write (a full disk, a closed pipe) is
+// told on stderr, and the exit status says so.
+bool Print(const std::string& text) {
+  std::cout << text;
+  std::cout.flush();
+  if (std::cout.good()) return true;
+  const int err = errno;
+  std::cerr << "vantrel: cannot write the output: " << std::strerror(err) << "\n";
+  return false;
+}
+
+// Bad usage found once the command line was read.
+int Refuse(const Invocation& in, const std::string& error, const std::vector<Assignment>& checked) {
+  std::cerr << "vantrel " << in.command << ": " << error << "\n";
+  const bool printed = !in.json || PrintUnchanged(in, error, checked);
+  return static_cast<int>(printed ? Outcome::BadValue : Outcome::OutputFailed);
+}
 
 int UsageFailure(const Invocation& in, const std::string& error) {
   std::cerr << "vantrel: " << error << "\n(see vantrel --help)\n";
@@ -225,12 +226,14 @@ int RunWrite(const Invocation& in) {
   // Refused before any port is opened: nothing is sent anywhere.
   if (keysGeneration == 0) return Refuse(in, error + "; nothing was written");
   // The keys, not --generation, may be what makes this a first-generation write.
-  if (keysGeneration == 1 && in.baud != 0 && !FirstGenerationRate(in.baud))
+  if (keysGeneration == kFirstGeneration && in.baud != 0 && !FirstGenerationRate(in.baud))
     return Refuse(in,
                   "--baud: the first generation runs at " + protocol::RatesText(1, false, true) +
                       "; nothing was written",
                   assignments);
-  if (keysGeneration == 2)
+  // The same setting keeps its meaning on both generations, so keys that
+  // contradict each other are refused whichever adapter answers.
+  if (keysGeneration & kSecondGeneration)
     if (std::string bad = CheckTogether(assignments); !bad.empty())
       return Refuse(in, bad + "; nothing was written", assignments);
   const PortPlan plan = PlanOf(in);
@@ -242,22 +245,17 @@ int RunWrite(const Invocation& in) {
     // told as such, not as an adapter that does not answer.
     FindAdapter(link, in.generation, in.baud, r);
     if (!r.found) return;
-    if (r.found->generation != keysGeneration) {
-      const char* held = r.found->generation == 1 ? "first" : "second";
-      const std::string& key = assignments.front().key;
-      const std::string counterpart = CounterpartKey(key);
+    const int held = GenerationBit(r.found->generation);
+    if (!(keysGeneration & held)) {
+      std::string why;
+      for (const Assignment& a : assignments)
+        if (why.empty()) why = FaultOn(held, a);
       return r.Fail(PortStatus::Refused,
-                    "a " + std::string(held) + "-generation adapter answered, and " + key +
-                        " is a key of the other generation" +
-                        (counterpart.empty() ? "; this one has no such setting"
-                                             : "; its key is " + counterpart) +
-                        "; nothing was written",
+                    std::string("a ") + (held == kFirstGeneration ? "first" : "second") +
+                        "-generation adapter answered, and " + why + "; nothing was written",
                     Outcome::BadValue);
     }
-    if (r.found->generation == 1)
-      Gen1Write(link, assignments, !in.noRestart, r);
-    else
-      Gen2Write(link, assignments, r);
+    WriteChanges(link, assignments, !in.noRestart, in.dryRun, r);
   });
   for (PortReport& r : reports) ListUnsent(assignments, r);
   return Report(in, reports, WriteText, WriteJson);

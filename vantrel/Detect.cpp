@@ -8,6 +8,7 @@
 #include "Timing.h"
 #include "protocol/AtLanguage.h"
 #include "protocol/Frames.h"
+#include "protocol/Gen1Settings.h"
 #include "protocol/ReplyAssembler.h"
 
 namespace vantrel {
@@ -77,7 +78,9 @@ std::optional<Found> Confirm(Link& link, int generation, Patience patience) {
     return AskDeviceInfo(link, patience);
   }
   Found found = FoundAt(1, baud);
-  if (auto bd = Gen1Ask(link, protocol::QueryCommand("BD"), 'G', "BD", 12, patience)) {
+  const protocol::Gen1Setting& address = *protocol::Gen1SettingOfName("address");
+  if (auto bd = Gen1Ask(link, protocol::QueryCommand(address.key), 'G', address.key,
+                        static_cast<int>(address.maxLength), patience)) {
     found.address = *bd;
     return found;
   }

@@ -46,13 +46,20 @@ void Gen1Read(Link& link, PortReport& report) {
 
 void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool restart,
                PortReport& report) {
-  std::vector<std::pair<const protocol::Gen1Setting*, Assignment>> ordered;
+  // In Atrelle's order, each as the AT key and the adapter's code.
+  struct Step {
+    const protocol::Gen1Setting* setting;
+    const Assignment* asked;
+    std::string value;
+  };
+  std::vector<Step> ordered;
   for (const protocol::Gen1Setting* s : protocol::Gen1WriteOrder())
     for (const Assignment& a : assignments)
-      if (a.key == s->key) ordered.emplace_back(s, a);
+      if (a.key == s->name) ordered.push_back({s, &a, *protocol::Gen1AtValue(*s, a.value)});
 
   bool allConfirmed = true;
-  for (const auto& [setting, a] : ordered) {
+  for (const auto& [setting, asked, value] : ordered) {
+    const Assignment& a = *asked;
     WriteResult result{a.key, a.value, WriteState::NotSent, {}, {}, {}};
     if (Interrupted()) {
       // Nothing new after an interrupt; what was sent has had its answer.
@@ -64,15 +71,15 @@ void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool rest
     }
     bool sent = false;
     std::optional<std::string> answer =
-        Gen1Ask(link, protocol::SettingCommand(a.key, a.value), 'S', a.key,
-                static_cast<int>(a.value.size()), SessionPatience(link), &sent);
+        Gen1Ask(link, protocol::SettingCommand(setting->key, value), 'S', setting->key,
+                static_cast<int>(value.size()), SessionPatience(link), &sent);
     result.answerText = answer;
     if (!answer) {
       // Unconfirmed only when the adapter may have taken it in.
       result.state = sent ? WriteState::Unconfirmed : WriteState::NotSent;
       report.Fail(sent ? PortStatus::Unconfirmed : PortStatus::NoAnswer,
                   a.key + ": not confirmed: " + (sent ? "no answer" : "it could not be sent"));
-    } else if (SameValue(*setting, *answer, a.value)) {
+    } else if (SameValue(*setting, *answer, value)) {
       result.state = WriteState::Confirmed;
     } else {
       result.state = WriteState::Refused;

@@ -1,5 +1,7 @@
 #include "Help.h"
 
+#include "KeyDocs.h"
+
 namespace vantrel {
 
 namespace {
@@ -27,6 +29,37 @@ devices; $CONFIG is ${XDG_CONFIG_HOME:-$HOME/.config}/vantrel) or the path of
 a terminal device such as /dev/ttyUSB0.
 )";
 
+// Words wrapped at 78 columns, each line indented by `indent`.
+std::string Wrapped(const std::string& words, size_t indent = 2) {
+  const std::string margin(indent, ' ');
+  std::string text, line = margin;
+  for (size_t at = 0; at < words.size();) {
+    size_t end = words.find(' ', at);
+    if (end == std::string::npos) end = words.size();
+    const std::string word = words.substr(at, end - at);
+    if (line.size() > indent && line.size() + 1 + word.size() > 78) {
+      text += line + "\n";
+      line = margin;
+    }
+    line += (line.size() > indent ? " " : "") + word;
+    at = end + 1;
+  }
+  return text + line + "\n";
+}
+
+std::string Shape(int generation) {
+  std::string members;
+  for (const std::string& name : SettingNames(generation))
+    members += (members.empty() ? "" : ", ") + ("\"" + name + "\"");
+  return Wrapped("generation " + std::to_string(generation) + ": {" + members + "}", 21);
+}
+
+std::string AllKeys() {
+  std::string keys;
+  for (const KeyDoc& d : KeyDocs()) keys += " " + d.name;
+  return keys;
+}
+
 }  // namespace
 
 std::string ToolHelp() {
@@ -39,7 +72,9 @@ Commands:
   ports                        list the COM ports and whether you may open them
   detect [PORT...]             find the generation and baud rate of each adapter
   read PORT...                 show every setting of the adapters
-  write PORT... KEY=VALUE...   store settings in the adapters
+  write PORT... KEY=VALUE...   store settings in the adapters (only what differs)
+  apply PROFILE [PORT...]      give adapters a profile's settings; --watch for
+                               a provisioning station
 
   vantrel COMMAND --help       help on one command (-h, anywhere)
   vantrel --version            the tool's version
@@ -49,9 +84,9 @@ anywhere after the command; -- ends them. A first SIGINT or SIGTERM finishes
 the exchange in flight and prints the results so far; every port is left
 with the line settings it had.
 )") + kPort +
-         kExitStatus +
-         "\nThe keys of both generations: vantrel write --help. The keys, the JSON shapes\n"
-         "and examples: vantrel(1) (man vantrel).\n";
+         kExitStatus + "\n" +
+         Wrapped("Setting keys (vantrel write --help for their values):" + AllKeys()) +
+         "\nThe keys, the JSON shapes and examples: vantrel(1) (man vantrel).\n";
 }
 
 std::string CommandHelp(const std::string& command) {
@@ -88,15 +123,9 @@ read in parallel, with a summary table at the end.
 
   --generation 1|2   the adapter's generation
   --baud N           the rate of the adapter's serial side)") +
-           kPatience + kJson + R"(, "firmware", "settings":
-                     generation 1: {"UR", "DM", "US", "DD", "UP", "AC", "BD",
-                       "DN", "PC", "RB"} with the values as the adapter gives them
-                     generation 2: {"role", "discoverable", "remote_set",
-                       "remote", "secure", "pin", "uart_baud",
-                       "uart_stop_bits", "uart_parity", "name", "flow",
-                       "flow_in_force"}
-)" + kPort +
-           kExitStatus;
+           kPatience + kJson + R"(, "firmware", "settings":)" + "\n" + Shape(1) + Shape(2) +
+           Wrapped(JsonTypesText() + "; null where the adapter holds none of a key's values", 21) +
+           kPort + kExitStatus;
   if (command == "write")
     return std::string(R"(Usage: vantrel write PORT... KEY=VALUE... [--generation 1|2] [--baud N]
                      [--no-restart] [--patience MS] [--json]
@@ -106,34 +135,66 @@ answer, the second by its result byte. Every value is checked before
 anything is sent; a bad one is refused with its reason and nothing is
 written. The same settings go to every PORT, in parallel.
 
-First generation keys (values as the adapter takes them):
-  DM 0 master, 1 slave     DD 0|1 discoverable      AC 0|1 auto reconnect
-  DN name, 1-31 characters PC PIN, 1-12 characters  RB remote address, 12 characters
-  UR 1200 ... 460800       US 0 one, 1 two stop bits
-  UP parity code, with Atrelle's entry for it and the parity on the line:
-     0 "None" (no parity), 1 "Even" (odd parity), 2 "Odd" (even parity)
-  Texts may not hold '#', '~', DEL nor characters below 32. When every
-  setting is confirmed the adapter is restarted (ATINI#) unless --no-restart.
-
-Second generation keys, written per group (role, security, UART, name, flow
+Keys, the same on both generations where the setting is the same; a
+first-generation setting takes its AT key too, with the adapter's code:
+)" + KeysHelp() + R"(
+First generation: texts may not hold '#', '~', DEL nor characters below 32,
+and settings are written in Atrelle's order. When every setting is
+confirmed the adapter is restarted (ATINI#) unless --no-restart.
+Second generation: written per group (role, security, UART, name, flow
 control): the group is read, the given keys changed, the group checked as
-the second program checks it, and sent.
-  role master|slave   discoverable true|false   remote_set true|false
-  remote ADDRESS (12 characters for a master or with remote_set)
-  secure true|false   pin 1-12 characters        name 1-31 characters
-  uart_baud 1200 ... 1382400 (legacy firmware: 9600 ... 1382400)
-  uart_stop_bits 1|2  uart_parity none|odd|even  flow true|false
-  Texts of both generations are 8-bit: typed text goes out in Latin-1, and
-  a character beyond it is refused.
-  UART and flow control settings come into force when the adapter is next
-  powered up.
+the second program checks it, and sent. UART and flow control settings
+come into force when the adapter is next powered up.
+Texts of both generations are 8-bit: typed text goes out in Latin-1, and a
+character beyond it is refused.
 
   --generation 1|2   the adapter's generation
   --baud N           the rate of the adapter's serial side
-  --no-restart       first generation: do not restart the adapter)") +
+  --no-restart       first generation: do not restart the adapter
+  -n, --dry-run      read and show what would change (before -> after);
+                     send no setting)") +
            kPatience + kJson + R"(, "written": [{"key",
-                     "value", "result", "answer"}], "restarted"; result is
-                     confirmed, refused, unconfirmed, not_sent or interrupted
+                     "before", "value", "result", "answer"}], "restarted";
+                     result is confirmed, refused, unconfirmed, not_sent,
+                     interrupted, unchanged or would_write
+)" + kPort +
+           kExitStatus;
+  if (command == "apply")
+    return std::string(
+               R"(Usage: vantrel apply PROFILE [PORT...] [--manifest FILE.csv] [--ledger FILE]
+                     [--strict] [--dry-run | --watch] [--generation 1|2]
+                     [--baud N] [--no-restart] [--patience MS] [--json]
+
+Gives each adapter the settings of PROFILE for the keys its generation has,
+as write does: each adapter is read first and only what differs is sent;
+then it is read back to verify, and a first-generation adapter that was
+written is restarted. Without PORT every adapter a scan finds (ports with
+no adapter are skipped). Every adapter is found and read, and every value
+worked out and checked, before any setting goes to any of them.
+
+PROFILE is a JSON object of settings, the output of read --json, or TOML
+(key = value lines, at the top or under [settings]). Values may hold
+{address} {address_last4} {usb_serial} {n} (the adapter's place in this
+run); read-only keys are left out with a note.
+
+  --manifest FILE.csv  per-adapter values: a column address, port or
+                     usb_serial finds the adapter, a column per key gives
+                     its value; an adapter the manifest lacks is skipped
+  --ledger FILE      append one JSON line per adapter: time, port, device,
+                     usb_serial, address, generation, before, after,
+                     pin_changed, status, error (the PIN as ********)
+  --strict           refuse a key the adapter's generation lacks
+  -n, --dry-run      read and show what would change; send no setting
+  --watch            a provisioning station: provision each adapter plugged
+                     in (one line each, the bell on failure) until Ctrl-C,
+                     then a summary; exit status 1 when one failed
+  --generation 1|2   the adapters' generation
+  --baud N           the rate of the adapters' serial side
+  --no-restart       first generation: do not restart the adapter)") +
+           kPatience + kJson + R"(, as write gives them, and "notes",
+                     "before", "after" (the settings read first and read
+                     back); with --watch one such object a line, and a last
+                     line {"summary": {"ok", "unchanged", "failed"}}
 )" + kPort +
            kExitStatus;
   return ToolHelp();

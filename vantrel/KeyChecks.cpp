@@ -14,12 +14,6 @@ std::optional<std::string> ValueOf(const std::vector<Assignment>& assignments, c
   return std::nullopt;
 }
 
-// The same setting under each generation's key.
-constexpr const char* kCounterparts[][2] = {
-    {"DN", "name"},           {"PC", "pin"},         {"RB", "remote"}, {"UR", "uart_baud"},
-    {"US", "uart_stop_bits"}, {"UP", "uart_parity"}, {"DM", "role"},   {"DD", "discoverable"},
-};
-
 }  // namespace
 
 std::string CheckTogether(const std::vector<Assignment>& assignments) {
@@ -35,14 +29,6 @@ std::string CheckTogether(const std::vector<Assignment>& assignments) {
     return std::string("remote: ") + (master ? "a master" : "remote_set") +
            " needs a remote address of exactly 12 characters, not " +
            std::to_string(remote->size()) + " (BD_Address Format Wrong)";
-  return {};
-}
-
-std::string CounterpartKey(const std::string& key) {
-  for (const auto& pair : kCounterparts) {
-    if (key == pair[0]) return pair[1];
-    if (key == pair[1]) return pair[0];
-  }
   return {};
 }
 

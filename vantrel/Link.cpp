@@ -1,6 +1,9 @@
 #include "Link.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -27,6 +30,7 @@ std::string WithoutSubject(std::string text, const std::string& name, const std:
 }  // namespace
 
 comm::Status Link::Open(const std::string& name, const std::string& device, std::string& why) {
+  device_ = device;
   comm::Status s = port_.Open(name);
   if (s) return s;
   const comm::PortFailure failure = port_.LastFailure();
@@ -38,6 +42,13 @@ comm::Status Link::Open(const std::string& name, const std::string& device, std:
 }
 
 void Link::Close() { port_.Close(); }
+
+bool Link::Gone() const {
+  // A pseudo-terminal whose server ended reads as quiet, not as an error; its
+  // device, like an unplugged USB adapter's, is no longer there.
+  struct stat st {};
+  return port_.Gone() || (!device_.empty() && ::stat(device_.c_str(), &st) != 0 && errno == ENOENT);
+}
 
 comm::Status Link::SetLine(int baud, bool rtsCts) {
   comm::LineSettings line;

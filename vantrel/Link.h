@@ -25,6 +25,8 @@ class Link {
   // opens its port.
   comm::Status SetLine(int baud, bool rtsCts);
   int baud() const { return baud_; }
+  // The device went away while open (unplugged, its emulator ended).
+  bool Gone() const;
 
   // How long an adapter may take to start answering a probe (--patience).
   void SetPatience(int ms) { patienceMs_ = ms; }
@@ -53,6 +55,7 @@ class Link {
 
  private:
   comm::Port port_;
+  std::string device_;
   int baud_ = 0;
   int patienceMs_ = kDefaultPatienceMs;
   WaitClock clock_;

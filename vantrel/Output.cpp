@@ -102,6 +102,13 @@ std::string JsonValue(protocol::JsonType type, const std::optional<std::string>&
   return json::Text(*value);
 }
 
+// A key's one JSON type, the same on both generations.
+protocol::JsonType JsonTypeOf(const std::string& name) {
+  if (const protocol::Gen2Field* f = protocol::Gen2FieldOf(name)) return f->json;
+  if (const protocol::Gen1Setting* s = protocol::Gen1SettingOfName(name)) return s->json;
+  return protocol::JsonType::Text;
+}
+
 // The second generation's settings as name and JSON value, in output order.
 std::vector<std::pair<std::string, std::string>> Gen2Values(const Gen2Settings& s) {
   std::vector<std::pair<std::string, std::string>> values;
@@ -111,7 +118,9 @@ std::vector<std::pair<std::string, std::string>> Gen2Values(const Gen2Settings& 
 }
 
 std::string ResultText(const WriteResult& w) {
-  std::string text = w.state == WriteState::NotSent ? "not sent" : WriteStateName(w.state);
+  std::string text = w.state == WriteState::NotSent      ? "not sent"
+                     : w.state == WriteState::WouldWrite ? "would write"
+                                                         : WriteStateName(w.state);
   if (!w.note.empty()) text += ": " + w.note;
   return text;
 }
@@ -146,9 +155,13 @@ std::string ReadText(const PortReport& r) {
   std::string text = Heading(r);
   std::vector<std::vector<std::string>> rows;
   if (r.gen1) {
-    for (const protocol::Gen1Setting& s : protocol::kGen1Settings)
-      rows.push_back(
-          {"  " + std::string(s.key), Shown(Gen1Value(*r.gen1, s.key)), std::string(s.meaning)});
+    for (const protocol::Gen1Setting& s : protocol::kGen1Settings) {
+      // The common value; what the adapter said when it is none of them.
+      const std::string raw = Gen1Value(*r.gen1, s.key);
+      const std::optional<std::string> value = protocol::Gen1CommonValue(s, raw);
+      rows.push_back({"  " + std::string(s.name), Shown(value.value_or(raw)),
+                      "(" + std::string(s.key) + ") " + std::string(s.meaning)});
+    }
   } else if (r.gen2) {
     const Gen2Settings& g = *r.gen2;
     for (auto& [name, value] : Gen2Values(g)) {
@@ -174,7 +187,8 @@ std::string ReadJson(const PortReport& r) {
   std::vector<std::string> values;
   if (r.gen1) {
     for (const protocol::Gen1Setting& s : protocol::kGen1Settings)
-      values.push_back(Member(s.key, json::Text(Gen1Value(*r.gen1, s.key))));
+      values.push_back(Member(
+          s.name, JsonValue(s.json, protocol::Gen1CommonValue(s, Gen1Value(*r.gen1, s.key)))));
     settings = json::Object(values);
   } else if (r.gen2) {
     for (auto& [name, value] : Gen2Values(*r.gen2)) values.push_back(Member(name, value));
@@ -187,8 +201,14 @@ std::string ReadJson(const PortReport& r) {
 std::string WriteText(const PortReport& r) {
   std::string text = Heading(r);
   std::vector<std::vector<std::string>> rows;
-  for (const WriteResult& w : r.writes)
-    rows.push_back({"  " + w.key + "=" + Shown(w.value), Shown(ResultText(w))});
+  for (const WriteResult& w : r.writes) {
+    // What it was and what it becomes, when the adapter was read first.
+    const auto before = r.held.find(w.key);
+    const std::string change = before == r.held.end() || w.state == WriteState::Unchanged
+                                   ? Shown(w.value)
+                                   : Shown(before->second) + " -> " + Shown(w.value);
+    rows.push_back({"  " + w.key + ": " + change, Shown(ResultText(w))});
+  }
   switch (r.restart) {
     case RestartState::NotAsked:
       break;
@@ -208,15 +228,21 @@ std::string WriteText(const PortReport& r) {
   return text + Columns(rows);
 }
 
-std::string WriteJson(const PortReport& r) {
+namespace {
+
+std::vector<std::string> WriteMembers(const PortReport& r) {
   std::vector<std::string> m = FoundMembers(r);
   std::vector<std::string> written;
   for (const WriteResult& w : r.writes) {
     std::string answer = json::Null();
     if (w.answerText) answer = json::Text(*w.answerText);
     if (w.answerCode) answer = json::Number(*w.answerCode);
+    const auto before = r.held.find(w.key);
     written.push_back(json::Object(
-        {Member("key", json::Text(w.key)), Member("value", json::Text(w.value)),
+        {Member("key", json::Text(w.key)),
+         Member("before", before == r.held.end() ? json::Null()
+                                                 : JsonValue(JsonTypeOf(w.key), before->second)),
+         Member("value", JsonValue(JsonTypeOf(w.key), w.value)),
          Member("result", json::Text(WriteStateName(w.state))), Member("answer", answer)}));
   }
   std::string list = "[";
@@ -228,7 +254,44 @@ std::string WriteJson(const PortReport& r) {
       r.restart == RestartState::Interrupted)
     restarted = json::Bool(false);
   m.push_back(Member("restarted", restarted));
+  return m;
+}
+
+}  // namespace
+
+std::string WriteJson(const PortReport& r) { return json::Object(WriteMembers(r)); }
+
+std::string SettingsJson(const std::map<std::string, std::string>& settings) {
+  std::vector<std::string> values;
+  for (const auto& [name, value] : settings)
+    values.push_back(Member(name, JsonValue(JsonTypeOf(name), value)));
+  return json::Object(values);
+}
+
+std::map<std::string, std::string> SettingsAfter(const PortReport& r) {
+  if (r.readBack) return r.after;
+  std::map<std::string, std::string> after = r.held;
+  for (const WriteResult& w : r.writes)
+    if (w.state == WriteState::Confirmed || w.state == WriteState::WouldWrite)
+      after[w.key] = w.value;
+  return after;
+}
+
+std::string ApplyJson(const PortReport& r) {
+  std::vector<std::string> m = WriteMembers(r);
+  std::string notes = "[";
+  for (size_t i = 0; i < r.notes.size(); ++i) notes += (i ? ", " : "") + json::Text(r.notes[i]);
+  m.push_back(Member("notes", notes + "]"));
+  const bool read = !r.held.empty();
+  m.push_back(Member("before", read ? SettingsJson(r.held) : json::Null()));
+  m.push_back(Member("after", read ? SettingsJson(SettingsAfter(r)) : json::Null()));
   return json::Object(m);
+}
+
+std::string ApplyText(const PortReport& r) {
+  std::string text = WriteText(r);
+  for (const std::string& n : r.notes) text += "  note: " + Shown(n) + "\n";
+  return text;
 }
 
 std::string SummaryTable(const std::vector<PortReport>& reports) {

@@ -15,10 +15,19 @@ namespace vantrel {
 std::string DetectJson(const PortReport& report);
 std::string ReadJson(const PortReport& report);   // + "firmware", "settings"
 std::string WriteJson(const PortReport& report);  // + "written", "restarted"
+// + "notes", "before" and "after" (the settings read first and read back)
+std::string ApplyJson(const PortReport& report);
 
 std::string DetectText(const std::vector<PortReport>& reports);
 std::string ReadText(const PortReport& report);
 std::string WriteText(const PortReport& report);
+std::string ApplyText(const PortReport& report);
+
+// Settings by common name as one JSON object, each value as its key's type.
+std::string SettingsJson(const std::map<std::string, std::string>& settings);
+// The settings after a write: read back, or what was held with what was
+// written (or, in a dry run, would be).
+std::map<std::string, std::string> SettingsAfter(const PortReport& report);
 
 // One line a port, for several ports.
 std::string SummaryTable(const std::vector<PortReport>& reports);

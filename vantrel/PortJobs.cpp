@@ -80,10 +80,17 @@ void RunOnPorts(const PortPlan& plan, std::vector<PortReport>& reports, const Po
     if (!links[i]) continue;
     threads.emplace_back([&, i] {
       job(*links[i], reports[i]);
+      NoteGone(*links[i], reports[i]);
       links[i]->Close();
     });
   }
   for (std::thread& t : threads) t.join();
+}
+
+void NoteGone(const Link& link, PortReport& r) {
+  if (link.Gone() && r.status != PortStatus::Ok && r.status != PortStatus::Unchanged &&
+      r.error.rfind("the device went away", 0) != 0)
+    r.error = "the device went away (unplugged?): " + r.error;
 }
 
 void FindAdapter(Link& link, int generation, int baud, PortReport& report) {

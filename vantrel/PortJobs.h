@@ -32,6 +32,10 @@ bool NamePorts(const PortPlan& plan, std::vector<PortReport>& reports, std::stri
 // Unchanged.
 void RunOnPorts(const PortPlan& plan, std::vector<PortReport>& reports, const PortJob& job);
 
+// Whatever failed on a port, an adapter pulled out is the reason to tell:
+// the report's error says so first.
+void NoteGone(const Link& link, PortReport& report);
+
 // Finds the adapter on an open link: detects it unless both `generation`
 // and `baud` are given, and for the second generation always reads its
 // device information (the firmware decides the UART baud list).

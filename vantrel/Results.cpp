@@ -46,6 +46,10 @@ const char* WriteStateName(WriteState state) {
       return "not_sent";
     case WriteState::Interrupted:
       return "interrupted";
+    case WriteState::Unchanged:
+      return "unchanged";
+    case WriteState::WouldWrite:
+      return "would_write";
   }
   return "not_sent";
 }

@@ -39,7 +39,17 @@ enum class PortStatus {
 const char* PortStatusName(PortStatus status);
 Outcome OutcomeOf(PortStatus status);
 
-enum class WriteState { Confirmed, Refused, Unconfirmed, NotSent, Interrupted };
+// Unchanged: the adapter held the value already, so it was not sent;
+// WouldWrite: a dry run's setting that differs.
+enum class WriteState {
+  Confirmed,
+  Refused,
+  Unconfirmed,
+  NotSent,
+  Interrupted,
+  Unchanged,
+  WouldWrite
+};
 const char* WriteStateName(WriteState state);
 
 struct WriteResult {
@@ -66,6 +76,11 @@ struct PortReport {
   std::optional<Gen2Settings> gen2;
   std::vector<WriteResult> writes;
   RestartState restart = RestartState::NotAsked;
+  // What a write read first, and for apply what it read back: common name
+  // and common value ("slave", "true", "9600").
+  std::map<std::string, std::string> held, after;
+  bool readBack = false;
+  std::vector<std::string> notes;  // what apply left out for this adapter, and why
 
   // The first failure names the status and the reason; the exit status is
   // the worst of all. `outcome` overrides the status's own exit status.

@@ -48,33 +48,57 @@ std::string ToLatin1(const std::string& key, std::string& value) {
   return {};
 }
 
-bool IsText(const std::string& key) {
-  if (const protocol::Gen1Setting* s = protocol::Gen1SettingOfKey(key))
-    return s->kind == protocol::Gen1Kind::Text;
-  const protocol::Gen2Field* f = protocol::Gen2FieldOf(key);
-  return f && f->kind == protocol::Gen2Kind::Text;
+bool IsText(const std::string& name) {
+  const protocol::Gen1Setting* s = protocol::Gen1SettingOfName(name);
+  const protocol::Gen2Field* f = protocol::Gen2FieldOf(name);
+  return (s && s->kind == protocol::Gen1Kind::Text) || (f && f->kind == protocol::Gen2Kind::Text);
 }
 
-std::string CheckGen1(const std::string& key, const std::string& value) {
-  const protocol::Gen1Setting& s = *protocol::Gen1SettingOfKey(key);
-  if (s.readOnly()) return key + ": read only (" + std::string(s.meaning) + ")";
-  const std::string fault = protocol::Gen1ValueFault(s, value);
-  return fault.empty() ? fault : key + ": " + fault;
+int GenerationsOf(const std::string& name) {
+  return (protocol::Gen1SettingOfName(name) ? kFirstGeneration : 0) |
+         (protocol::Gen2FieldOf(name) ? kSecondGeneration : 0);
 }
 
-std::string CheckGen2(const std::string& key, const std::string& value) {
-  const protocol::Gen2Field& f = *protocol::Gen2FieldOf(key);
-  if (f.readOnly) return key + ": read only (" + std::string(f.meaning) + ")";
-  const std::string fault = protocol::Gen2ValueFault(f, value);
-  return fault.empty() ? fault : key + ": " + fault;
+const char* GenerationWord(int generation) {
+  return generation == kFirstGeneration ? "first" : "second";
+}
+
+std::string KeyList() {
+  std::string both, first, second;
+  for (const protocol::Gen2Field& f : protocol::kGen2Fields)
+    if (!f.readOnly)
+      (protocol::Gen1SettingOfName(f.name) ? both : second) += " " + std::string(f.name);
+  for (const protocol::Gen1Setting* s : protocol::Gen1WriteOrder())
+    if (!protocol::Gen2FieldOf(s->name)) first += " " + std::string(s->name);
+  return "both generations:" + both + "; first only:" + first + "; second only:" + second +
+         "; the first generation's AT keys too";
 }
 
 }  // namespace
 
+std::string FaultOn(int generation, const Assignment& a) {
+  if (generation == kFirstGeneration) {
+    const protocol::Gen1Setting* s = protocol::Gen1SettingOfName(a.key);
+    if (!s) return a.key + ": the first generation has no such setting";
+    const std::string fault = protocol::Gen1CommonValueFault(*s, a.value);
+    if (fault == "read only") return a.key + ": read only (" + std::string(s->meaning) + ")";
+    return fault.empty() ? fault : a.key + ": " + fault;
+  }
+  const protocol::Gen2Field* f = protocol::Gen2FieldOf(a.key);
+  if (!f) return a.key + ": the second generation has no such setting";
+  if (f->readOnly) return a.key + ": read only (" + std::string(f->meaning) + ")";
+  const std::string fault = protocol::Gen2ValueFault(*f, a.value);
+  return fault.empty() ? fault : a.key + ": " + fault;
+}
+
 int CheckAssignments(const std::vector<std::string>& words, int generation,
                      std::vector<Assignment>& out, std::string& error) {
   out.clear();
-  int found = 0;
+  const int asked = generation == 1   ? kFirstGeneration
+                    : generation == 2 ? kSecondGeneration
+                                      : kFirstGeneration | kSecondGeneration;
+  int together = asked;
+  std::string narrowedBy;  // the key that last ruled a generation out
   std::set<std::string> seen;
   for (const std::string& word : words) {
     const size_t eq = word.find('=');
@@ -82,38 +106,72 @@ int CheckAssignments(const std::vector<std::string>& words, int generation,
       error = "'" + word + "' is not KEY=VALUE";
       return 0;
     }
-    Assignment a{word.substr(0, eq), word.substr(eq + 1)};
-    const int of = protocol::Gen1SettingOfKey(a.key) ? 1 : protocol::Gen2FieldOf(a.key) ? 2 : 0;
+    Assignment a{word.substr(0, eq), word.substr(eq + 1), word.substr(0, eq)};
+    // An AT key is the first generation's name for a setting, its value the
+    // adapter's code: both become the common ones.
+    if (const protocol::Gen1Setting* alias = protocol::Gen1SettingOfKey(a.key)) {
+      if (alias->kind == protocol::Gen1Kind::Text) error = ToLatin1(a.key, a.value);
+      if (error.empty() && alias->readOnly())
+        error = a.key + ": read only (" + std::string(alias->meaning) + ")";
+      if (error.empty()) error = protocol::Gen1ValueFault(*alias, a.value);
+      if (!error.empty()) {
+        if (error.rfind(a.key + ":", 0) != 0) error = a.key + ": " + error;
+        return 0;
+      }
+      a.key = std::string(alias->name);
+      a.value = *protocol::Gen1CommonValue(*alias, a.value);
+    } else if (IsText(a.key)) {
+      error = ToLatin1(a.key, a.value);
+      if (!error.empty()) return 0;
+    }
+    const int of = GenerationsOf(a.key);
     if (of == 0) {
-      std::string gen1Keys;
-      for (const protocol::Gen1Setting* w : protocol::Gen1WriteOrder())
-        gen1Keys += (gen1Keys.empty() ? "" : " ") + std::string(w->key);
-      error = "unknown key '" + a.key + "' (first generation: " + gen1Keys +
-              "; second: role discoverable remote_set remote secure pin uart_baud uart_stop_bits "
-              "uart_parity name flow)";
+      error = "unknown key '" + a.given + "' (" + KeyList() + ")";
       return 0;
     }
-    if ((generation != 0 && of != generation) || (found != 0 && of != found)) {
-      error = "'" + a.key + "' is a " + (of == 1 ? "first" : "second") +
-              "-generation key; the keys of one write are all of one generation" +
-              (generation != 0 ? " (--generation " + std::to_string(generation) + ")" : "");
-      return 0;
-    }
-    found = of;
     if (!seen.insert(a.key).second) {
-      error = a.key + " is given twice";
+      error = a.key + " is given twice" +
+              (a.given != a.key ? " (" + a.given + " is " + a.key + ")" : std::string());
       return 0;
     }
-    if (IsText(a.key)) error = ToLatin1(a.key, a.value);
-    if (error.empty()) error = of == 1 ? CheckGen1(a.key, a.value) : CheckGen2(a.key, a.value);
-    if (!error.empty()) return 0;
+    if (!(of & asked)) {
+      error = "'" + a.given + "' is a " + GenerationWord(of) + "-generation key (--generation " +
+              std::to_string(generation) + ")";
+      return 0;
+    }
+    // The generations where the value is one of the key's forms.
+    int fits = 0;
+    std::string fault1, fault2;
+    if (of & asked & kFirstGeneration) {
+      fault1 = FaultOn(kFirstGeneration, a);
+      if (fault1.empty()) fits |= kFirstGeneration;
+    }
+    if (of & asked & kSecondGeneration) {
+      fault2 = FaultOn(kSecondGeneration, a);
+      if (fault2.empty()) fits |= kSecondGeneration;
+    }
+    if (fits == 0) {
+      error = fault2.empty() ? fault1
+              : fault1.empty() || fault1 == fault2
+                  ? fault2
+                  : fault2 + " (first generation: " + fault1.substr(a.key.size() + 2) + ")";
+      return 0;
+    }
+    if (!(together & fits)) {
+      error = "'" + narrowedBy + "' is for the " + GenerationWord(together) +
+              " generation only and '" + a.given + "' for the " + GenerationWord(fits) +
+              " only; the keys of one write are all of one generation";
+      return 0;
+    }
+    if ((together & fits) != together) narrowedBy = a.given;
+    together &= fits;
     out.push_back(std::move(a));
   }
   if (out.empty()) {
     error = "no KEY=VALUE to write";
     return 0;
   }
-  return found;
+  return together;
 }
 
 }  // namespace vantrel

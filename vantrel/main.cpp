@@ -2,6 +2,7 @@
 // command line.
 #include <iostream>
 
+#include "Apply.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Help.h"
@@ -29,5 +30,6 @@ int main(int argc, char** argv) {
   if (in.command == "ports") return RunPorts(in);
   if (in.command == "detect") return RunDetect(in);
   if (in.command == "read") return RunRead(in);
+  if (in.command == "apply") return RunApply(in);
   return RunWrite(in);
 }

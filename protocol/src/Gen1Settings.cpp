@@ -92,6 +92,17 @@ std::string Gen1ValueFault(const Gen1Setting& s, std::string_view value) {
   return range + " characters, not " + std::to_string(value.size());
 }
 
+std::string Gen1CommonValueFault(const Gen1Setting& s, std::string_view common) {
+  if (s.readOnly()) return "read only";
+  const std::optional<std::string> at = Gen1AtValue(s, common);
+  if (at) return Gen1ValueFault(s, *at);
+  std::string forms;
+  const std::size_t count = CodeCount(s);
+  for (std::size_t i = 0; i < count; ++i)
+    forms += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(s.codeValues[i]);
+  return forms + ", not " + Quoted(common);
+}
+
 std::optional<std::string> Gen1CommonValue(const Gen1Setting& s, std::string_view answer) {
   switch (s.kind) {
     case Gen1Kind::Flag:

@@ -40,7 +40,9 @@ def settings_sent(wire):
 
 
 def control_count(app, form):
-    """How many named controls the form has: no walk round it has more stops."""
+    """How many named controls the form has: no walk round it has more stops.
+    The geometry file lists the form a moment after its window maps."""
+    app.wait_control(form)
     return sum(1 for n in app.geometry().controls if n.startswith(form + "."))
 
 

@@ -28,6 +28,7 @@ def run(x, emu, config_home):
     adapter = {k: emu.query(f"ATG{k}#", "G" + k) for k in ("UR", "US", "UP", "DN", "PC", "RB")}
     app = x.start([x.bin("atrelle")], config_home=config_home)
     app.wait_window(TITLE)
+    app.wait_control("serialForm")  # the geometry file follows the map by a moment
     start = app.geometry()
 
     # The PC panel: every stop gets a "7".

@@ -5,7 +5,9 @@ a box; afterwards `stty -F` reads the line as it was before (set to 9600
 cooked first, so a line left raw at 115200 would show), an unprivileged user
 (uid 65534) opens the pseudo-terminal (no TIOCEXCL left), no lock file is
 left, the port layer's trace shows DTR lowered, and Binvane's HKCU.reg is
-whole with no temporary file beside it. While connected, `stty` reads the
+whole with no temporary file beside it. The same with a modal dialog open
+(Atrelle's UART dialog, Binvane's question before a save): the signal
+answers nothing and sends nothing. While connected, `stty` reads the
 program's rate (not "speed 0") and the lock names the program.
 """
 
@@ -49,6 +51,25 @@ def connect_binvane(x, app, emu):
                        "the adapter's reply shown")
 
 
+def open_uart_dialog(x, app):
+    """ADVANCE: Atrelle's modal UART dialog, its nested loop running."""
+    app.click("btnAdvance")
+    app.wait_control("Form3", lambda c: c.visible, what="the UART dialog")
+
+
+def ask_to_save(x, app):
+    """Binvane's question before a save, its nested loop running: the
+    signal must not answer it, nor send the setting."""
+    c = app.control("Form1.ListBox2")
+    app.click_at(c.x + 30, c.y + 2 + 6)  # the Role entry
+    app.wait_control("P_Role", what="the Role panel")
+    harness.wait_until(lambda: app.geometry().states.get("Form1.Role_Slave_Dis_Chk") == 1, 10,
+                       "the adapter's role read in")
+    app.click("Button5")
+    harness.wait_until(lambda: app.geometry().texts.get("MessageBox") ==
+                       "Are you sure SAVE this setting?", 10, "the question")
+
+
 def hive_whole(config):
     folder = os.path.join(config, "vantrel")
     with open(os.path.join(folder, "HKCU.reg"), encoding="latin-1") as f:
@@ -60,14 +81,14 @@ def hive_whole(config):
 
 
 PROGRAMS = [
-    # program, generation, COM, connect, the port as the program types it
-    ("atrelle", 1, 1, connect_atrelle),
-    ("binvane", 2, 1, connect_binvane),
+    # program, generation, COM, connect, the dialog open when SIGTERM comes
+    ("atrelle", 1, 1, connect_atrelle, open_uart_dialog),
+    ("binvane", 2, 1, connect_binvane, ask_to_save),
 ]
 
 
-def one(x, program, generation, com, connect, signo):
-    name = f"{program}-{signal.Signals(signo).name}"
+def one(x, program, generation, com, connect, signo, during=None):
+    name = f"{program}-{signal.Signals(signo).name}" + ("-in-dialog" if during else "")
     config = x.new_dir(f"config-{name}")
     locks = x.new_dir(f"locks-{name}")
     trace = os.path.join(config, "trace.txt")
@@ -95,6 +116,8 @@ def one(x, program, generation, com, connect, signo):
         assert rates and shown and shown.group(1) == rates[-1], (rates, stty(device).stdout)
         held = stty(device, nobody=True)
         assert held.returncode != 0 and "busy" in held.stderr, held
+        if during:
+            during(x, app)
         x.screenshot(f"{name}-connected")
 
         mark = emu.mark()
@@ -138,10 +161,12 @@ def main():
     signal.signal(signal.SIGTERM, signal.SIG_DFL)
     count = 0
     with harness.XSession("signals") as x:
-        for program, generation, com, connect in PROGRAMS:
+        for program, generation, com, connect, dialog in PROGRAMS:
             for signo in SIGNALS:
                 one(x, program, generation, com, connect, signo)
                 count += 1
+            one(x, program, generation, com, connect, signal.SIGTERM, dialog)
+            count += 1
     print(f"signals end to end: {count} passed, 0 failed")
 
 

@@ -6,7 +6,7 @@
 # with a PATH that does not hold ~/.local/bin. Exit 77 when a tool is missing.
 set -euo pipefail
 build=$1 cmake=$2
-for tool in Xvfb gtk-launch; do
+for tool in Xvfb gtk-launch pgrep; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed" >&2; exit 77; }
 done
 
@@ -30,15 +30,16 @@ prefix=$home/.local
 "$cmake" --install "$build" --prefix "$prefix" >"$home/install.log"
 mkdir -m 700 "$home/run"
 exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -nolisten tcp -screen 0 1024x768x24 >"$home/xvfb.log" 2>&1 &
+# -noreset: the server stays as it is when the first program leaves.
+Xvfb -displayfd "$displayfd" -noreset -nolisten tcp -screen 0 1024x768x24 >"$home/xvfb.log" 2>&1 &
 xvfb=$!
 read -r -t 10 -u "$displayfd" display || { cat "$home/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
 
 # The pid of a process running the program file $1, if any.
 running() {
-  local proc
-  for proc in /proc/[0-9]*; do
-    [[ $(readlink "$proc/exe" 2>/dev/null) == "$1" ]] && echo "${proc#/proc/}" && return
+  local pid
+  for pid in $(pgrep -x -- "$(basename "$1")"); do
+    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == "$1" ]] && echo "$pid" && return
   done
   return 0
 }
@@ -52,10 +53,10 @@ for app in Atrelle Binvane; do
     gtk-launch "io.github.vantrel.$app" >"$home/launch.log" 2>&1 ||
     fail "gtk-launch io.github.vantrel.$app: $(cat "$home/launch.log")"
   pid=
-  for _ in $(seq 100); do
+  deadline=$((SECONDS + 20))
+  while [[ -z $pid ]] && ((SECONDS < deadline)); do
     pid=$(running "$program")
-    [[ -n $pid ]] && break
-    sleep 0.1
+    [[ -n $pid ]] || sleep 0.1
   done
   if [[ -z $pid ]]; then
     fail "io.github.vantrel.$app did not start $program: $(cat "$home/launch.log")"

@@ -30,7 +30,7 @@ class NothingSentUnlessUnderstood(unittest.TestCase):
 
     def test_bad_words_are_usage_errors_and_nothing_is_sent(self):
         cases = [
-            (["write", "COM1", "DN=x", "-n"], "unknown option '-n'"),
+            (["read", "COM1", "-n"], "unknown option '-n'"),
             (["write", "COM1", "DN=My", "Shop"], "'Shop' is neither a port"),
             (["write", "COM1", "DN=My", "Shop"], "quote a value that holds blanks"),
             (["read", "COM1", "extra"], "'extra' is neither a port"),
@@ -38,6 +38,10 @@ class NothingSentUnlessUnderstood(unittest.TestCase):
             (["detect", "COM1", "--patience", "0"], "--patience: milliseconds"),
             (["detect", "COM1", "--patience=soon"], "--patience: milliseconds"),
             (["--bogus", "read", "COM1"], "unknown option '--bogus' before the command"),
+            (["apply"], "apply needs a PROFILE"),
+            (["apply", "p.toml", "COM1", "--watch"], "--watch takes the ports that appear"),
+            (["apply", "p.toml", "--watch", "-n"], "--dry-run cannot go with it"),
+            (["write", "COM1", "DN=x", "--manifest", "m.csv"], "unknown option '--manifest'"),
         ]
         with Bench() as b:
             e = b.emulator(1, 1)
@@ -89,7 +93,7 @@ class OneJsonDocument(unittest.TestCase):
             cases = [
                 (["read", "COM1", "--patience", "20"], 1, [("COM1", "no_answer")]),
                 (["write", "COM2", "name=x"], 1, [("COM2", "refused")]),
-                (["write", "COM3", "name=x"], 2, [("COM3", "refused")]),
+                (["write", "COM3", "secure=true"], 2, [("COM3", "refused")]),
                 (["write", "COM3", "DN="], 2, [("COM3", "unchanged")]),
                 (["read", "COM3", "--bogus"], 2, [("COM3", "unchanged")]),
                 (["write", "COM3", "COM9", "DN=x"], 3,
@@ -108,8 +112,8 @@ class OneJsonDocument(unittest.TestCase):
             rc, data, _ = b.run_json("write", "COM3", "COM9", "DN=x", "PC=12")
             for d in data:
                 self.assertEqual([(w["key"], w["result"], w["answer"]) for w in d["written"]],
-                                 [("DN", "not_sent", None), ("PC", "not_sent", None)])
-            rc, data, _ = b.run_json("write", "COM3", "name=x")
+                                 [("name", "not_sent", None), ("pin", "not_sent", None)])
+            rc, data, _ = b.run_json("write", "COM3", "secure=true")
             self.assertEqual([w["result"] for w in data[0]["written"]], ["not_sent"])
             # The refusal says why, on stdout as on stderr, once.
             rc, data, err = b.run_json("write", "COM2", "name=x")
@@ -118,20 +122,35 @@ class OneJsonDocument(unittest.TestCase):
             self.assertIn(data[0]["error"], err)
             self.assertEqual(err.count("\n"), 1, err)
 
-    def test_a_key_of_the_other_generation_names_the_adapter_and_the_key(self):
+    def test_a_key_the_adapter_lacks_names_the_adapter_and_the_key(self):
         with Bench() as b:
             e = b.emulator(1, 1)
             b.emulator(2, 2)
-            rc, data, err = b.run_json("write", "COM2", "DN=Shop")
+            rc, data, err = b.run_json("write", "COM2", "auto_reconnect=true")
             self.assertEqual(rc, 2)
             self.assertIn("second-generation adapter answered", err)
-            self.assertIn("its key is name", err)
+            self.assertIn("auto_reconnect: the second generation has no such setting", err)
             self.assertNotIn("no adapter answered", err)
-            rc, data, err = b.run_json("write", "COM1", "pin=12")
+            rc, data, err = b.run_json("write", "COM1", "secure=true")
             self.assertEqual(rc, 2)
             self.assertIn("first-generation adapter answered", err)
-            self.assertIn("its key is PC", err)
+            self.assertIn("secure: the first generation has no such setting", err)
             self.assertNotIn(b"ATS", e.received())
+
+    def test_a_common_key_and_its_at_alias_write_either_generation(self):
+        with Bench() as b:
+            b.emulator(1, 1)
+            b.emulator(2, 2)
+            for port, words in (("COM2", ["DN=Shop", "pin=4321"]),
+                                ("COM1", ["name=Shop", "PC=4321"])):
+                with self.subTest(port=port, words=words):
+                    rc, data, err = b.run_json("write", port, *words, "--no-restart")
+                    self.assertEqual(rc, 0, err)
+                    self.assertEqual({w["key"]: w["value"] for w in data[0]["written"]},
+                                     {"name": "Shop", "pin": "4321"})
+                    rc, data, err = b.run_json("read", port)
+                    self.assertEqual((data[0]["settings"]["name"], data[0]["settings"]["pin"]),
+                                     ("Shop", "4321"))
 
     def test_output_that_cannot_be_written_is_an_error(self):
         with Bench() as b:

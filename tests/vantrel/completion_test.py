@@ -39,7 +39,9 @@ class Completion(unittest.TestCase):
             b.emulator(1, 3)
             b.emulator(2, 12)
             cases = [
-                ("vantrel ", ["ports", "detect", "read", "write", "help"]),
+                ("vantrel ", ["ports", "detect", "read", "write", "apply", "help"]),
+                ("vantrel apply --wa", ["--watch"]),
+                ("vantrel write COM3 --dry", ["--dry-run"]),
                 ("vantrel de", ["detect"]),
                 ("vantrel --json re", ["read"]),
                 ("vantrel detect --p", ["--patience"]),
@@ -64,11 +66,17 @@ class Completion(unittest.TestCase):
         with Bench() as b:
             offered = [w.rstrip("=") for w in complete(b, "vantrel write COM1 ") if w.endswith("=")]
             _, text, _ = b.run("read", "--help")
+            _, write_help, _ = b.run("write", "--help")
         flat = " ".join(text.split())
         gen1, gen2 = [re.findall(r'"(\w+)"', shape) for shape in
                       re.findall(r"generation \d: (\{[^}]*\})", flat)]
         readable = set(gen1) | set(gen2)
-        self.assertEqual(set(offered), readable - {"BD", "flow_in_force"})
+        # The read-only keys are the bare names in write --help, their AT
+        # keys the ones without "=".
+        read_only = set(re.findall(r"^  (\w+) +\w+ generation", write_help, re.M))
+        at_keys = set(re.findall(r"AT key (\w+)=", write_help))
+        self.assertEqual(read_only, {"address", "flow_in_force"})
+        self.assertEqual(set(offered), (readable - read_only) | at_keys)
 
     def test_installed_where_bash_completion_looks(self):
         with tempfile.TemporaryDirectory() as prefix:

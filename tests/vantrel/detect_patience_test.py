@@ -34,6 +34,15 @@ class LateAndSlowAdapters(unittest.TestCase):
             rc, data, err = b.run_one("read", "COM2")
             self.assertEqual((rc, data["baud"], data["settings"]["name"]), (0, 57600, "Binvane-BT"))
 
+    def test_the_garbled_echo_of_every_wrong_rate_is_passed_over(self):
+        with Bench() as b:
+            b.emulator(1, 1, ["--only-baud", "1200", "--garbled-echo"])
+            b.emulator(1, 2, ["--only-baud", "460800", "--garbled-echo", "--slow", "150"])
+            rc, data, err = b.run_json("detect", "COM1", "COM2")
+            self.assertEqual(rc, 0, err)
+            self.assertEqual(found(data), [("COM1", 1, 1200), ("COM2", 1, 460800)])
+            self.assertEqual(data[0]["address"], "0013EF001A2B")
+
     def test_a_late_answer_to_an_earlier_rate_is_never_taken_for_the_next(self):
         # 9600 is the second rate tried: the answer to its probe comes while
         # the tool already listens at 38400.

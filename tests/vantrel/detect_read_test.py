@@ -7,8 +7,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vantrel_env import Bench, settings_of  # noqa: E402
 
-GEN1_DEFAULTS = {"UR": "115200", "DM": "1", "US": "0", "DD": "1", "UP": "0", "AC": "0",
-                 "BD": "0013EF001A2B", "DN": "Atrelle-BT", "PC": "1234", "RB": "000000000000"}
+# The emulator's settings under the common names, each in its one JSON type.
+GEN1_DEFAULTS = {"uart_baud": 115200, "role": "slave", "uart_stop_bits": 1,
+                 "discoverable": True, "uart_parity": "none", "auto_reconnect": False,
+                 "address": "0013EF001A2B", "name": "Atrelle-BT", "pin": "1234",
+                 "remote": "000000000000"}
 
 
 class Detect(unittest.TestCase):
@@ -94,7 +97,8 @@ class Read(unittest.TestCase):
             self.assertEqual((data["generation"], data["baud"], data["status"]), (1, 38400, "ok"))
             self.assertEqual((data["address"], data["firmware"]), ("0013EF001A2B", None))
             self.assertEqual(list(data["settings"]), list(GEN1_DEFAULTS))
-            self.assertEqual(data["settings"], dict(GEN1_DEFAULTS, DN="Shop 7", PC="0042"))
+            self.assertEqual(data["settings"], dict(GEN1_DEFAULTS, name="Shop 7", pin="0042"))
+
 
     def test_second_generation_gives_every_setting_with_its_type(self):
         with Bench() as b:

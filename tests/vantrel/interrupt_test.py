@@ -50,7 +50,8 @@ class Interrupted(unittest.TestCase):
     def test_the_setting_in_flight_finishes_and_the_rest_is_interrupted(self):
         cases = [
             (1, signal.SIGINT, ["DM=0", "DD=0", "AC=1"], b"ATSDM0#",
-             {"DM": "confirmed", "DD": "interrupted", "AC": "interrupted"}, [b"ATSDD", b"ATINI"]),
+             {"role": "confirmed", "discoverable": "interrupted", "auto_reconnect": "interrupted"},
+             [b"ATSDD", b"ATINI"]),
             (2, signal.SIGTERM, ["pin=4321", "name=Cut", "flow=true"], b"\x04\x0e",
              {"pin": "confirmed", "name": "interrupted", "flow": "interrupted"},
              [b"\x07\x1f", b"\x14\x01"]),

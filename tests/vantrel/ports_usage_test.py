@@ -255,7 +255,7 @@ class CommandLine(unittest.TestCase):
             b.emulator(1, 1, ["--only-baud", "38400"])
             rc, read_text, err = b.run("read", "COM1")
             self.assertEqual(rc, 0, err)
-        up = [line for line in read_text.splitlines() if line.split()[:1] == ["UP"]]
+        up = [line for line in read_text.splitlines() if line.split()[:1] == ["uart_parity"]]
         shown = {"help": flat(help_text), "read": flat(" ".join(up))}
         if shutil.which("groff"):
             p = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou",
@@ -292,8 +292,9 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stderr)
         shown = " ".join(p.stdout.decode("ascii", "replace").split())
         for shape in (
-                'list of {"key", "value", "result", "answer"}:',
-                '{"UR", "DM", "US", "DD", "UP", "AC", "BD", "DN", "PC", "RB"}',
+                'list of {"key", "before", "value", "result", "answer"}:',
+                '{"uart_baud", "role", "uart_stop_bits", "discoverable", "uart_parity", '
+                '"auto_reconnect", "address", "name", "pin", "remote"}',
                 '{"role", "discoverable", "remote_set", "remote", "secure", "pin", '
                 '"uart_baud", "uart_stop_bits", "uart_parity", "name", "flow", '
                 '"flow_in_force"}',

@@ -95,7 +95,7 @@ class Bench:
         man page's schema for detect, read and write), stderr."""
         rc, out, err = self.run(*args, "--json")
         data = json.loads(out)
-        if args and args[0] in ("detect", "read", "write"):
+        if args and args[0] in ("detect", "read", "write", "apply"):
             check_schema(args[0], data)
         return rc, data, err
 
@@ -166,6 +166,10 @@ def _check_value(name, desc, value, where):
         raise AssertionError(f"the man page gives {name} no type vantrel_env knows: {kind}")
     if not ok(value):
         raise AssertionError(f"{where}: {name} = {value!r} is not {kind}")
+    if kind == "list of strings":
+        if not all(isinstance(item, str) for item in value):
+            raise AssertionError(f"{where}: {name} = {value!r} is not a list of strings")
+        return
     if kind.startswith("list of"):
         keys = re.findall(r'"(\w+)"', kind)
         results = _one_of(desc[desc.index("result is"):])
@@ -183,10 +187,11 @@ def _check_value(name, desc, value, where):
 
 
 def check_schema(command, data):
-    """The JSON of detect, read or write, against the man page: a list, each
+    """The JSON of detect, read, write or apply, against the man page: a list, each
     object with exactly the members the page names, in its order, of their types."""
     schema = man_schema()
-    members = schema["every"] + (schema.get(command, []) if command != "detect" else [])
+    parts = {"detect": [], "read": ["read"], "write": ["write"], "apply": ["write", "apply"]}
+    members = schema["every"] + [m for part in parts[command] for m in schema[part]]
     if not isinstance(data, list):
         raise AssertionError(f"{command}: not a list: {data!r}")
     for obj in data:
@@ -196,5 +201,6 @@ def check_schema(command, data):
                                  f"{[name for name, _ in members]}")
         for name, desc in members:
             _check_value(name, desc, obj[name], where)
-        if (obj["error"] is None) != (obj["status"] == "ok"):
+        # An adapter that held every value is unchanged without an error.
+        if (obj["error"] is None) != (obj["status"] == "ok") and obj["status"] != "unchanged":
             raise AssertionError(f"{where}: error {obj['error']!r} with status {obj['status']}")

@@ -26,18 +26,23 @@ class FirstGeneration(unittest.TestCase):
             e = b.emulator(1, 1, ["--only-baud", "38400"])
             before = settings_of(b, "COM1")
             e.clear()
-            rc, data, err = b.run_one("write", "COM1", "PC=9876", "DN=Line 4", "DM=0")
+            # The common names and the AT keys mixed: each is written under its name.
+            rc, data, err = b.run_one("write", "COM1", "pin=9876", "DN=Line 4", "role=master")
             self.assertEqual(rc, 0, err)
             self.assertEqual(data["written"], [
-                {"key": "DM", "value": "0", "result": "confirmed", "answer": "0"},
-                {"key": "DN", "value": "Line 4", "result": "confirmed", "answer": "Line 4"},
-                {"key": "PC", "value": "9876", "result": "confirmed", "answer": "9876"}])
+                {"key": "role", "before": before["role"], "value": "master", "result": "confirmed",
+                 "answer": "0"},
+                {"key": "name", "before": before["name"], "value": "Line 4", "result": "confirmed",
+                 "answer": "Line 4"},
+                {"key": "pin", "before": before["pin"], "value": "9876", "result": "confirmed",
+                 "answer": "9876"}])
             self.assertEqual((data["status"], data["error"]), ("ok", None))
             self.assertIs(data["restarted"], True)
             wire = e.received()
             self.assertEqual(gen1_settings_sent(wire), [b"ATSDM0#", b"ATSDNLine 4#", b"ATSPC9876#"])
             self.assertTrue(wire.endswith(b"ATINI#"))
-            self.assertEqual(settings_of(b, "COM1"), dict(before, DM="0", DN="Line 4", PC="9876"))
+            self.assertEqual(settings_of(b, "COM1"),
+                             dict(before, role="master", name="Line 4", pin="9876"))
 
     def test_a_value_that_starts_with_a_colon_is_confirmed_by_the_answer_not_the_echo(self):
         # The echo "ATSDN:Line#" holds "SDN:" too, followed by "Line#".
@@ -49,22 +54,26 @@ class FirstGeneration(unittest.TestCase):
                 self.assertEqual([w["result"] for w in data["written"]], ["confirmed"] * 2)
                 self.assertIs(data["restarted"], True)
                 s = settings_of(b, "COM1")
-                self.assertEqual((s["DN"], s["PC"]), (":Line", ":12"))
+                self.assertEqual((s["name"], s["pin"]), (":Line", ":12"))
 
     def test_no_restart_sends_no_atini(self):
         with Bench() as b:
             e = b.emulator(1, 1)
-            rc, data, _ = b.run_one("write", "COM1", "DD=0", "--no-restart")
+            rc, data, _ = b.run_one("write", "COM1", "discoverable=false", "--no-restart")
             self.assertEqual((rc, data["restarted"]), (0, None))
             self.assertNotIn(b"ATINI#", e.received())
-            self.assertEqual(settings_of(b, "COM1")["DD"], "0")
+            self.assertIn(b"ATSDD0#", e.received())
+            self.assertIs(settings_of(b, "COM1")["discoverable"], False)
 
     def test_refused_or_unconfirmed_exits_1_without_restart(self):
         cases = [
-            ("refused key", ["--refuse", "PC"], ["PC=1111"], "refused"),
-            ("name cut short", ["--short-names", "3"], ["DN=Longer"], "refused"),
-            ("no answer", ["--silent"], ["DN=x1", "--generation", "1", "--baud", "115200"],
-             "unconfirmed"),
+            ("refused key", ["--refuse", "PC"], ["pin=1111"], "refused"),
+            ("name cut short", ["--short-names", "3"], ["name=Longer"], "refused"),
+            ("no answer", ["--silent-set", "DN"], ["name=x1"], "unconfirmed"),
+            # Silent from the start: the read that comes first gets no answer, so
+            # nothing is sent.
+            ("silent", ["--silent"], ["name=x1", "--generation", "1", "--baud", "115200"],
+             "not_sent"),
         ]
         for name, quirks, words, result in cases:
             with self.subTest(name), Bench() as b:
@@ -73,11 +82,11 @@ class FirstGeneration(unittest.TestCase):
                 self.assertEqual(rc, 1, err)
                 results = {w["key"]: w["result"] for w in data["written"]}
                 self.assertEqual(results[words[0].split("=")[0]], result)
-                self.assertEqual(results["UR"], "unconfirmed" if result == "unconfirmed" else
-                                 "confirmed")
-                self.assertIs(data["restarted"], False)
+                self.assertEqual(results["uart_baud"], "not_sent" if result == "not_sent"
+                                 else "confirmed")
+                self.assertIs(data["restarted"], None if result == "not_sent" else False)
                 self.assertNotIn(b"ATINI#", e.received(), "half-taken settings are not restarted")
-                self.assertIn("not confirmed", err)
+                self.assertIn("no answer to ATGUR#" if result == "not_sent" else "not confirmed", err)
 
     def test_a_setting_whose_command_never_went_out_is_not_sent(self):
         # DN goes out and is never answered; while the tool waits for it the
@@ -104,17 +113,17 @@ class FirstGeneration(unittest.TestCase):
             [data] = json.loads(out)
             check_schema("write", [data])
             results = {w["key"]: w["result"] for w in data["written"]}
-            self.assertEqual(results, {"DN": "unconfirmed", "PC": "not_sent"})
+            self.assertEqual(results, {"name": "unconfirmed", "pin": "not_sent"})
             self.assertNotIn(b"ATSPC", e.received())
 
     def test_several_ports_get_the_same_settings(self):
         with Bench() as b:
             e1, e2 = b.emulator(1, 1), b.emulator(1, 2, ["--only-baud", "57600"])
-            rc, out, err = b.run("write", "COM1", "COM2", "AC=1")
+            rc, out, err = b.run("write", "COM1", "COM2", "auto_reconnect=true")
             self.assertEqual(rc, 0, err)
             for e, port in ((e1, "COM1"), (e2, "COM2")):
                 self.assertEqual(gen1_settings_sent(e.received()), [b"ATSAC1#"])
-                self.assertEqual(settings_of(b, port)["AC"], "1")
+                self.assertIs(settings_of(b, port)["auto_reconnect"], True)
             self.assertRegex(out, r"\nCOM1 .* done\nCOM2 .* 57600 +done\n$")
 
 
@@ -173,10 +182,11 @@ class EightBitTexts(unittest.TestCase):
         # The command line is UTF-8; the adapters hold 8-bit text, shown as Latin-1.
         cases = [
             (1, "DN", "Caf\u00e9 Bar", b"ATSDNCaf\xe9 Bar#"),
-            (1, "PC", "\u00c5\u00e5", b"ATSPC\xc5\xe5#"),
+            (1, "pin", "\u00c5\u00e5", b"ATSPC\xc5\xe5#"),
             (2, "name", "Caf\u00e9 Bar", b"\x07\x1f" + b"Caf\xe9 Bar" + bytes(23)),
             (2, "pin", "\u00fc12", b"\x04\x0e\x01\x03" + b"\xfc12" + bytes(9)),
         ]
+        names = {"DN": "name"}
         for generation, key, text, sent in cases:
             with self.subTest(key=key), Bench() as b:
                 e = b.emulator(generation, 1)
@@ -185,7 +195,7 @@ class EightBitTexts(unittest.TestCase):
                 self.assertEqual(data["written"][0]["value"], text)
                 self.assertEqual(data["written"][0]["result"], "confirmed")
                 self.assertIn(sent, e.received())
-                self.assertEqual(settings_of(b, "COM1")[key], text)
+                self.assertEqual(settings_of(b, "COM1")[names.get(key, key)], text)
 
 
 class BadValues(unittest.TestCase):
@@ -219,10 +229,12 @@ class BadValues(unittest.TestCase):
             ("COM2", ["flow=yes"], "true or false"),
             ("COM2", ["flow_in_force=true"], "read only"),
             ("COM2", ["colour=red"], "unknown key"),
-            ("COM2", ["name=x", "DN=y"], "one generation"),
+            ("COM2", ["name=x", "DN=y"], "name is given twice (DN is name)"),
             ("COM1", ["DN=x", "DN=y"], "twice"),
-            ("COM1", ["DN=x", "--generation", "2"], "--generation 2"),
-            ("COM1", ["DN=x", "--baud", "921600"], "the first generation runs at"),
+            ("COM1", ["auto_reconnect=true", "secure=true"], "all of one generation"),
+            ("COM1", ["uart_baud=921600", "AC=1"], "all of one generation"),
+            ("COM1", ["auto_reconnect=true", "--generation", "2"], "--generation 2"),
+            ("COM1", ["auto_reconnect=true", "--baud", "921600"], "the first generation runs at"),
             # Keys that contradict each other need no adapter to tell.
             ("COM2", ["role=master", "remote=AABBCCDDEEFF", "discoverable=true"], "slave only"),
             ("COM2", ["role=master", "remote="], "a master needs a remote address"),

@@ -180,6 +180,8 @@ TEST_F(ModelToWidget, PeersMadeLaterReplayTheWholeState) {
   ASSERT_EQ(form->Peer(), nullptr);
 
   form->DoCreate();
+  EXPECT_EQ(form->Peer(), nullptr);  // a form's window is made at its first Show
+  form->Show();
   ASSERT_NE(form->Peer(), nullptr);
   EXPECT_EQ(WidgetOf(form)->windowTitle(), QString::fromUtf8("caf\u00e9"));
   EXPECT_EQ(WidgetOf<QGroupBox>(group)->title(), QString("Device Mode"));
@@ -189,8 +191,40 @@ TEST_F(ModelToWidget, PeersMadeLaterReplayTheWholeState) {
   EXPECT_EQ(rw->geometry(), QRect(8, 21, 80, 20));
   EXPECT_TRUE(rw->isChecked());
   EXPECT_FALSE(rw->isEnabled());
-  EXPECT_TRUE(WidgetOf(label)->isHidden());
+  EXPECT_EQ(label->Peer(), nullptr);  // hidden: made when first shown
+  label->Show();
+  ASSERT_NE(WidgetOf<QLabel>(label), nullptr);
+  EXPECT_EQ(WidgetOf<QLabel>(label)->text(), QString("hidden"));
   delete form;
+}
+
+TEST_F(ModelToWidget, HiddenControlsGetTheirWidgetsWhenFirstShownInTheirPlace) {
+  // Two panels in one place, as Atrelle's PC and device panels: the hidden
+  // one and all inside it are made when it is shown, and it goes back to
+  // its place in the stacking (child order), under a sibling that follows it.
+  TForm* form = NewForm("Form1");
+  auto* later = Add<TPanel>(form, "gbDevice", 0, 0, 100, 100);
+  later->Hide();
+  auto* edit = Add<TEdit>(later, "edLocalDN", 4, 4, 50, 20);
+  edit->SetText("Atrelle-BT");
+  auto* shown = Add<TPanel>(form, "gbPC", 50, 50, 100, 100);
+  form->Show();
+  Pump();
+  EXPECT_EQ(later->Peer(), nullptr);
+  EXPECT_EQ(edit->Peer(), nullptr);
+  ASSERT_NE(WidgetOf(shown), nullptr);
+
+  later->Show();
+  Pump();
+  ASSERT_NE(WidgetOf(later), nullptr);
+  auto* editWidget = WidgetOf<QLineEdit>(edit);
+  ASSERT_NE(editWidget, nullptr);
+  EXPECT_EQ(editWidget->text(), QString("Atrelle-BT"));
+  EXPECT_TRUE(editWidget->isVisible());
+  const QObjectList order = WidgetOf(form)->children();
+  EXPECT_LT(order.indexOf(WidgetOf(later)), order.indexOf(WidgetOf(shown)));
+  later->Hide();  // hidden again: the widgets stay
+  EXPECT_NE(edit->Peer(), nullptr);
 }
 
 TEST_F(ModelToWidget, FreeingControlsAndFormsLeavesNoDanglingPeer) {

@@ -33,6 +33,8 @@ class PeerTest : public ::testing::Test {
   }
   template <class W = QWidget>
   static W* WidgetOf(const TControl* c) {
+    // A form's window is made at its first Show; tests look at it sooner.
+    if (TCustomForm* form = c ? c->ParentForm() : nullptr) form->EnsurePeers();
     ControlPeer* peer = ControlPeer::Of(c);
     return peer ? dynamic_cast<W*>(peer->widget()) : nullptr;
   }

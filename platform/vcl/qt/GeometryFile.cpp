@@ -59,9 +59,33 @@ void Describe(QByteArray& out, const QByteArray& name, QWidget* w) {
          (w->isEnabled() ? '1' : '0') + ' ' + (Reachable(w) ? '1' : '0') + '\n';
 }
 
+// A hidden control whose widgets are not made yet: where the model has it,
+// not showing.
+void DescribeUnmade(QByteArray& out, const QByteArray& formName, TControl* c) {
+  if (c->Name().empty()) return;
+  QPoint at(c->Left(), c->Top());
+  for (TControl* p = c->Parent(); p; p = p->Parent()) {
+    if (ControlPeer* peer = ControlPeer::Of(p)) {
+      QWidget* w = peer->widget();
+      at += w->window()->geometry().topLeft() +
+            (w == w->window() ? QPoint(0, 0) : w->mapTo(w->window(), QPoint(0, 0)));
+      break;
+    }
+    at += QPoint(p->Left(), p->Top());
+  }
+  out += formName + '.' + QByteArray::fromStdString(c->Name()) + ' ' + QByteArray::number(at.x()) +
+         ' ' + QByteArray::number(at.y()) + ' ' + QByteArray::number(c->Width()) + ' ' +
+         QByteArray::number(c->Height()) + ' ' + (c->Enabled() ? '1' : '0') + " 0\n";
+  if (auto* wc = dynamic_cast<TWinControl*>(c))
+    for (int i = 0; i < wc->ControlCount(); ++i) DescribeUnmade(out, formName, wc->Controls(i));
+}
+
 void DescribeTree(QByteArray& out, const QByteArray& formName, TControl* c) {
   ControlPeer* peer = ControlPeer::Of(c);
-  if (!peer) return;
+  if (!peer) {
+    DescribeUnmade(out, formName, c);
+    return;
+  }
   if (!c->Name().empty()) {
     const QByteArray name = formName + '.' + QByteArray::fromStdString(c->Name());
     Describe(out, name, peer->widget());

@@ -113,7 +113,16 @@ void QtWidgetSet::CreateTree(TControl* c, QWidget* parent) {
   ControlPeer* peer = ControlPeer::Of(c);
   if (!peer) peer = NewPeer(c, parent);
   if (auto* wc = dynamic_cast<TWinControl*>(c)) {
-    for (int i = 0; i < wc->ControlCount(); ++i) CreateTree(wc->Controls(i), peer->widget());
+    // A hidden control gets its widgets when it is first shown: the panels
+    // a program shows later cost nothing at start, nor do their fonts.
+    bool later = false;
+    for (int i = 0; i < wc->ControlCount(); ++i) {
+      if (wc->Controls(i)->Visible())
+        CreateTree(wc->Controls(i), peer->widget());
+      else
+        later = true;
+    }
+    if (later) lazyParents_.insert(wc);
     StackGraphicControlsBelow(wc);
   }
   // Children first, so that a window shows complete.
@@ -122,7 +131,16 @@ void QtWidgetSet::CreateTree(TControl* c, QWidget* parent) {
 
 void QtWidgetSet::StackGraphicControlsBelow(TWinControl* parent) {
   // Labels and shapes are painted on their parent, beneath every windowed
-  // sibling, in child order among themselves; Qt stacks by creation alone.
+  // sibling, in child order among themselves; Qt stacks by creation alone,
+  // so a windowed control made later goes back to its place among its
+  // siblings first.
+  if (lazyParents_.count(parent)) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* child = parent->Controls(i);
+      ControlPeer* peer = ControlPeer::Of(child);
+      if (peer && dynamic_cast<TWinControl*>(child)) peer->widget()->raise();
+    }
+  }
   for (int i = parent->ControlCount() - 1; i >= 0; --i) {
     TControl* child = parent->Controls(i);
     ControlPeer* peer = ControlPeer::Of(child);
@@ -133,6 +151,7 @@ void QtWidgetSet::StackGraphicControlsBelow(TWinControl* parent) {
 void QtWidgetSet::CreatePeers(TCustomForm* form) { CreateTree(form, nullptr); }
 
 void QtWidgetSet::DestroyPeer(TControl* control) {
+  if (auto* wc = dynamic_cast<TWinControl*>(control)) lazyParents_.erase(wc);
   ControlPeer* peer = ControlPeer::Of(control);
   if (!peer) return;
   // Forget the whole subtree now: the widgets may outlive this call a little
@@ -152,6 +171,10 @@ void QtWidgetSet::Changed(TControl* control, Prop what) {
     if (!parentPeer) {
       DestroyPeer(control);
     } else if (!peer) {
+      if (!control->Visible()) {
+        lazyParents_.insert(parent);  // made when it is first shown
+        return;
+      }
       CreateTree(control, parentPeer->widget());  // a control made after its form's peers
       StackGraphicControlsBelow(parent);
     } else {
@@ -163,10 +186,13 @@ void QtWidgetSet::Changed(TControl* control, Prop what) {
   }
   if (peer) {
     peer->Push(what);
-  } else if (what == Prop::Visible) {
-    // A form shown before anyone made its peers.
-    if (auto* form = dynamic_cast<TCustomForm*>(control); form && form->Visible())
-      CreatePeers(form);
+  } else if (what == Prop::Visible && control->Visible()) {
+    if (auto* form = dynamic_cast<TCustomForm*>(control)) {
+      CreatePeers(form);  // a form shown before anyone made its peers
+    } else if (ControlPeer* parentPeer = ControlPeer::Of(control->Parent())) {
+      CreateTree(control, parentPeer->widget());  // first shown: its widgets now
+      StackGraphicControlsBelow(control->Parent());
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "vcl/WidgetSet.h"
@@ -48,7 +49,7 @@ class QtWidgetSet : public WidgetSet {
  private:
   void CreateTree(TControl* control, QWidget* parent);
   static ControlPeer* NewPeer(TControl* control, QWidget* parent);
-  static void StackGraphicControlsBelow(TWinControl* parent);
+  void StackGraphicControlsBelow(TWinControl* parent);
   void FocusChanged(QWidget* now);
 
   static QtWidgetSet* instance_;
@@ -58,6 +59,8 @@ class QtWidgetSet : public WidgetSet {
   QString geometryPath_;
   QTimer geometryTimer_;
   std::vector<QPointer<QMessageBox>> boxes_;
+  // Parents with a child whose widgets were made after its siblings'.
+  std::set<const TWinControl*> lazyParents_;
   std::vector<std::unique_ptr<QSocketNotifier>> notifiers_;
 };
 

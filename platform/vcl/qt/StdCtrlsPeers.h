@@ -61,6 +61,9 @@ class ComboBoxPeer : public QComboBox, public ControlPeer {
   std::vector<Prop> OwnProps() const override { return {Prop::Style, Prop::Items}; }
   void PushHint() override;  // the box's own and each item's
   void showPopup() override;
+  // Qt builds the whole popup (list, frame, scrollers) to hand it a new
+  // font, or to make the box editable; it is built when first opened instead.
+  void changeEvent(QEvent* e) override;
 
  private:
   TComboBox* combo() const { return static_cast<TComboBox*>(control()); }
@@ -70,6 +73,8 @@ class ComboBoxPeer : public QComboBox, public ControlPeer {
   void PushMaxLength();  // to the edit field, when the box has one
   void UserPicked(int index);
   void UserTyped(const QString& text);
+  bool popupFontDue_ = false;
+  bool popupOpened_ = false;
 };
 
 class ListBoxPeer : public QListWidget, public ControlPeer {

@@ -44,6 +44,14 @@ void ConstrainDimension(int& v, int min, int max) {
 }
 }  // namespace
 
+void RunSoon(TCustomForm* form, std::function<void()> work) {
+  if (!Application) return work();
+  Application->Post([form, work = std::move(work)] {
+    const auto& forms = Application->Forms();
+    if (std::find(forms.begin(), forms.end(), form) != forms.end()) work();
+  });
+}
+
 // ---- TCustomForm ----
 
 TFrameMetrics FrameMetrics(TBorderStyle style) {
@@ -304,7 +312,6 @@ bool TCustomForm::KeyEscape() {
 }
 
 void TCustomForm::DoCreate() {
-  EnsurePeers();
   if (OnCreate) OnCreate(this);
 }
 

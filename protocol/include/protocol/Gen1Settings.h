@@ -38,15 +38,7 @@ struct Gen1Setting {
 // In read-out order, the order the adapter lists its settings.
 inline constexpr std::array<Gen1Setting, 10> kGen1Settings = {{
     {"UR", "uart_baud", Gen1Kind::Rate, JsonType::Number, 7, 4, 6, {}, "UART baud rate"},
-    {"DM",
-     "role",
-     Gen1Kind::Flag,
-     JsonType::Text,
-     1,
-     1,
-     1,
-     {"master", "slave"},
-     "device mode (0 master, 1 slave)"},
+    {"DM", "role", Gen1Kind::Flag, JsonType::Text, 1, 1, 1, {"master", "slave"}, "device mode"},
     {"US",
      "uart_stop_bits",
      Gen1Kind::Code,
@@ -55,7 +47,7 @@ inline constexpr std::array<Gen1Setting, 10> kGen1Settings = {{
      1,
      1,
      {"1", "2"},
-     "UART stop bits (0 one, 1 two)"},
+     "UART stop bits"},
     {"DD",
      "discoverable",
      Gen1Kind::Flag,
@@ -64,7 +56,7 @@ inline constexpr std::array<Gen1Setting, 10> kGen1Settings = {{
      1,
      1,
      {"false", "true"},
-     "discoverable (0 no, 1 yes)"},
+     "discoverable"},
     {"UP",
      "uart_parity",
      Gen1Kind::Code,
@@ -83,7 +75,7 @@ inline constexpr std::array<Gen1Setting, 10> kGen1Settings = {{
      1,
      1,
      {"false", "true"},
-     "auto reconnect (0 no, 1 yes)"},
+     "auto reconnect"},
     {"BD", "address", Gen1Kind::Text, JsonType::Text, 0, 12, 12, {}, "own Bluetooth address"},
     {"DN", "name", Gen1Kind::Text, JsonType::Text, 4, 1, 31, {}, "device name"},
     {"PC", "pin", Gen1Kind::Text, JsonType::Text, 5, 1, 12, {}, "PIN code"},
@@ -101,6 +93,9 @@ const std::vector<const Gen1Setting*>& Gen1WriteOrder();
 // code outside its codes, a rate the first generation does not run at, a
 // text of the wrong length or holding what ends a command or an answer.
 std::string Gen1ValueFault(const Gen1Setting& s, std::string_view value);
+
+// Gen1ValueFault for a value in the common form ("slave", "true", "odd").
+std::string Gen1CommonValueFault(const Gen1Setting& s, std::string_view common);
 
 // The common value of an adapter's answer ("slave" for DM "1", "115200" for
 // UR "115200"); nullopt when the answer is none of the setting's forms.

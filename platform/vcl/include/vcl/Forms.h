@@ -121,6 +121,10 @@ class TCustomForm : public TWinControl {
   // Loads nothing: forms call LoadStoredForm in their constructor, then this
   // runs OnCreate (the library does it after loading).
   void DoCreate();
+  // The widget set's window for the form, made at its first Show: a form
+  // that start-up creates but does not show costs nothing on screen until
+  // then. Whoever needs the window sooner asks for it here.
+  void EnsurePeers();
 
  private:
   TBorderStyle borderStyle_ = TBorderStyle::bsSizeable;
@@ -135,7 +139,6 @@ class TCustomForm : public TWinControl {
   // A stored form gives its client size; it holds whatever frame the stored
   // border style (read before or after it) gives.
   int storedClientWidth_ = -1, storedClientHeight_ = -1;
-  void EnsurePeers();
 };
 
 class TForm : public TCustomForm {
@@ -259,6 +262,11 @@ class TApplication : public TComponent {
 
 // The one application object; created by the program (or a test fixture).
 extern TApplication* Application;
+
+// Runs `work` once from the message loop, after what is pending now (the
+// first window is mapped first), unless `form` is freed by then. For
+// start-up work the first window does not need.
+void RunSoon(TCustomForm* form, std::function<void()> work);
 
 // Runs a handler as the application delivers one (its exceptions reported
 // there), or directly while there is no application.

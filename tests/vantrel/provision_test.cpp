@@ -1,0 +1,360 @@
+// Profiles, manifests and templates: what a provisioning run is told to do,
+// checked before any adapter is touched.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Ledger.h"
+#include "Manifest.h"
+#include "PortWatch.h"
+#include "Profile.h"
+#include "Template.h"
+#include "support/fake_roots.h"
+
+namespace vantrel {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::vector<std::string> Pairs(const Profile& p) {
+  std::vector<std::string> out;
+  for (const ProfileSetting& s : p.settings) out.push_back(s.key + "=" + s.value);
+  return out;
+}
+
+struct ProfileCase {
+  const char* name;
+  ProfileFormat format;
+  const char* text;
+  std::vector<std::string> settings;  // empty: refused
+  const char* error = "";
+};
+
+class ProfileParse : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(ProfileParse, GivesTheSettingsOrTheReason) {
+  const ProfileCase& c = GetParam();
+  Profile p;
+  std::string error;
+  const bool ok = ParseProfile(c.text, c.format, p, error);
+  if (c.settings.empty()) {
+    EXPECT_FALSE(ok);
+    EXPECT_THAT(error, HasSubstr(c.error));
+  } else {
+    ASSERT_TRUE(ok) << error;
+    EXPECT_THAT(Pairs(p),
+                ::testing::UnorderedElementsAreArray(c.settings));  // order is the table's
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, ProfileParse,
+    ::testing::Values(
+        ProfileCase{"JsonFlat",
+                    ProfileFormat::Json,
+                    R"({"name": "Shop-{n}", "uart_baud": 9600, "flow": true})",
+                    {"name=Shop-{n}", "uart_baud=9600", "flow=true"}},
+        ProfileCase{"JsonReadResult",
+                    ProfileFormat::Json,
+                    R"([{"port": "COM3", "device": "/dev/pts/4", "status": "ok", "error": null,
+                        "settings": {"name": "A", "pin": "1234", "address": "0011AABBCCDD"}}])",
+                    {"name=A", "pin=1234", "address=0011AABBCCDD"}},
+        ProfileCase{"JsonOneResultObject",
+                    ProfileFormat::Json,
+                    R"({"port": "COM3", "settings": {"role": "slave"}})",
+                    {"role=slave"}},
+        ProfileCase{"JsonNullIsLeftAlone",
+                    ProfileFormat::Json,
+                    R"({"remote": null, "pin": "1"})",
+                    {"pin=1"}},
+        ProfileCase{"JsonTwoResults",
+                    ProfileFormat::Json,
+                    R"([{"settings": {"pin": "1"}}, {"settings": {"pin": "2"}}])",
+                    {},
+                    "a profile holds the settings of one adapter"},
+        ProfileCase{"JsonFraction",
+                    ProfileFormat::Json,
+                    R"({"uart_baud": 9600.5})",
+                    {},
+                    "uart_baud: a setting is a text"},
+        ProfileCase{"JsonNested",
+                    ProfileFormat::Json,
+                    R"({"name": ["a"]})",
+                    {},
+                    "name: a setting is a text"},
+        ProfileCase{"JsonBroken", ProfileFormat::Json, R"({"name": )", {}, "not valid JSON"},
+        ProfileCase{"JsonStrangerBesideSettings",
+                    ProfileFormat::Json,
+                    R"({"settings": {"pin": "1"}, "pim": "2"})",
+                    {},
+                    "unknown member 'pim'"},
+        ProfileCase{"JsonEmpty", ProfileFormat::Json, "{}", {}, "holds no setting"},
+        ProfileCase{"TomlTop",
+                    ProfileFormat::Toml,
+                    "# bench 3\nname = \"Shop-{address_last4}\"\nuart_baud = 115200\nsecure = "
+                    "false\n",
+                    {"name=Shop-{address_last4}", "uart_baud=115200", "secure=false"}},
+        ProfileCase{
+            "TomlSettingsTable", ProfileFormat::Toml, "[settings]\npin = \"0000\"\n", {"pin=0000"}},
+        ProfileCase{"TomlBoth",
+                    ProfileFormat::Toml,
+                    "pin = \"1\"\n[settings]\nname = \"x\"\n",
+                    {},
+                    "not both"},
+        ProfileCase{"TomlTwice",
+                    ProfileFormat::Toml,
+                    "pin = \"1\"\npin = \"2\"\n",
+                    {},
+                    "line 2: pin is given twice"},
+        ProfileCase{"TomlTextForms",
+                    ProfileFormat::Toml,
+                    "name = 'C:\\lab'  # literal\r\n\"pin\" = \"12\\u0033\\\"\"\nuart_baud = "
+                    "+115_200\n",
+                    {"name=C:\\lab", "pin=123\"", "uart_baud=115200"}},
+        ProfileCase{"TomlDate",
+                    ProfileFormat::Toml,
+                    "name = 1979-05-27\n",
+                    {},
+                    "line 1: '1979-05-27' is no text, whole number or boolean"},
+        ProfileCase{
+            "TomlLoneUnderscores", ProfileFormat::Toml, "uart_baud = _9_600_\n", {}, "is no text"},
+        ProfileCase{"TomlFloat", ProfileFormat::Toml, "uart_baud = 9600.0\n", {}, "is no text"},
+        ProfileCase{"TomlArray", ProfileFormat::Toml, "name = [\"a\"]\n", {}, "an array or table"},
+        ProfileCase{"TomlDottedKey", ProfileFormat::Toml, "uart.baud = 1\n", {}, "a dotted key"},
+        ProfileCase{"TomlOtherTable",
+                    ProfileFormat::Toml,
+                    "[adapter]\nname = \"x\"\n",
+                    {},
+                    "only [settings]"},
+        ProfileCase{"TomlMultiLine",
+                    ProfileFormat::Toml,
+                    "name = \"\"\"a\nb\"\"\"\n",
+                    {},
+                    "over several lines"},
+        ProfileCase{
+            "TomlUnclosed", ProfileFormat::Toml, "name = \"abc\n", {}, "without its closing quote"},
+        ProfileCase{"TomlControlInText",
+                    ProfileFormat::Toml,
+                    "pin = \"12\x01\"\n",
+                    {},
+                    "a control character"},
+        ProfileCase{
+            "TomlBadEscape", ProfileFormat::Toml, "pin = \"\\uD800\"\n", {}, "names no character"},
+        ProfileCase{"TomlByteOrderMarkInsideATableName",
+                    ProfileFormat::Toml,
+                    "[sett\xEF\xBB\xBF]\nname = \"x\"\n",
+                    {},
+                    "only [settings]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileFormatGuess, ExtensionFirstThenContent) {
+  EXPECT_EQ(GuessProfileFormat("a.toml", "{"), ProfileFormat::Toml);
+  EXPECT_EQ(GuessProfileFormat("a.json", "name = 1"), ProfileFormat::Json);
+  EXPECT_EQ(GuessProfileFormat("profile", "  \n[{"), ProfileFormat::Json);
+  EXPECT_EQ(GuessProfileFormat("profile", "[settings]"), ProfileFormat::Json);
+  EXPECT_EQ(GuessProfileFormat("profile", "name = 1"), ProfileFormat::Toml);
+}
+
+TEST(ProfileLoad, NamesTheFileAndTheReason) {
+  Profile p;
+  std::string error;
+  const std::string missing = ::testing::TempDir() + "no-such-folder/profile.toml";
+  EXPECT_FALSE(LoadProfile(missing, p, error));
+  EXPECT_EQ(error, missing + ": No such file or directory");
+  EXPECT_FALSE(LoadProfile("/dev/zero", p, error));
+  EXPECT_THAT(error, HasSubstr("not a file"));
+}
+
+AdapterIdentity Adapter(std::string address, std::string usbSerial = "", int n = 1) {
+  return {"COM3", "/dev/ttyUSB0", std::move(usbSerial), std::move(address), n};
+}
+
+struct TemplateCase {
+  const char* value;
+  const char* expanded;  // nullptr: refused with `error`
+  const char* error = "";
+};
+
+class Templates : public ::testing::TestWithParam<TemplateCase> {};
+
+TEST_P(Templates, ExpandForOneAdapter) {
+  const TemplateCase& c = GetParam();
+  std::string out, error;
+  const AdapterIdentity adapter = Adapter("00:11:aa:bb:9a:3f", "", 7);
+  if (c.expanded) {
+    ASSERT_TRUE(CheckTemplate(c.value, error)) << error;
+    ASSERT_TRUE(ExpandTemplate(c.value, adapter, out, error)) << error;
+    EXPECT_EQ(out, c.expanded);
+  } else {
+    EXPECT_FALSE(CheckTemplate(c.value, error) && ExpandTemplate(c.value, adapter, out, error));
+    EXPECT_THAT(error, HasSubstr(c.error));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Templates,
+    ::testing::Values(TemplateCase{"Shop-{address_last4}", "Shop-9A3F"},
+                      TemplateCase{"{address}", "0011AABB9A3F"},
+                      TemplateCase{"Bench {n}", "Bench 7"},
+                      TemplateCase{"{{literal}}", "{literal}"}, TemplateCase{"plain", "plain"},
+                      TemplateCase{"{name}", nullptr, "unknown placeholder {name}"},
+                      TemplateCase{"Shop-{n", nullptr, "without its '}'"},
+                      TemplateCase{"a}b", nullptr, "a lone '}'"},
+                      TemplateCase{"{usb_serial}", nullptr, "no USB serial number"}));
+
+TEST(TemplatesNeedWhatTheyName, AnAdapterWithoutAnAddress) {
+  std::string out, error;
+  EXPECT_FALSE(ExpandTemplate("x{address_last4}", Adapter(""), out, error));
+  EXPECT_THAT(error, HasSubstr("gave no address"));
+  EXPECT_TRUE(ExpandTemplate("{usb_serial}", Adapter("", "A10K3"), out, error));
+  EXPECT_EQ(out, "A10K3");
+}
+
+TEST(Addresses, SeparatorsAndCaseDoNotMatter) {
+  EXPECT_EQ(NormalizedAddress("00:11:aa:BB:cc:dd"), "0011AABBCCDD");
+  EXPECT_EQ(NormalizedAddress("0011-AABB-CCDD"), "0011AABBCCDD");
+  EXPECT_EQ(NormalizedAddress("0011AABBCCD"), "");
+  EXPECT_EQ(NormalizedAddress("0011AABBCCDG"), "");
+}
+
+TEST(ManifestParse, GivesEachAdapterItsRow) {
+  Manifest m;
+  std::string error;
+  ASSERT_TRUE(
+      ParseManifest("\xEF\xBB\xBF"
+                    "address,name,pin\r\n"
+                    "00:11:AA:BB:CC:01,\"Till, front\",1111\r\n"
+                    "0011aabbcc02,Store-{n},\r\n"
+                    "\r\n",
+                    m, error))
+      << error;
+  EXPECT_EQ(m.matchColumn, "address");
+  EXPECT_THAT(m.keys, ElementsAre("name", "pin"));
+  auto first = m.SettingsFor(Adapter("0011AABBCC01"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->size(), 2u);
+  EXPECT_EQ((*first)[0].value, "Till, front");
+  auto second = m.SettingsFor(Adapter("00-11-AA-BB-CC-02"));
+  ASSERT_TRUE(second);
+  ASSERT_EQ(second->size(), 1u);  // the empty pin is not given
+  EXPECT_EQ((*second)[0].value, "Store-{n}");
+  EXPECT_FALSE(m.SettingsFor(Adapter("0011AABBCC03")));
+}
+
+TEST(ManifestParse, ByPortOrUsbSerial) {
+  Manifest m;
+  std::string error;
+  ASSERT_TRUE(ParseManifest("port,name\ncom3,A\n/dev/ttyUSB7,B\n", m, error)) << error;
+  EXPECT_TRUE(m.RowFor(Adapter("")));  // COM3, any case
+  AdapterIdentity byPath{"COM9", "/dev/ttyUSB7", "", "", 2};
+  ASSERT_TRUE(m.RowFor(byPath));
+  EXPECT_EQ(m.RowFor(byPath)->values[0], "B");
+  ASSERT_TRUE(ParseManifest("usb_serial,pin\nA10K3,4321\n", m, error)) << error;
+  EXPECT_TRUE(m.RowFor(Adapter("", "A10K3")));
+  EXPECT_FALSE(m.RowFor(Adapter("", "A10K4")));
+}
+
+struct BadManifest {
+  const char* csv;
+  const char* error;
+};
+
+class ManifestRefused : public ::testing::TestWithParam<BadManifest> {};
+
+TEST_P(ManifestRefused, WithTheReason) {
+  Manifest m;
+  std::string error;
+  EXPECT_FALSE(ParseManifest(GetParam().csv, m, error));
+  EXPECT_THAT(error, HasSubstr(GetParam().error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifests, ManifestRefused,
+    ::testing::Values(BadManifest{"", "empty"},
+                      BadManifest{"name,pin\nA,1\n", "no column 'address', 'port' or 'usb_serial'"},
+                      BadManifest{"address,port,name\n", "both find adapters"},
+                      BadManifest{"address,name,name\n", "'name' is there twice"},
+                      BadManifest{"address,name\n0011AABBCC01\n", "line 2: 1 fields"},
+                      BadManifest{"address,name\nnot-an-address,A\n", "is no Bluetooth address"},
+                      BadManifest{"address,name\n0011AABBCC01,A\n00:11:AA:BB:CC:01,B\n",
+                                  "line 3: a second row for 0011AABBCC01"},
+                      BadManifest{"address,name\n0011AABBCC01,\"A\n", "not closed"},
+                      BadManifest{"address,name\n0011AABBCC01,\"A\"x\n", "text after a quoted"},
+                      BadManifest{"address,name\n0011AABBCC01,{nn}\n",
+                                  "line 2: name: unknown placeholder {nn}"}));
+
+TEST(LedgerFile, AppendsWholeLinesReadableByTheOwnerOnly) {
+  char dir[] = "/tmp/ledger-XXXXXX";
+  ASSERT_TRUE(::mkdtemp(dir));
+  const std::string path = std::string(dir) + "/ledger.jsonl";
+  std::string error;
+  ASSERT_TRUE(AppendLedgerLine(path, R"({"n": 1})", error)) << error;
+  ASSERT_TRUE(AppendLedgerLine(path, R"({"n": 2})", error)) << error;
+  std::ifstream in(path);
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(all, "{\"n\": 1}\n{\"n\": 2}\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(AppendLedgerLine(std::string(dir) + "/no/such/ledger", "{}", error));
+  EXPECT_THAT(error, HasSubstr("No such file or directory"));
+  EXPECT_FALSE(AppendLedgerLine("/dev/full", "{}", error));
+  EXPECT_THAT(error, HasSubstr("No space left on device"));
+  std::filesystem::remove_all(dir);
+}
+
+// A pseudo-terminal stands for a plugged-in adapter; its ports link for the
+// emulator's.
+class Pty {
+ public:
+  Pty() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+    ::grantpt(master_);
+    ::unlockpt(master_);
+  }
+  ~Pty() { ::close(master_); }
+  std::string device() const { return ::ptsname(master_); }
+
+ private:
+  int master_;
+};
+
+TEST(StationWatch, TellsEachPortThatAppearsOnceAndAgainAfterAReplug) {
+  comm::testing::FakeRoots fake("watch-");
+  const std::string ports = fake.roots().config + "/ports";
+  Pty bench, adapter;
+  ASSERT_EQ(::symlink(bench.device().c_str(), (ports + "/COM1").c_str()), 0);
+  PortWatch watch(fake.roots());
+  EXPECT_TRUE(watch.Wait(0).empty()) << "a port there at the start is the bench's own";
+
+  ASSERT_EQ(::symlink(adapter.device().c_str(), (ports + "/COM5").c_str()), 0);
+  const std::vector<comm::ComPort> fresh = watch.Wait(5000);
+  ASSERT_EQ(fresh.size(), 1u);
+  EXPECT_EQ(fresh[0].number, 5);
+  EXPECT_EQ(fresh[0].device, adapter.device());
+  EXPECT_TRUE(watch.Wait(0).empty()) << "told once";
+
+  ASSERT_EQ(::unlink((ports + "/COM5").c_str()), 0);
+  EXPECT_TRUE(watch.Wait(5000).empty());
+  ASSERT_EQ(::symlink(adapter.device().c_str(), (ports + "/COM5").c_str()), 0);
+  EXPECT_EQ(watch.Wait(5000).size(), 1u) << "plugged in again";
+}
+
+TEST(StationWatch, AWakeFdEndsTheWait) {
+  comm::testing::FakeRoots fake("watch-");
+  PortWatch watch(fake.roots());
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  ASSERT_EQ(::write(pipe[1], "x", 1), 1);
+  EXPECT_TRUE(watch.Wait(-1, pipe[0]).empty());  // returns at once, not never
+  ::close(pipe[0]);
+  ::close(pipe[1]);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,408 @@
+#include "Apply.h"
+
+#include <algorithm>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+#include <optional>
+
+#include "Changes.h"
+#include "Commands.h"
+#include "Interrupt.h"
+#include "Json.h"
+#include "KeyChecks.h"
+#include "Ledger.h"
+#include "Manifest.h"
+#include "Output.h"
+#include "PortJobs.h"
+#include "PortNames.h"
+#include "PortWatch.h"
+#include "Profile.h"
+#include "Template.h"
+#include "comm/device_info.h"
+#include "protocol/Gen1Settings.h"
+#include "protocol/Gen2Settings.h"
+
+namespace vantrel {
+
+namespace {
+
+// The run's settings by common name, values still holding their
+// placeholders: the profile's, then each adapter's manifest row over them.
+struct Wanted {
+  std::vector<ProfileSetting> settings;
+  std::optional<Manifest> manifest;
+};
+
+bool ReadOnly(const std::string& name) {
+  const protocol::Gen1Setting* s = protocol::Gen1SettingOfName(name);
+  const protocol::Gen2Field* f = protocol::Gen2FieldOf(name);
+  return (s || f) && (!s || s->readOnly()) && (!f || f->readOnly);
+}
+
+bool HasPlaceholder(const std::string& value) {
+  return value.find('{') != std::string::npos || value.find('}') != std::string::npos;
+}
+
+// A key as its common name, an AT key's coded value as the common one, and
+// a value without placeholders checked as write checks it. nullopt with the
+// reason; a read-only key is left out with a note.
+std::optional<ProfileSetting> Normalized(const ProfileSetting& given,
+                                         std::vector<std::string>& notes, std::string& error) {
+  ProfileSetting s = given;
+  if (const protocol::Gen1Setting* alias = protocol::Gen1SettingOfKey(s.key)) {
+    s.key = std::string(alias->name);
+    if (!alias->readOnly() && !HasPlaceholder(s.value))
+      if (auto common = protocol::Gen1CommonValue(*alias, s.value)) s.value = *common;
+  }
+  if (!protocol::Gen1SettingOfName(s.key) && !protocol::Gen2FieldOf(s.key)) {
+    std::vector<Assignment> ignored;
+    CheckAssignments({given.key + "=x"}, 0, ignored, error);  // its list of keys
+    return std::nullopt;
+  }
+  if (ReadOnly(s.key)) {
+    notes.push_back(s.key + ": read only; left out");
+    return std::nullopt;
+  }
+  if (!CheckTemplate(s.value, error)) {
+    error = s.key + ": " + error;
+    return std::nullopt;
+  }
+  if (!HasPlaceholder(s.value)) {
+    std::vector<Assignment> checked;
+    if (!CheckAssignments({s.key + "=" + s.value}, 0, checked, error)) return std::nullopt;
+    s.value = checked[0].value;
+  }
+  return s;
+}
+
+bool LoadWanted(const Invocation& in, Wanted& wanted, std::vector<std::string>& notes,
+                std::string& error) {
+  Profile profile;
+  if (!LoadProfile(in.profile, profile, error)) return false;
+  notes = profile.notes;
+  for (const ProfileSetting& given : profile.settings) {
+    std::optional<ProfileSetting> s = Normalized(given, notes, error);
+    if (!error.empty()) return error = in.profile + ": " + error, false;
+    if (s) wanted.settings.push_back(*s);
+  }
+  if (in.manifest.empty()) return true;
+  Manifest manifest;
+  if (!LoadManifest(in.manifest, manifest, error)) return false;
+  for (std::string& key : manifest.keys) {
+    std::vector<std::string> ignored;
+    std::optional<ProfileSetting> s = Normalized({key, "{n}"}, ignored, error);
+    if (!error.empty()) return error = in.manifest + ": column " + key + ": " + error, false;
+    if (!s) return error = in.manifest + ": column " + key + ": read only", false;
+    key = s->key;
+  }
+  for (const Manifest::Row& row : manifest.rows)
+    for (size_t i = 0; i < manifest.keys.size(); ++i) {
+      if (row.values[i].empty()) continue;
+      std::vector<std::string> ignored;
+      Normalized({manifest.keys[i], row.values[i]}, ignored, error);
+      if (!error.empty())
+        return error = in.manifest + ": line " + std::to_string(row.line) + ": " + error, false;
+    }
+  wanted.manifest = std::move(manifest);
+  return true;
+}
+
+AdapterIdentity IdentityOf(const PortReport& r, int n) {
+  AdapterIdentity id{r.port, r.device, comm::UsbInfoOf(r.device).serial, {}, n};
+  const auto address = r.held.find("address");
+  id.address = address != r.held.end() ? address->second : r.found ? r.found->address : "";
+  return id;
+}
+
+// This adapter's assignments: the profile's and its manifest row's values,
+// expanded, for the keys its generation has. False with the report failed
+// (or skipped) when it cannot have them.
+bool AssignmentsFor(const Wanted& wanted, const AdapterIdentity& id, bool strict, PortReport& r,
+                    std::vector<Assignment>& out) {
+  std::vector<ProfileSetting> settings = wanted.settings;
+  if (wanted.manifest) {
+    const auto row = wanted.manifest->SettingsFor(id);
+    if (!row) {
+      r.Fail(PortStatus::Skipped, "not in the manifest (by " + wanted.manifest->matchColumn + ")");
+      return false;
+    }
+    for (const ProfileSetting& s : *row) {
+      auto it = std::find_if(settings.begin(), settings.end(),
+                             [&s](const ProfileSetting& p) { return p.key == s.key; });
+      if (it != settings.end())
+        it->value = s.value;
+      else
+        settings.push_back(s);
+    }
+  }
+  const int generation = r.found->generation;
+  const int bit = GenerationBit(generation);
+  out.clear();
+  for (const ProfileSetting& s : settings) {
+    const bool has = generation == 1 ? protocol::Gen1SettingOfName(s.key) != nullptr
+                                     : protocol::Gen2FieldOf(s.key) != nullptr;
+    if (!has) {
+      const std::string why = s.key + ": a " + (generation == 1 ? "first" : "second") +
+                              "-generation adapter has no such setting";
+      if (strict) {
+        r.Fail(PortStatus::Refused, why + " (--strict); nothing was written", Outcome::BadValue);
+        return false;
+      }
+      r.notes.push_back(why + "; left out");
+      continue;
+    }
+    std::string value, error;
+    if (!ExpandTemplate(s.value, id, value, error)) {
+      r.Fail(PortStatus::Refused, s.key + ": " + error + "; nothing was written",
+             Outcome::BadValue);
+      return false;
+    }
+    std::vector<Assignment> checked;
+    if (!CheckAssignments({s.key + "=" + value}, generation, checked, error) ||
+        !(error = FaultOn(bit, checked[0])).empty()) {
+      r.Fail(PortStatus::Refused, error + "; nothing was written", Outcome::BadValue);
+      return false;
+    }
+    out.push_back(checked[0]);
+  }
+  if (generation == 2)
+    if (std::string bad = CheckTogether(out); !bad.empty()) {
+      r.Fail(PortStatus::Refused, bad + "; nothing was written", Outcome::BadValue);
+      return false;
+    }
+  return true;
+}
+
+// The ledger's record of one adapter. A PIN is a secret: the ledger tells
+// whether it changed, never its value.
+std::string LedgerLine(const PortReport& r, const std::string& time) {
+  auto redacted = [](std::map<std::string, std::string> settings) {
+    if (auto it = settings.find("pin"); it != settings.end()) it->second = "********";
+    return settings;
+  };
+  const std::map<std::string, std::string> after = SettingsAfter(r);
+  const AdapterIdentity id = IdentityOf(r, 0);
+  std::string pin = json::Null();
+  if (r.held.count("pin") && after.count("pin"))
+    pin = json::Bool(r.held.at("pin") != after.at("pin"));
+  auto orNull = [](const std::string& text) {
+    return text.empty() ? json::Null() : json::SystemText(text);
+  };
+  const bool read = !r.held.empty();
+  return json::Object(
+      {json::Member("time", json::Text(time)), json::Member("port", json::SystemText(r.port)),
+       json::Member("device", orNull(r.device)), json::Member("usb_serial", orNull(id.usbSerial)),
+       json::Member("address", id.address.empty() ? json::Null() : json::Text(id.address)),
+       json::Member("generation", r.found ? json::Number(r.found->generation) : json::Null()),
+       json::Member("before", read ? SettingsJson(redacted(r.held)) : json::Null()),
+       json::Member("after", read ? SettingsJson(redacted(after)) : json::Null()),
+       json::Member("pin_changed", pin),
+       json::Member("status", json::Text(PortStatusName(r.status))),
+       json::Member("error", orNull(r.error))});
+}
+
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return text;
+}
+
+// Two passes over the ports: the first finds and reads every adapter and
+// works out its values, so that nothing is written anywhere unless every
+// adapter's values passed; the second writes what differs, reads it back,
+// and restarts a first-generation adapter that was written.
+std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, PortPlan plan,
+                                int firstN) {
+  std::vector<PortReport> reports;
+  std::string error;
+  if (!NamePorts(plan, reports, error)) {
+    for (PortReport& r : reports) r.Fail(PortStatus::Unchanged, error);
+    return reports;
+  }
+  RunOnPorts(plan, reports, [&](Link& link, PortReport& r) {
+    FindAdapter(link, in.generation, in.baud, r);
+    if (!r.found) {
+      // A scan's port without an adapter is no adapter of this run.
+      if (plan.scan && r.status == PortStatus::NoAnswer) r.status = PortStatus::Skipped;
+      return;
+    }
+    ReadSettings(link, r);
+  });
+
+  std::vector<std::vector<Assignment>> assignments(reports.size());
+  std::vector<bool> writes(reports.size(), false);
+  bool allPassed = true;
+  int n = firstN;
+  for (size_t i = 0; i < reports.size(); ++i) {
+    PortReport& r = reports[i];
+    if (!r.found || r.status != PortStatus::Ok) continue;
+    writes[i] = AssignmentsFor(wanted, IdentityOf(r, n++), in.strict, r, assignments[i]);
+    if (!writes[i] && r.status != PortStatus::Skipped) allPassed = false;
+  }
+  if (!allPassed) {
+    for (size_t i = 0; i < reports.size(); ++i)
+      if (writes[i])
+        reports[i].Fail(PortStatus::Unchanged, "another adapter's values were refused");
+    return reports;
+  }
+  if (std::none_of(writes.begin(), writes.end(), [](bool w) { return w; })) return reports;
+  if (in.dryRun) {
+    for (size_t i = 0; i < reports.size(); ++i)
+      if (writes[i]) PlanDifferences(assignments[i], true, reports[i]);
+    return reports;
+  }
+
+  // The second pass opens only the adapters to write, at the rate found.
+  PortPlan second = plan;
+  second.scan = false;
+  second.names.clear();
+  std::vector<size_t> at;
+  for (size_t i = 0; i < reports.size(); ++i)
+    if (writes[i]) {
+      second.names.push_back(reports[i].given);
+      at.push_back(i);
+    }
+  std::vector<PortReport> again;
+  if (!NamePorts(second, again, error)) return reports;
+  RunOnPorts(second, again, [&](Link& link, PortReport& fresh) {
+    const size_t i = at[&fresh - again.data()];
+    PortReport& r = reports[i];
+    PortReport probe;
+    FindAdapter(link, r.found->generation, r.found->baud, probe);
+    if (!probe.found) return r.Fail(probe.status, probe.error + "; nothing was written");
+    WriteDifferences(link, assignments[i], false, false, r);
+    const bool wrote = std::any_of(r.writes.begin(), r.writes.end(), [](const WriteResult& w) {
+      return w.state == WriteState::Confirmed;
+    });
+    if (wrote && r.status == PortStatus::Ok) VerifyWrites(link, r);
+    if (!in.noRestart) RestartIfWritten(link, r);
+    NoteGone(link, r);
+  });
+  for (size_t k = 0; k < again.size(); ++k)
+    if (again[k].status == PortStatus::OpenFailed)
+      reports[at[k]].Fail(PortStatus::OpenFailed, again[k].error);
+  return reports;
+}
+
+bool AppendLedger(const Invocation& in, const std::vector<PortReport>& reports) {
+  if (in.ledger.empty() || in.dryRun) return true;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  const std::string time = UtcNow();
+  for (const PortReport& r : reports) {
+    if (!r.found) continue;  // no adapter, nothing to record
+    std::string error;
+    if (!AppendLedgerLine(in.ledger, LedgerLine(r, time), error)) {
+      std::cerr << "vantrel apply: the ledger: " << error << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+int ExitOf(const std::vector<PortReport>& reports, bool scan, bool printed, bool ledgered) {
+  Outcome worst = Outcome::Done;
+  bool anyAdapter = false;
+  for (const PortReport& r : reports) {
+    worst = Worse(worst, r.outcome);
+    anyAdapter = anyAdapter || r.found;
+  }
+  if (scan && !anyAdapter) worst = Worse(worst, Outcome::NotDone);
+  if (!ledgered) worst = Worse(worst, Outcome::NotDone);
+  if (!printed) worst = Worse(worst, Outcome::OutputFailed);
+  return Interrupted() ? kInterruptedExit : static_cast<int>(worst);
+}
+
+// The station's one line for an adapter.
+std::string StationLine(const PortReport& r) {
+  std::string line = r.port + (r.device.empty() || r.device == r.port ? "" : " (" + r.device + ")");
+  if (r.found) line += ", generation " + std::to_string(r.found->generation);
+  switch (r.status) {
+    case PortStatus::Ok:
+    case PortStatus::Unchanged: {
+      int written = 0;
+      for (const WriteResult& w : r.writes) written += w.state == WriteState::Confirmed;
+      return line + ": " +
+             (r.status == PortStatus::Ok ? "ok, " + std::to_string(written) + " written"
+                                         : std::string("unchanged")) +
+             "\n";
+    }
+    case PortStatus::Skipped:
+      return line + ": skipped: " + r.error + "\n";
+    default:
+      return line + ": FAILED: " + r.error + "\a\n";
+  }
+}
+
+int Watch(const Invocation& in, const Wanted& wanted) {
+  PortWatch watch;
+  std::cerr << "vantrel apply: waiting for adapters to be plugged in (Ctrl-C ends)\n";
+  int ok = 0, unchanged = 0, failed = 0, n = 1;
+  bool printed = true;
+  while (!Interrupted()) {
+    for (const comm::ComPort& port : watch.Wait(250)) {
+      if (Interrupted()) break;
+      PortPlan plan;
+      plan.names = {"COM" + std::to_string(port.number)};
+      plan.patienceMs = in.patienceMs;
+      std::vector<PortReport> reports = ApplyTo(in, wanted, plan, n);
+      PortReport& r = reports[0];
+      // A port that appears holds no adapter we know of until one answers.
+      if (!r.found && r.status == PortStatus::NoAnswer) continue;
+      ++n;
+      if (!AppendLedger(in, reports)) r.Fail(PortStatus::Unconfirmed, "the ledger was not written");
+      (r.status == PortStatus::Ok ? ok : r.status == PortStatus::Unchanged ? unchanged : failed)++;
+      printed = Print(in.json ? ApplyJson(r) + "\n" : StationLine(r)) && printed;
+    }
+  }
+  const std::string summary = std::to_string(ok) + " ok, " + std::to_string(unchanged) +
+                              " unchanged, " + std::to_string(failed) + " failed";
+  if (in.json)
+    printed = Print(json::Object({json::Member(
+                        "summary", json::Object({json::Member("ok", json::Number(ok)),
+                                                 json::Member("unchanged", json::Number(unchanged)),
+                                                 json::Member("failed", json::Number(failed))}))}) +
+                    "\n") &&
+              printed;
+  else
+    printed = Print(summary + "\n") && printed;
+  if (!printed) return static_cast<int>(Outcome::OutputFailed);
+  return failed ? static_cast<int>(Outcome::NotDone) : 0;
+}
+
+}  // namespace
+
+int RunApply(const Invocation& in) {
+  Wanted wanted;
+  std::vector<std::string> notes;
+  std::string error;
+  if (!LoadWanted(in, wanted, notes, error)) return Refuse(in, error + "; nothing was written");
+  for (const std::string& note : notes) std::cerr << "vantrel apply: " << note << "\n";
+  if (in.watch) return Watch(in, wanted);
+  PortPlan plan;
+  plan.scan = in.ports.empty();
+  plan.names = plan.scan ? AllComNames() : in.ports;
+  plan.patienceMs = in.patienceMs;
+  std::vector<PortReport> reports = ApplyTo(in, wanted, plan, 1);
+  for (PortReport& r : reports) r.notes.insert(r.notes.begin(), notes.begin(), notes.end());
+  const bool ledgered = AppendLedger(in, reports);
+  std::string out;
+  if (in.json) {
+    std::vector<std::string> objects;
+    for (const PortReport& r : reports) objects.push_back(ApplyJson(r));
+    out = json::List(objects) + "\n";
+  } else {
+    for (const PortReport& r : reports)
+      if (r.found) out += (out.empty() ? "" : "\n") + ApplyText(r);
+    if (reports.size() > 1) out += (out.empty() ? "" : "\n") + SummaryTable(reports);
+  }
+  const bool printed = Print(out);
+  std::cerr << Problems(reports);
+  return ExitOf(reports, plan.scan, printed, ledgered);
+}
+
+}  // namespace vantrel

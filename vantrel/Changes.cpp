@@ -1,0 +1,111 @@
+#include "Changes.h"
+
+#include <algorithm>
+
+#include "Gen1Session.h"
+#include "Gen1Talk.h"
+#include "Gen2Session.h"
+#include "Interrupt.h"
+#include "protocol/Gen1Settings.h"
+#include "protocol/Gen2Settings.h"
+
+namespace vantrel {
+
+namespace {
+
+void Read(Link& link, PortReport& report) {
+  if (report.found->generation == 1)
+    Gen1Read(link, report);
+  else
+    Gen2Read(link, report);
+}
+
+}  // namespace
+
+std::map<std::string, std::string> HeldSettings(const PortReport& r) {
+  std::map<std::string, std::string> held;
+  if (r.gen1) {
+    for (const protocol::Gen1Setting& s : protocol::kGen1Settings)
+      if (auto v = protocol::Gen1CommonValue(s, Gen1Value(*r.gen1, s.key)))
+        held.emplace(s.name, *v);
+  } else if (r.gen2) {
+    for (const protocol::Gen2Field& f : protocol::kGen2Fields)
+      if (auto v = protocol::Gen2CommonValue(f, *r.gen2)) held.emplace(f.name, *v);
+  }
+  return held;
+}
+
+void ReadSettings(Link& link, PortReport& report) {
+  Read(link, report);
+  if (report.status == PortStatus::Ok) report.held = HeldSettings(report);
+}
+
+void WriteChanges(Link& link, const std::vector<Assignment>& assignments, bool restart, bool dryRun,
+                  PortReport& report) {
+  ReadSettings(link, report);
+  if (report.status != PortStatus::Ok) return;
+  WriteDifferences(link, assignments, restart, dryRun, report);
+}
+
+std::vector<Assignment> PlanDifferences(const std::vector<Assignment>& assignments, bool dryRun,
+                                        PortReport& report) {
+  std::vector<Assignment> changes;
+  for (const Assignment& a : assignments) {
+    const auto it = report.held.find(a.key);
+    if (it != report.held.end() && it->second == a.value)
+      report.writes.push_back({a.key, a.value, WriteState::Unchanged, {}, {}, {}});
+    else if (dryRun)
+      report.writes.push_back({a.key, a.value, WriteState::WouldWrite, {}, {}, {}});
+    if (it == report.held.end() || it->second != a.value) changes.push_back(a);
+  }
+  if (changes.empty() && report.status == PortStatus::Ok) report.status = PortStatus::Unchanged;
+  return changes;
+}
+
+void WriteDifferences(Link& link, const std::vector<Assignment>& assignments, bool restart,
+                      bool dryRun, PortReport& report) {
+  const std::vector<Assignment> changes = PlanDifferences(assignments, dryRun, report);
+  if (dryRun || changes.empty()) return;
+  if (report.found->generation == 1)
+    Gen1Write(link, changes, restart, report);
+  else
+    Gen2Write(link, changes, report);
+  // What was sent first, in the order sent; then what was not needed.
+  std::stable_partition(report.writes.begin(), report.writes.end(),
+                        [](const WriteResult& w) { return w.state != WriteState::Unchanged; });
+}
+
+void VerifyWrites(Link& link, PortReport& report) {
+  PortReport again;
+  again.found = report.found;
+  Read(link, again);
+  if (again.status != PortStatus::Ok)
+    return report.Fail(PortStatus::Unconfirmed, "reading back: " + again.error);
+  report.after = HeldSettings(again);
+  report.readBack = true;
+  for (const WriteResult& w : report.writes) {
+    if (w.state != WriteState::Confirmed) continue;
+    const auto it = report.after.find(w.key);
+    if (it == report.after.end() || it->second != w.value)
+      return report.Fail(PortStatus::Unconfirmed,
+                         w.key + ": confirmed, but reading back gives '" +
+                             (it == report.after.end() ? std::string() : it->second) + "'");
+  }
+}
+
+void RestartIfWritten(Link& link, PortReport& report) {
+  if (!report.found || report.found->generation != 1) return;
+  bool written = false;
+  for (const WriteResult& w : report.writes) written = written || w.state == WriteState::Confirmed;
+  if (!written) return;
+  if (report.status != PortStatus::Ok || Interrupted()) {
+    report.restart = Interrupted() ? RestartState::Interrupted : RestartState::Skipped;
+    return;
+  }
+  report.restart = Gen1Restart(link, SessionPatience(link)) ? RestartState::Confirmed
+                                                            : RestartState::Unconfirmed;
+  if (report.restart == RestartState::Unconfirmed)
+    report.Fail(PortStatus::Unconfirmed, "the restart (ATINI#) was not confirmed");
+}
+
+}  // namespace vantrel

@@ -1,0 +1,34 @@
+#pragma once
+// A manifest: a CSV file that gives each adapter its own values, found by
+// its address, its port or its USB serial number.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Profile.h"
+#include "Template.h"
+
+namespace vantrel {
+
+struct Manifest {
+  std::string matchColumn;        // "address", "port" or "usb_serial"
+  std::vector<std::string> keys;  // the setting columns, in the file's order
+  struct Row {
+    std::string match;
+    std::vector<std::string> values;  // one a key; empty: not given for this adapter
+    int line = 0;
+  };
+  std::vector<Row> rows;
+
+  // The row for this adapter, if the manifest has one.
+  const Row* RowFor(const AdapterIdentity& adapter) const;
+  // What `adapter`'s row sets, as settings; nullopt when it has no row.
+  std::optional<std::vector<ProfileSetting>> SettingsFor(const AdapterIdentity& adapter) const;
+};
+
+// False, with the reason (and the line), for a file that is no manifest.
+bool ParseManifest(std::string_view csv, Manifest& out, std::string& error);
+bool LoadManifest(const std::string& path, Manifest& out, std::string& error);
+
+}  // namespace vantrel
