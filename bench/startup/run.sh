@@ -19,13 +19,22 @@ for p in atrelle binvane; do
   cmake --build "$build" --target help | grep -q "^$p:" && targets="$targets $p"
 done
 [ -n "$targets" ] || { echo "neither atrelle nor binvane is in $build" >&2; exit 1; }
-cmake --build "$build" --target $targets empty_qt_window >/dev/null
+cmake --build "$build" --target $targets >/dev/null
+# The empty window is built with the benchmarks; a tree without them builds it here.
+if cmake --build "$build" --target help | grep -q "^empty_qt_window:"; then
+  cmake --build "$build" --target empty_qt_window >/dev/null
+  empty=$build/bench/empty_qt_window
+else
+  empty=$build/bench/empty_qt_window
+  mkdir -p "$build/bench"
+  c++ -O2 -fPIC "$here/empty_window.cpp" -o "$empty" $(pkg-config --cflags --libs Qt6Widgets)
+fi
 
-set --  "$@" "empty-qt=$build/bench/empty_qt_window"
+set --  "$@" "empty-qt=$empty"
 ratios=""
 for p in $targets; do
   set -- "$@" "$p=$build/bin/$p"
-  ratios="$ratios --ratio $p/empty-qt=1.8,1.25 --ratio $p/cutecom"
+  ratios="$ratios --ratio $p/empty-qt=1.8,1.25 --ratio $p/cutecom=0.5,0.5"
 done
 if [ -x /usr/bin/cutecom ]; then
   set -- "$@" "cutecom=/usr/bin/cutecom"

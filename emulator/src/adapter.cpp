@@ -9,7 +9,12 @@ Adapter::Adapter(Quirks quirks) : quirks_(std::move(quirks)), random_(quirks_.no
 Chunks Adapter::Feed(std::string_view bytes, int64_t nowMs) {
   if (quirks_.silent) return {};
   if (quirks_.strictLine && !(hostLine_ == LineInForce())) return {};
-  if (quirks_.onlyBaud > 0 && hostLine_.baudRate != quirks_.onlyBaud) return {};
+  if (quirks_.onlyBaud > 0 && hostLine_.baudRate != quirks_.onlyBaud) {
+    if (!quirks_.garbledEcho || Generation() != 1 || bytes.empty()) return {};
+    std::string garbled;
+    for (unsigned char c : bytes) garbled += static_cast<char>(0x80 | (c ^ 0x55));
+    return {{0, garbled}};
+  }
   Chunks out;
   int64_t at = quirks_.slowMs > 0 ? quirks_.slowMs : 0;
   const int64_t gap = quirks_.splitGapMs > 0 ? quirks_.splitGapMs : 0;

@@ -99,6 +99,9 @@ ATINI#.
                           name, flow (result byte 1)
   --only-baud RATE        answer only a host whose line runs at RATE bit/s
                           (an adapter whose rate the host must find)
+  --garbled-echo          gen 1 with --only-baud: at another rate, echo what was
+                          heard garbled (bytes from 0x80 up), as a UART at the
+                          wrong rate reads it
   --no-echo               gen 1: do not echo commands (then no probe answer
                           holds "ATG")
   --silent-set LIST       gen 1: take in the setting commands of these keys
@@ -190,6 +193,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
       }
     } else if (arg == "--no-echo") {
       o.quirks.echo = false;
+    } else if (arg == "--garbled-echo") {
+      o.quirks.garbledEcho = true;
     } else if (arg == "--firmware-type") {
       if (!number(0, 15, n, true)) return std::nullopt;
       o.quirks.firmwareType = static_cast<int>(n);

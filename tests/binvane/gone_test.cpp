@@ -6,6 +6,7 @@
 // own box.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -169,6 +170,29 @@ TEST_F(WriteFails, OnADeviceStillThereKeepsItsBoxAndTheConnection) {
   ASSERT_EQ(Boxes().size(), 5u);
   EXPECT_EQ(Boxes()[4].text, "COM Port Lost");
   EXPECT_FALSE(SerialPort->IsOpen());
+}
+
+// The transport on its own: a hung-up pty is told to OnGone once per Open,
+// from the reader, however long the reader goes on finding it gone.
+TEST(SerialComGone, TellsOncePerOpen) {
+  std::atomic<int> told{0};
+  SerialCom com([](const uint8_t*, uint32_t, void*) {}, &told,
+                [](void* owner) { ++*static_cast<std::atomic<int>*>(owner); });
+  for (int open = 1; open <= 2; ++open) {
+    comm::testing::Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    ASSERT_EQ(com.Open(pty.slavePath().c_str(), 115200, 8, 0, 0), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(told.load(), open - 1) << "told before it went";
+    pty.CloseMaster();
+    for (int i = 0; i < 1000 && told.load() < open; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(told.load(), open);
+    EXPECT_TRUE(com.Gone());
+    com.Close();
+    EXPECT_FALSE(com.Gone());
+  }
 }
 
 }  // namespace

@@ -9,8 +9,10 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 from atrelle_e2e import (TITLE, commands, connect, press_box_ok, retype,  # noqa: E402
                          run_with_adapters, settings_sent, texts, wait_box, wait_text)
 
@@ -22,10 +24,25 @@ def main():
     run_with_adapters("atrelle_values", run, {"com": 1}, {"com": 2, "extra": ["--silent-set", "DN"]})
 
 
-def set_and_wait(app):
+def set_and_wait(app, emu, expect):
+    """SET pressed; once `expect` went out, the write is over and the wire has
+    been quiet a while (the emulator takes bytes in at its own pace), what SET
+    sent."""
+    mark = emu.mark()
     app.click("btnSet")
+    emu.wait_wire(mark, lambda b: expect in b, f"{expect!r} on the wire")
     app.wait_control("progressForm", lambda c: not c.visible, timeout=15,
                      what="the progress window closed")
+    seen = [None]
+
+    def quiet():
+        now = emu.received(mark)
+        settled, seen[0] = now == seen[0], now
+        time.sleep(0.2)
+        return settled
+
+    harness.wait_until(quiet, 10, "the wire to settle")
+    return emu.received(mark)
 
 
 def paste(x, app, edit, data, want):
@@ -54,17 +71,13 @@ def run(x, config_home, emu, silent):
 
     # A name that spells a baud rate answer and a device mode answer.
     retype(app, "edLocalDN", "Lab GUR:9600")
-    mark = emu.mark()
-    set_and_wait(app)
-    sent = settings_sent(emu.received(mark))
+    sent = settings_sent(set_and_wait(app, emu, b"ATSDNLab GUR:9600#"))
     assert set(sent) == {"DN"} and set(sent["DN"]) == {"Lab GUR:9600"}, sent
     assert not texts(app).get("MessageBox")
 
     # Only the PIN changes: nothing the name's echo or confirmation spelled goes out.
     retype(app, "edLocalPC", "2468")
-    mark = emu.mark()
-    set_and_wait(app)
-    wire = emu.received(mark)
+    wire = set_and_wait(app, emu, b"ATSPC2468#")
     assert b"ATSUR" not in wire and b"ATSDM" not in wire, commands(wire)
     sent = settings_sent(wire)
     assert set(sent) == {"PC"} and set(sent["PC"]) == {"2468"}, commands(wire)
@@ -72,9 +85,7 @@ def run(x, config_home, emu, silent):
 
     # "4321" and a line end from the clipboard.
     paste(x, app, "edLocalPC", b"4321\n", "4321")
-    mark = emu.mark()
-    set_and_wait(app)
-    wire = emu.received(mark)
+    wire = set_and_wait(app, emu, b"ATSPC4321")
     assert set(commands(wire)) == {"ATSPC4321#"}, commands(wire)
     assert not texts(app).get("MessageBox"), texts(app).get("MessageBox")
     x.screenshot("pasted_pin_set")
@@ -100,9 +111,9 @@ def run(x, config_home, emu, silent):
     x.screenshot("unconfirmed_write_box")
     assert "Not written: Local Device Name, Local Device PinCode." in box, box
     assert "Never sent: Local Device PinCode;" in box, box
-    wire = silent.received(mark)
+    # The emulator may still be taking in what was sent before the box.
+    wire = silent.wait_wire(mark, lambda b: b.endswith(b"ATGDN#"), "the name read back")
     assert b"ATSPC" not in wire, commands(wire)
-    assert commands(wire)[-1] == "ATGDN#", f"the name was not read back: {commands(wire)}"
     press_box_ok(app)
     wait_text(app, "serialForm.edLocalDN", "Atrelle-BT")
     assert texts(app).get("serialForm.edLocalPC") == "9999", texts(app).get("serialForm.edLocalPC")

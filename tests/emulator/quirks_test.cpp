@@ -186,5 +186,23 @@ TEST(Quirks, OnlyBaudHearsOnlyAHostAtThatRate) {
   EXPECT_EQ(adapter.Answer(info), "");
 }
 
+TEST(Quirks, GarbledEchoAtAnotherRateNeverReadsAsAnAnswer) {
+  Quirks q;
+  q.onlyBaud = 1200;
+  q.garbledEcho = true;
+  Gen1Adapter adapter(q);
+  adapter.SetHostBaudRate(9600);
+  const std::string garbled = adapter.Answer("ATGDM#");
+  ASSERT_EQ(garbled.size(), 6u);
+  for (unsigned char c : garbled) EXPECT_GE(c, 0x80);
+  EXPECT_TRUE(adapter.Received().empty());
+  adapter.SetHostBaudRate(1200);
+  EXPECT_EQ(adapter.Answer("ATGDM#"), "ATGDM#\r\nGDM:1\r\n");
+  // The second generation has no echo to garble.
+  Gen2Adapter gen2(q);
+  gen2.SetHostBaudRate(9600);
+  EXPECT_EQ(gen2.Answer(Bytes("\xFF\x00")), "");
+}
+
 }  // namespace
 }  // namespace emulator::testing

@@ -34,6 +34,15 @@ class LateAndSlowAdapters(unittest.TestCase):
             rc, data, err = b.run_one("read", "COM2")
             self.assertEqual((rc, data["baud"], data["settings"]["name"]), (0, 57600, "Binvane-BT"))
 
+    def test_the_garbled_echo_of_every_wrong_rate_is_passed_over(self):
+        with Bench() as b:
+            b.emulator(1, 1, ["--only-baud", "1200", "--garbled-echo"])
+            b.emulator(1, 2, ["--only-baud", "460800", "--garbled-echo", "--slow", "150"])
+            rc, data, err = b.run_json("detect", "COM1", "COM2")
+            self.assertEqual(rc, 0, err)
+            self.assertEqual(found(data), [("COM1", 1, 1200), ("COM2", 1, 460800)])
+            self.assertEqual(data[0]["address"], "0013EF001A2B")
+
     def test_a_late_answer_to_an_earlier_rate_is_never_taken_for_the_next(self):
         # 9600 is the second rate tried: the answer to its probe comes while
         # the tool already listens at 38400.
@@ -65,27 +74,37 @@ class Scan(unittest.TestCase):
             e1 = b.emulator(1, 11, ["--only-baud", "57600"])
             b.emulator(2, 12, ["--slow", "150"])
             b.emulator(1, 13, ["--silent"])
+            # One held with flock, one behind a UUCP lock file of a live process.
             busy = b.emulator(2, 14)
+            locked = b.emulator(1, 15)
+            lock_dir = os.path.join(b.config_home, "locks")
+            os.mkdir(lock_dir)
+            with open(os.path.join(lock_dir, "LCK.." + os.path.basename(locked.device)), "w") as f:
+                f.write("%10d\n" % os.getpid())
             holder = os.open(busy.device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+            os.environ["VANTREL_LOCK_DIR"] = lock_dir
             try:
                 fcntl.flock(holder, fcntl.LOCK_EX)
                 rc, data, err = b.run_json("detect")
             finally:
                 os.close(holder)
+                del os.environ["VANTREL_LOCK_DIR"]
             self.assertEqual(rc, 0, "an adapter was found; empty ports are no failure")
             status = {d["port"]: d for d in data}
-            self.assertEqual([(p, status[p]["status"]) for p in ("COM11", "COM12", "COM13", "COM14")],
+            ours = ("COM11", "COM12", "COM13", "COM14", "COM15")
+            self.assertEqual([(p, status[p]["status"]) for p in ours],
                              [("COM11", "ok"), ("COM12", "ok"), ("COM13", "no_answer"),
-                              ("COM14", "skipped")])
-            self.assertIn("in use", status["COM14"]["error"])
-            self.assertEqual(busy.received(), b"", "nothing goes to a port someone holds")
-            self.assertNotIn("COM14", err, "a busy port is no failure")
+                              ("COM14", "skipped"), ("COM15", "skipped")])
+            for port, emulator in (("COM14", busy), ("COM15", locked)):
+                self.assertIn("in use", status[port]["error"])
+                self.assertEqual(emulator.received(), b"", "nothing goes to a port someone holds")
+                self.assertNotIn(port, err, "a busy port is no failure")
             for d in data:
                 if d["device"] and os.path.basename(d["device"]) in consoles:
                     self.assertEqual(d["status"], "skipped")
                     self.assertIn("kernel console", d["error"])
             self.assertEqual(sorted(status), sorted(p["port"] for p in ports + [
-                {"port": f"COM{n}"} for n in range(11, 15)]))
+                {"port": f"COM{n}"} for n in range(11, 16)]))
             # Nothing found anywhere: exit 1.
             e1.stop()
             for e in b.emulators[1:]:

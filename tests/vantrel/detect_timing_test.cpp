@@ -24,6 +24,7 @@ struct Case {
   int splitGapMs;  // 0: whole replies
   int patienceMs;  // 0: the default
   int foundAt;     // 0: not found
+  bool garbledEcho = false;
 };
 
 class DetectOnVirtualTime : public ::testing::TestWithParam<Case> {
@@ -36,6 +37,7 @@ class DetectOnVirtualTime : public ::testing::TestWithParam<Case> {
     quirks.split = c.splitGapMs > 0;
     quirks.splitGapMs = c.splitGapMs;
     quirks.silent = c.onlyBaud == 0;
+    quirks.garbledEcho = c.garbledEcho;
     std::unique_ptr<emulator::Adapter> adapter;
     if (c.generation == 1)
       adapter = std::make_unique<emulator::Gen1Adapter>(quirks);
@@ -96,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // 30 ms between bytes: a 15-byte answer takes longer than the first wait.
                       Case{"gen1_a_byte_every_30ms", 1, 19200, 0, 30, 0, 19200},
                       Case{"gen2_a_byte_every_30ms", 2, 9600, 0, 30, 0, 9600},
+                      // Garbage back at every rate tried before its own.
+                      Case{"gen1_garbled_echo_at_the_wrong_rates", 1, 1200, 0, 0, 0, 1200, true},
                       Case{"silent", 1, 0, 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 

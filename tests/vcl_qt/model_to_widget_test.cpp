@@ -1,4 +1,5 @@
 // A model change reaches its widget; a peer made later replays the state.
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -63,6 +64,33 @@ TEST_F(ModelToWidget, ComboItemsSelectionAndText) {
   combo->Items().Delete(0);
   EXPECT_EQ(w->count(), 2);
   EXPECT_EQ(w->itemText(0), QString("9600"));
+}
+
+TEST_F(ModelToWidget, AComboBoxsListIsBuiltWhenFirstOpenedAndTakesItsFont) {
+  // Building the list of every box at start costs a window of widgets each;
+  // it comes when the user first opens it, in the box's font.
+  TForm* form = NewForm("Form1");
+  auto* combo = Add<TComboBox>(form, "rdCOM", 8, 8, 121, 20);
+  combo->SetStyle(TComboBoxStyle::csDropDown);
+  combo->Items().Assign({"COM1", "COM2"});
+  TFont font = combo->Font();
+  font.Name = "Times New Roman";
+  font.Height = -17;
+  combo->SetFont(font);
+  form->Show();
+  Pump();
+  auto* w = WidgetOf<QComboBox>(combo);
+  ASSERT_TRUE(w->isEditable());
+  EXPECT_EQ(w->findChild<QAbstractItemView*>(), nullptr) << "the list is there before it is opened";
+  w->showPopup();
+  Pump();
+  ASSERT_NE(w->view(), nullptr);
+  EXPECT_EQ(w->view()->font().pixelSize(), 17);
+  EXPECT_EQ(w->view()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  w->hidePopup();
+  font.Height = -13;  // once built, the list follows the box's font at once
+  combo->SetFont(font);
+  EXPECT_EQ(w->view()->font().pixelSize(), 13);
 }
 
 TEST_F(ModelToWidget, ListItemsAndIndexProgressAndEditLimits) {

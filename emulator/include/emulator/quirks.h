@@ -19,6 +19,11 @@ struct Quirks {
   // rate hears only garbage otherwise (the host's other line settings and the
   // adapter's own UART setting do not matter).
   int onlyBaud = 0;
+  // With onlyBaud, first generation: a host at another rate gets back the
+  // echo of what the adapter heard, garbled as a UART at the wrong rate reads
+  // it (bytes from 0x80 up, never an answer); at its own rate the echo is
+  // right.
+  bool garbledEcho = false;
   // Settings that are refused: first generation by key ("DN"), second by
   // setting opcode (0x07).
   std::set<std::string> refuseKeys;

@@ -178,7 +178,15 @@ void ComboBoxPeer::PushStyle() {
   // A drop-down list takes no typed text: it has no edit field at all.
   const bool editable = combo()->Style() != TComboBoxStyle::csDropDownList;
   if (editable != isEditable()) {
-    setEditable(editable);
+    if (editable) {
+      // What setEditable(true) does, except that it would build the popup
+      // now; showPopup finishes that when the list is first opened.
+      auto* edit = new QLineEdit(this);
+      edit->setPalette(palette());
+      setLineEdit(edit);
+    } else {
+      setEditable(false);
+    }
     if (editable) {
       setCompleter(nullptr);  // the library completes nothing while typing
       lineEdit()->setValidator(new LatinOneValidator(lineEdit()));
@@ -213,6 +221,7 @@ void ComboBoxPeer::showPopup() {
     Deliver([c] { c->UserDropDown(); });
     if (!self || !self->control()) return;
   }
+  if (!popupOpened_ && isEditable()) view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   popupOpened_ = true;
   if (popupFontDue_) {
     popupFontDue_ = false;

@@ -62,7 +62,7 @@ class ComboBoxPeer : public QComboBox, public ControlPeer {
   void PushHint() override;  // the box's own and each item's
   void showPopup() override;
   // Qt builds the whole popup (list, frame, scrollers) to hand it a new
-  // font; it gets the font when it is first opened instead.
+  // font, or to make the box editable; it is built when first opened instead.
   void changeEvent(QEvent* e) override;
 
  private:
