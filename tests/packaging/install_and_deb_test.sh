@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# install_and_deb_test.sh BUILD_DIR CMAKE DEB_DIR
+# install_and_deb_test.sh BUILD_DIR CMAKE DEB_DIR [HARDENED: 1 checks the hardening, 0 not]
 # Installs the build into a temporary DESTDIR and checks the tree: every
 # program in bin/ with its compressed man page, a desktop entry, icons at
 # every size and AppStream metadata for each desktop program, all of them
@@ -8,7 +8,7 @@
 # hardened programs, its debug-symbols package, and lintian --pedantic with
 # no error and no warning. Exit 77 (skipped) when a tool is missing.
 set -euo pipefail
-build=$1 cmake=$2 debdir=$3
+build=$1 cmake=$2 debdir=$3 hardened=${4:-1}
 
 for tool in desktop-file-validate appstreamcli dpkg-deb lintian readelf; do
   if ! command -v "$tool" >/dev/null; then
@@ -180,13 +180,14 @@ else
   # Hardened as Debian builds: PIE, RELRO and BIND_NOW, stack protector, FORTIFY.
   for program in "$work"/unpacked/usr/bin/*; do
     name=$(basename "$program")
+    readelf -SW "$program" | grep -q '\.debug_info' && fail "$name in the package is not stripped"
+    [[ $hardened == 1 ]] || continue
     readelf -hW "$program" | grep -q 'Type: *DYN' || fail "$name is not a position-independent executable"
     readelf -lW "$program" | grep -q GNU_RELRO || fail "$name has no RELRO segment"
     readelf -dW "$program" | grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' || fail "$name is not linked with BIND_NOW"
     symbols=$(readelf -sW --dyn-syms "$program")
     grep -q '__stack_chk_fail' <<<"$symbols" || fail "$name has no stack protector"
     grep -q '__[a-z]*_chk@' <<<"$symbols" || fail "$name calls no fortified function"
-    readelf -SW "$program" | grep -q '\.debug_info' && fail "$name in the package is not stripped"
   done
   # The debug symbols: one file per program, by its build id.
   ddebs=("$debdir"/*.ddeb)
