@@ -95,17 +95,9 @@ void VerifyWrites(Link& link, PortReport& report) {
 
 void RestartIfWritten(Link& link, PortReport& report) {
   if (!report.found || report.found->generation != 1) return;
-  bool written = false;
-  for (const WriteResult& w : report.writes) written = written || w.state == WriteState::Confirmed;
-  if (!written) return;
-  if (report.status != PortStatus::Ok || Interrupted()) {
-    report.restart = Interrupted() ? RestartState::Interrupted : RestartState::Skipped;
-    return;
-  }
-  report.restart = Gen1Restart(link, SessionPatience(link)) ? RestartState::Confirmed
-                                                            : RestartState::Unconfirmed;
-  if (report.restart == RestartState::Unconfirmed)
-    report.Fail(PortStatus::Unconfirmed, "the restart (ATINI#) was not confirmed");
+  const bool written = std::any_of(report.writes.begin(), report.writes.end(),
+                                   [](const auto& w) { return w.state == WriteState::Confirmed; });
+  if (written) Gen1BringIntoForce(link, report.status == PortStatus::Ok, report);
 }
 
 }  // namespace vantrel

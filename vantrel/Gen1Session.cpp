@@ -89,7 +89,10 @@ void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool rest
     if (result.state != WriteState::Confirmed) allConfirmed = false;
     report.writes.push_back(std::move(result));
   }
-  if (!restart) return;
+  if (restart) Gen1BringIntoForce(link, allConfirmed, report);
+}
+
+void Gen1BringIntoForce(Link& link, bool allConfirmed, PortReport& report) {
   if (!allConfirmed || Interrupted()) {
     // Settings half taken are not brought into force, nor anything after
     // an interrupt.

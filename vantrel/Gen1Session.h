@@ -16,4 +16,8 @@ void Gen1Read(Link& link, PortReport& report);
 void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool restart,
                PortReport& report);
 
+// Restarts the adapter (ATINI#) so that what was written comes into force;
+// skipped when not everything was confirmed or after an interrupt.
+void Gen1BringIntoForce(Link& link, bool allConfirmed, PortReport& report);
+
 }  // namespace vantrel
