@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ctime>
 #include <iostream>
-#include <mutex>
 #include <optional>
 
 #include "Changes.h"
@@ -290,8 +289,6 @@ std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, Port
 
 bool AppendLedger(const Invocation& in, const std::vector<PortReport>& reports) {
   if (in.ledger.empty() || in.dryRun) return true;
-  static std::mutex lock;
-  std::lock_guard<std::mutex> hold(lock);
   const std::string time = UtcNow();
   for (const PortReport& r : reports) {
     if (!r.found) continue;  // no adapter, nothing to record
@@ -302,19 +299,6 @@ bool AppendLedger(const Invocation& in, const std::vector<PortReport>& reports) 
     }
   }
   return true;
-}
-
-int ExitOf(const std::vector<PortReport>& reports, bool scan, bool printed, bool ledgered) {
-  Outcome worst = Outcome::Done;
-  bool anyAdapter = false;
-  for (const PortReport& r : reports) {
-    worst = Worse(worst, r.outcome);
-    anyAdapter = anyAdapter || r.found;
-  }
-  if (scan && !anyAdapter) worst = Worse(worst, Outcome::NotDone);
-  if (!ledgered) worst = Worse(worst, Outcome::NotDone);
-  if (!printed) worst = Worse(worst, Outcome::OutputFailed);
-  return Interrupted() ? kInterruptedExit : static_cast<int>(worst);
 }
 
 // The station's one line for an adapter.
@@ -390,19 +374,12 @@ int RunApply(const Invocation& in) {
   std::vector<PortReport> reports = ApplyTo(in, wanted, plan, 1);
   for (PortReport& r : reports) r.notes.insert(r.notes.begin(), notes.begin(), notes.end());
   const bool ledgered = AppendLedger(in, reports);
-  std::string out;
-  if (in.json) {
-    std::vector<std::string> objects;
-    for (const PortReport& r : reports) objects.push_back(ApplyJson(r));
-    out = json::List(objects) + "\n";
-  } else {
-    for (const PortReport& r : reports)
-      if (r.found) out += (out.empty() ? "" : "\n") + ApplyText(r);
-    if (reports.size() > 1) out += (out.empty() ? "" : "\n") + SummaryTable(reports);
-  }
-  const bool printed = Print(out);
-  std::cerr << Problems(reports);
-  return ExitOf(reports, plan.scan, printed, ledgered);
+  const bool printed = PrintReports(in, reports, ApplyText, ApplyJson);
+  // A scan that found no adapter did nothing asked; nor did a run whose
+  // ledger was not written.
+  const bool none = plan.scan && std::none_of(reports.begin(), reports.end(),
+                                              [](const PortReport& r) { return r.found; });
+  return ExitStatus(reports, printed, none || !ledgered ? Outcome::NotDone : Outcome::Done);
 }
 
 }  // namespace vantrel

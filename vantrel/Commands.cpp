@@ -25,17 +25,6 @@ namespace vantrel {
 
 namespace {
 
-using JsonOf = std::string (*)(const PortReport&);
-using TextOf = std::string (*)(const PortReport&);
-
-int ExitStatus(const std::vector<PortReport>& reports, bool printed) {
-  if (Interrupted()) return kInterruptedExit;
-  Outcome worst = Outcome::Done;
-  for (const PortReport& r : reports) worst = Worse(worst, r.outcome);
-  if (!printed) worst = Worse(worst, Outcome::OutputFailed);
-  return static_cast<int>(worst);
-}
-
 std::string JsonList(const std::vector<PortReport>& reports, JsonOf json) {
   std::vector<std::string> objects;
   for (const PortReport& r : reports) objects.push_back(json(r));
@@ -49,24 +38,9 @@ JsonOf JsonFor(const std::string& command) {
   return DetectJson;
 }
 
-// Read and write share their output: one block per port that got that far
-// and, with several ports, a summary; reasons on stderr.
+// Read and write: their output, and the exit status it stands for.
 int Report(const Invocation& in, const std::vector<PortReport>& reports, TextOf text, JsonOf json) {
-  std::string out;
-  if (in.json) {
-    out = JsonList(reports, json);
-  } else {
-    bool first = true;
-    for (const PortReport& r : reports)
-      if (r.found) {
-        out += (first ? "" : "\n") + text(r);
-        first = false;
-      }
-    if (reports.size() > 1) out += (out.empty() ? "" : "\n") + SummaryTable(reports);
-  }
-  const bool printed = Print(out);
-  std::cerr << Problems(reports);
-  return ExitStatus(reports, printed);
+  return ExitStatus(reports, PrintReports(in, reports, text, json));
 }
 
 // Every key of a write has its entry in "written": one that never went out
@@ -115,6 +89,33 @@ std::string UsbText(const comm::UsbInfo& usb) {
 }
 
 }  // namespace
+
+int ExitStatus(const std::vector<PortReport>& reports, bool printed, Outcome also) {
+  if (Interrupted()) return kInterruptedExit;
+  Outcome worst = also;
+  for (const PortReport& r : reports) worst = Worse(worst, r.outcome);
+  if (!printed) worst = Worse(worst, Outcome::OutputFailed);
+  return static_cast<int>(worst);
+}
+
+bool PrintReports(const Invocation& in, const std::vector<PortReport>& reports, TextOf text,
+                  JsonOf json) {
+  std::string out;
+  if (in.json) {
+    out = JsonList(reports, json);
+  } else {
+    bool first = true;
+    for (const PortReport& r : reports)
+      if (r.found) {
+        out += (first ? "" : "\n") + text(r);
+        first = false;
+      }
+    if (reports.size() > 1) out += (out.empty() ? "" : "\n") + SummaryTable(reports);
+  }
+  const bool printed = Print(out);
+  std::cerr << Problems(reports);
+  return printed;
+}
 
 // All of `text` on stdout; a failed write (a full disk, a closed pipe) is
 // told on stderr, and the exit status says so.

@@ -1,6 +1,7 @@
 #pragma once
-// The four commands; each prints its output and returns the exit status.
+// The commands; each prints its output and returns the exit status.
 #include "CommandLine.h"
+#include "Results.h"
 #include "SettingValues.h"
 
 namespace vantrel {
@@ -19,6 +20,19 @@ int Refuse(const Invocation& in, const std::string& error,
 
 // All of `text` on stdout; false, told on stderr, when it could not be written.
 bool Print(const std::string& text);
+
+using TextOf = std::string (*)(const PortReport&);
+using JsonOf = std::string (*)(const PortReport&);
+
+// What read, write and apply print: with --json one list of `json`, else one
+// `text` block per port that got that far and, with several ports, a
+// summary; the reasons on stderr. False when stdout could not be written.
+bool PrintReports(const Invocation& in, const std::vector<PortReport>& reports, TextOf text,
+                  JsonOf json);
+
+// The worst outcome of all ports and `also`, output failures included;
+// 130 after an interrupt.
+int ExitStatus(const std::vector<PortReport>& reports, bool printed, Outcome also = Outcome::Done);
 
 int RunPorts(const Invocation& in);
 int RunDetect(const Invocation& in);
