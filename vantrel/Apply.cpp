@@ -88,6 +88,8 @@ bool LoadWanted(const Invocation& in, Wanted& wanted, std::vector<std::string>& 
   if (in.manifest.empty()) return true;
   Manifest manifest;
   if (!LoadManifest(in.manifest, manifest, error)) return false;
+  // Cells are read by their column's key as given: an AT key's codes too.
+  const std::vector<std::string> columns = manifest.keys;
   for (std::string& key : manifest.keys) {
     std::vector<std::string> ignored;
     std::optional<ProfileSetting> s = Normalized({key, "{n}"}, ignored, error);
@@ -95,13 +97,14 @@ bool LoadWanted(const Invocation& in, Wanted& wanted, std::vector<std::string>& 
     if (!s) return error = in.manifest + ": column " + key + ": read only", false;
     key = s->key;
   }
-  for (const Manifest::Row& row : manifest.rows)
-    for (size_t i = 0; i < manifest.keys.size(); ++i) {
+  for (Manifest::Row& row : manifest.rows)
+    for (size_t i = 0; i < columns.size(); ++i) {
       if (row.values[i].empty()) continue;
       std::vector<std::string> ignored;
-      Normalized({manifest.keys[i], row.values[i]}, ignored, error);
+      std::optional<ProfileSetting> s = Normalized({columns[i], row.values[i]}, ignored, error);
       if (!error.empty())
         return error = in.manifest + ": line " + std::to_string(row.line) + ": " + error, false;
+      row.values[i] = s->value;
     }
   wanted.manifest = std::move(manifest);
   return true;

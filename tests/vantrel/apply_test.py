@@ -134,6 +134,16 @@ class PerAdapterValues(unittest.TestCase):
             self.assertEqual(names, ["Till 1", "Till 2", "Till 3, back"])
             self.assertEqual(pins, ["0000", "2222", "3333"])  # an empty cell keeps the profile's
 
+    def test_a_manifest_column_by_its_at_key_takes_the_adapters_codes(self):
+        with Bench() as b:
+            self.adapters(b)
+            manifest = write_file(b, "m.csv", f"address,DM,DN\n{ADDRESSES[0]},0,Coded\n")
+            profile = write_file(b, "p.json", '{"pin": "0000"}')
+            rc, data, err = b.run_json("apply", profile, "COM1", "--manifest", manifest)
+            self.assertEqual(rc, 0, err)
+            s = settings_of(b, "COM1")
+            self.assertEqual((s["role"], s["name"]), ("master", "Coded"))
+
     def test_an_adapter_the_manifest_lacks_is_skipped_with_the_reason(self):
         with Bench() as b:
             e = self.adapters(b)[0]
