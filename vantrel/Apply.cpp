@@ -277,10 +277,7 @@ std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, Port
     FindAdapter(link, r.found->generation, r.found->baud, probe);
     if (!probe.found) return r.Fail(probe.status, probe.error + "; nothing was written");
     WriteDifferences(link, assignments[i], false, false, r);
-    const bool wrote = std::any_of(r.writes.begin(), r.writes.end(), [](const WriteResult& w) {
-      return w.state == WriteState::Confirmed;
-    });
-    if (wrote && r.status == PortStatus::Ok) VerifyWrites(link, r);
+    if (Wrote(r) && r.status == PortStatus::Ok) VerifyWrites(link, r);
     if (!in.noRestart) RestartIfWritten(link, r);
     NoteGone(link, r);
   });

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "Gen1Session.h"
-#include "Gen1Talk.h"
 #include "Gen2Session.h"
-#include "Interrupt.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
 
@@ -21,6 +19,11 @@ void Read(Link& link, PortReport& report) {
 }
 
 }  // namespace
+
+bool Wrote(const PortReport& report) {
+  return std::any_of(report.writes.begin(), report.writes.end(),
+                     [](const WriteResult& w) { return w.state == WriteState::Confirmed; });
+}
 
 std::map<std::string, std::string> HeldSettings(const PortReport& r) {
   std::map<std::string, std::string> held;
@@ -52,11 +55,12 @@ std::vector<Assignment> PlanDifferences(const std::vector<Assignment>& assignmen
   std::vector<Assignment> changes;
   for (const Assignment& a : assignments) {
     const auto it = report.held.find(a.key);
-    if (it != report.held.end() && it->second == a.value)
+    const bool same = it != report.held.end() && it->second == a.value;
+    if (same)
       report.writes.push_back({a.key, a.value, WriteState::Unchanged, {}, {}, {}});
     else if (dryRun)
       report.writes.push_back({a.key, a.value, WriteState::WouldWrite, {}, {}, {}});
-    if (it == report.held.end() || it->second != a.value) changes.push_back(a);
+    if (!same) changes.push_back(a);
   }
   if (changes.empty() && report.status == PortStatus::Ok) report.status = PortStatus::Unchanged;
   return changes;
@@ -82,7 +86,6 @@ void VerifyWrites(Link& link, PortReport& report) {
   if (again.status != PortStatus::Ok)
     return report.Fail(PortStatus::Unconfirmed, "reading back: " + again.error);
   report.after = HeldSettings(again);
-  report.readBack = true;
   for (const WriteResult& w : report.writes) {
     if (w.state != WriteState::Confirmed) continue;
     const auto it = report.after.find(w.key);
@@ -95,9 +98,7 @@ void VerifyWrites(Link& link, PortReport& report) {
 
 void RestartIfWritten(Link& link, PortReport& report) {
   if (!report.found || report.found->generation != 1) return;
-  const bool written = std::any_of(report.writes.begin(), report.writes.end(),
-                                   [](const auto& w) { return w.state == WriteState::Confirmed; });
-  if (written) Gen1BringIntoForce(link, report.status == PortStatus::Ok, report);
+  if (Wrote(report)) Gen1BringIntoForce(link, report.status == PortStatus::Ok, report);
 }
 
 }  // namespace vantrel

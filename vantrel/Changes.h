@@ -11,6 +11,9 @@
 
 namespace vantrel {
 
+// Whether a setting was written and confirmed.
+bool Wrote(const PortReport& report);
+
 // Every setting a read got, as common name and common value.
 std::map<std::string, std::string> HeldSettings(const PortReport& report);
 

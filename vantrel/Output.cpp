@@ -269,7 +269,7 @@ std::string SettingsJson(const std::map<std::string, std::string>& settings) {
 }
 
 std::map<std::string, std::string> SettingsAfter(const PortReport& r) {
-  if (r.readBack) return r.after;
+  if (!r.after.empty()) return r.after;
   std::map<std::string, std::string> after = r.held;
   for (const WriteResult& w : r.writes)
     if (w.state == WriteState::Confirmed || w.state == WriteState::WouldWrite)

@@ -76,10 +76,9 @@ struct PortReport {
   std::optional<Gen2Settings> gen2;
   std::vector<WriteResult> writes;
   RestartState restart = RestartState::NotAsked;
-  // What a write read first, and for apply what it read back: common name
-  // and common value ("slave", "true", "9600").
+  // What a write read first, and for apply what it read back (empty when
+  // it did not): common name and common value ("slave", "true", "9600").
   std::map<std::string, std::string> held, after;
-  bool readBack = false;
   std::vector<std::string> notes;  // what apply left out for this adapter, and why
 
   // The first failure names the status and the reason; the exit status is
