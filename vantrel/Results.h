@@ -67,8 +67,8 @@ enum class RestartState { NotAsked, Confirmed, Unconfirmed, Skipped, Interrupted
 
 struct PortReport {
   comm::ResolvedPort resolved;  // PORT as on the command line, resolved once
-  std::string port;    // COMn, or the path when no COM name maps to it
-  std::string device;  // the terminal device; empty when nothing resolves
+  std::string port;             // COMn, or the path when no COM name maps to it
+  std::string device;           // the terminal device; empty when nothing resolves
   PortStatus status = PortStatus::Ok;
   Outcome outcome = Outcome::Done;
   std::string error;  // why it is not Ok, for people

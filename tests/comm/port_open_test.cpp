@@ -121,9 +121,9 @@ TEST(ResolvedPortOpen, TheReasonItMayNotBeUsedIsTheOpensFailure) {
     std::string name;
     ErrorKind kind;
   };
-  for (const Case& c : {Case{"COM8", ErrorKind::Unsupported}, Case{"COM9", ErrorKind::NotFound},
-                        Case{"/dev/null", ErrorKind::Unsupported},
-                        Case{"relative", ErrorKind::NotFound}}) {
+  for (const Case& c :
+       {Case{"COM8", ErrorKind::Unsupported}, Case{"COM9", ErrorKind::NotFound},
+        Case{"/dev/null", ErrorKind::Unsupported}, Case{"relative", ErrorKind::NotFound}}) {
     const ResolvedPort resolved = ResolvePort(c.name, folder.roots());
     EXPECT_EQ(resolved.unusable.kind, c.kind) << c.name;
     EXPECT_TRUE(resolved.device.empty()) << c.name;

@@ -45,9 +45,7 @@ bool IsKernelConsole(const ResolvedPort& port, const DeviceRoots& roots) {
 
 }  // namespace
 
-std::string ResolvedPort::Shown() const {
-  return number ? "COM" + std::to_string(*number) : name;
-}
+std::string ResolvedPort::Shown() const { return number ? "COM" + std::to_string(*number) : name; }
 
 ResolvedPort ResolvePort(const std::string& name, const DeviceRoots& roots) {
   ResolvedPort port;
