@@ -98,7 +98,8 @@ ATINI#.
                           opcodes such as 0x07 or groups role, security, uart,
                           name, flow (result byte 1)
   --only-baud RATE        answer only a host whose line runs at RATE bit/s
-                          (an adapter whose rate the host must find)
+                          (an adapter whose rate the host must find); gen 1:
+                          after a restart, only at its stored rate
   --garbled-echo          gen 1 with --only-baud: at another rate, echo what was
                           heard garbled (bytes from 0x80 up), as a UART at the
                           wrong rate reads it
