@@ -108,6 +108,12 @@ ATINI#.
                           (comma-separated, such as DN,PC) but neither apply
                           nor answer them, not even with the echo; queries
                           are still answered
+  --quiet-gap MS          gen 1: after noise (bytes outside a command) hear a
+                          command only when the line was quiet MS ms before it
+  --strict-length         gen 2: take every byte for an opcode and wait up to
+                          1 s for the length it announces ("AT" swallows the
+                          84 bytes after it); frames of unknown opcodes get
+                          no answer
   --firmware-type T       gen 2: firmware type 0-15 (default 0)
   --firmware-version V    gen 2: version in hundredths 0-4095 (default 300;
                           type 0 with 100 or less is the legacy baud list)
@@ -195,6 +201,11 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
       o.quirks.echo = false;
     } else if (arg == "--garbled-echo") {
       o.quirks.garbledEcho = true;
+    } else if (arg == "--quiet-gap") {
+      if (!number(0, 600000, n)) return std::nullopt;
+      o.quirks.quietGapMs = static_cast<int>(n);
+    } else if (arg == "--strict-length") {
+      o.quirks.strictLength = true;
     } else if (arg == "--firmware-type") {
       if (!number(0, 15, n, true)) return std::nullopt;
       o.quirks.firmwareType = static_cast<int>(n);
