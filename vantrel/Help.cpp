@@ -21,7 +21,7 @@ const char* kJson = R"(
 
 const char* kPatience = R"(
   --patience MS      how long an adapter may take to start answering a probe
-                     (default 200))";
+                     (default 150))";
 
 const char* kPort = R"(
 PORT is COMn (resolved through $CONFIG/ports, then the system's serial
