@@ -1,6 +1,7 @@
 #include "Help.h"
 
 #include "KeyDocs.h"
+#include "project/version.h"
 
 namespace vantrel {
 
@@ -200,7 +201,6 @@ run); read-only keys are left out with a note.
   return ToolHelp();
 }
 
-// VANTREL_VERSION is the project's version, given by the build.
-std::string VersionText() { return "vantrel " VANTREL_VERSION "\n"; }
+std::string VersionText() { return project::VersionLine("vantrel"); }
 
 }  // namespace vantrel
