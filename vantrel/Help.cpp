@@ -105,7 +105,8 @@ Every command takes --json for output that scripts read. Options may stand
 anywhere after the command; -- ends them. A first SIGINT or SIGTERM finishes
 the exchange in flight and prints the results so far; every port is left
 with the line settings it had.
-)" + kPort + kExitStatus + "\n" +
+)" + kPort +
+         kExitStatus + "\n" +
          Wrapped("Setting keys (vantrel write --help for their values):" + AllKeys()) +
          "\nThe keys, the JSON shapes and examples: vantrel(1) (man vantrel).\n";
 }
