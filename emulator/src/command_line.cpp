@@ -214,6 +214,8 @@ const std::vector<OptionRow>& Rows() {
        [](CliOptions& o, Value v, std::string&) { return o.wireLog = v, true; }},
       {Flag("--help", "-h"), "", "show this text",
        [](CliOptions& o, Value, std::string&) { return o.help = true; }},
+      {Flag("--version"), "", "show the version",
+       [](CliOptions& o, Value, std::string&) { return o.version = true; }},
   };
   return rows;
 }
@@ -265,7 +267,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     }
     if (!FindRow(word.option->name)->set(o, word.value, error)) return std::nullopt;
   }
-  if (o.help) return o;
+  if (o.help || o.version) return o;
   if (o.generation == 0 || o.com == 0) {
     error = "--generation and --com are required";
     return std::nullopt;
