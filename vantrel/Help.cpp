@@ -2,6 +2,7 @@
 
 #include "CommandTable.h"
 #include "KeyDocs.h"
+#include "project/version.h"
 
 namespace vantrel {
 
@@ -118,7 +119,6 @@ std::string CommandHelp(const std::string& name) {
          kExitStatus;
 }
 
-// VANTREL_VERSION is the project's version, given by the build.
-std::string VersionText() { return "vantrel " VANTREL_VERSION "\n"; }
+std::string VersionText() { return project::VersionLine("vantrel"); }
 
 }  // namespace vantrel
