@@ -11,6 +11,7 @@
 #include "ReadFile.h"
 #include "Sha256.h"
 #include "comm/device_info.h"
+#include "project/version.h"
 
 namespace vantrel {
 
@@ -63,7 +64,7 @@ std::string Restarted(RestartState state) {
 bool RecordOfRun(const std::string& profile, const std::string& manifest, RunRecord& run,
                  std::string& error) {
   run.host = HostName();
-  run.version = VANTREL_VERSION;
+  run.version = std::string(project::kVersion);
   return Digest(profile, run.profileSha256, error) && Digest(manifest, run.manifestSha256, error);
 }
 
