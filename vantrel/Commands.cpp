@@ -294,4 +294,38 @@ int RunWrite(const Invocation& in) {
   return Report(in, reports, WriteText, WriteJson);
 }
 
+int RunRestart(const Invocation& in) {
+  PortPlan plan = PlanOf(in);
+  plan.stopped = PortStatus::NotWritten;
+  std::vector<PortReport> reports;
+  std::string error;
+  if (!NamePorts(plan, reports, error)) return Refuse(in, error + "; nothing was sent");
+  {
+    HeldPorts held(plan, reports);
+    held.Each([&](Link& link, PortReport& r) { FindAdapter(link, 0, in.baud, r); });
+    // Every adapter must be one that restarts on request before any is.
+    std::string refused;
+    for (PortReport& r : reports)
+      if (r.found && r.status == PortStatus::Ok && r.found->generation != 1) {
+        r.Fail(PortStatus::Refused,
+               "a second-generation adapter has no restart command; it brings its settings "
+               "into force when next powered up; nothing was sent",
+               Outcome::BadValue);
+        if (refused.empty()) refused = r.port;
+      }
+    for (PortReport& r : reports) {
+      if (!r.found || r.status != PortStatus::Ok) continue;
+      if (!refused.empty())
+        r.Fail(PortStatus::NotWritten, "nothing was sent: " + refused + " cannot be restarted");
+      else if (in.dryRun)
+        r.restart = RestartState::WouldRestart;
+    }
+    if (refused.empty() && !in.dryRun)
+      held.Each([](Link& link, PortReport& r) {
+        if (SameAdapter(link, r)) Gen1BringIntoForce(link, true, r);
+      });
+  }
+  return Report(in, reports, WriteText, WriteJson);
+}
+
 }  // namespace vantrel
