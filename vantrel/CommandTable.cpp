@@ -234,25 +234,6 @@ character beyond it is refused.
          error = "write needs at least one KEY=VALUE";
          return false;
        }},
-      {"restart",
-       "PORT...",
-       "restart first-generation adapters (ATINI#) so that\nstored settings come into force",
-       {.ports = true},
-       {{"--baud"},
-        {"--dry-run", "find the adapters and tell which would restart; send\nno restart"},
-        {"--patience"},
-        {"--json", JsonHelp(R"(, as write gives them: "written" is empty, "restarted" )"
-                            R"(tells whether the restart was confirmed)")}},
-       RunRestart,
-       WriteJson,
-       R"(Restarts each adapter (ATINI#), so that the UART settings it has stored come
-into force: after a write with --no-restart, or one that was cut short
-before its restart (read shows such an adapter as restart_pending). The
-adapter is found first, and every one must be of the first generation
-before any is restarted: the second generation has no restart command and
-takes its settings at the next power-up.
-)",
-       NeedsPort},
       {"apply",
        "PROFILE [PORT...]",
        "give adapters a profile's settings; --watch for\na provisioning station",
@@ -296,6 +277,25 @@ run); read-only keys are left out with a note.
          }
          return true;
        }},
+      {"restart",
+       "PORT...",
+       "restart first-generation adapters (ATINI#) so that\nstored settings come into force",
+       {.ports = true},
+       {{"--baud"},
+        {"--dry-run", "find the adapters and tell which would restart; send\nno restart"},
+        {"--patience"},
+        {"--json", JsonHelp(R"(, as write gives them: "written" is empty, "restarted" )"
+                            R"(tells whether the restart was confirmed)")}},
+       RunRestart,
+       WriteJson,
+       R"(Restarts each adapter (ATINI#), so that the UART settings it has stored come
+into force: after a write with --no-restart, or one that was cut short
+before its restart (read shows such an adapter as restart_pending). The
+adapter is found first, and every one must be of the first generation
+before any is restarted: the second generation has no restart command and
+takes its settings at the next power-up.
+)",
+       NeedsPort},
   };
   return rows;
 }

@@ -39,7 +39,7 @@ class Completion(unittest.TestCase):
             b.emulator(1, 3)
             b.emulator(2, 12)
             cases = [
-                ("vantrel ", ["ports", "detect", "read", "write", "apply", "help"]),
+                ("vantrel ", ["ports", "detect", "read", "write", "apply", "restart", "help"]),
                 ("vantrel apply --wa", ["--watch"]),
                 ("vantrel write COM3 --dry", ["--dry-run"]),
                 ("vantrel de", ["detect"]),
