@@ -246,6 +246,8 @@ character beyond it is refused.
         {"--strict"},
         {"--dry-run"},
         {"--watch"},
+        {"--present"},
+        {"--again"},
         {"--generation", "the adapters' generation"},
         {"--baud", "the rate of the adapters' serial side"},
         {"--no-restart"},
@@ -271,6 +273,10 @@ run); read-only keys are left out with a note.
        [](const Invocation& in, std::string& error) {
          if (in.profile.empty()) {
            error = "apply needs a PROFILE (a JSON or TOML file of settings)";
+           return false;
+         }
+         if (!in.watch && (in.present || in.again)) {
+           error = std::string(in.present ? "--present" : "--again") + " goes with --watch";
            return false;
          }
          if (in.watch && (in.dryRun || !in.ports.empty())) {
