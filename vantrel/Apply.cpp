@@ -196,8 +196,7 @@ std::string LedgerLine(const PortReport& r, const std::string& time) {
        json::Member("generation", r.found ? json::Number(r.found->generation) : json::Null()),
        json::Member("before", read ? SettingsJson(redacted(r.held)) : json::Null()),
        json::Member("after", read ? SettingsJson(redacted(after)) : json::Null()),
-       json::Member("pin_changed", pin),
-       json::Member("n", r.n ? json::Number(r.n) : json::Null()),
+       json::Member("pin_changed", pin), json::Member("n", r.n ? json::Number(r.n) : json::Null()),
        json::Member("status", json::Text(PortStatusName(r.status))),
        json::Member("error", orNull(r.error))});
 }
@@ -298,7 +297,8 @@ bool AppendLedger(const Invocation& in, const std::vector<PortReport>& reports, 
   if (in.ledger.empty() || in.dryRun) return true;
   const std::string time = UtcNow();
   for (const PortReport& r : reports) {
-    if (!r.found && !(silentToo && r.status == PortStatus::NoAnswer)) continue;  // nothing to record
+    if (!r.found && !(silentToo && r.status == PortStatus::NoAnswer))
+      continue;  // nothing to record
     std::string error;
     if (!AppendLedgerLine(in.ledger, LedgerLine(r, time), error)) {
       std::cerr << "vantrel apply: the ledger: " << error << "\n";

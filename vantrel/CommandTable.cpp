@@ -133,11 +133,13 @@ const std::vector<OptionRow>& Options() {
        "failure) until Ctrl-C,\nthen a summary; exit status 1 when one failed",
        "", "", [](Invocation& in, const std::string&, std::string&) { return in.watch = true; }},
       {options::Flag("--present"), "",
-       "with --watch: provision the adapters there at the start\ntoo, not just list them", "",
-       "", [](Invocation& in, const std::string&, std::string&) { return in.present = true; }},
+       "with --watch: provision the adapters there at the start\ntoo, not just list them", "", "",
+       [](Invocation& in, const std::string&, std::string&) { return in.present = true; },
+       "--watch"},
       {options::Flag("--again"), "",
-       "with --watch: give a manifest line again, to an adapter\nthat had it or another one",
-       "", "", [](Invocation& in, const std::string&, std::string&) { return in.again = true; }},
+       "with --watch: give a manifest line again, to an adapter\nthat had it or another one", "",
+       "", [](Invocation& in, const std::string&, std::string&) { return in.again = true; },
+       "--watch"},
   };
   return rows;
 }
@@ -279,10 +281,6 @@ run); read-only keys are left out with a note.
        [](const Invocation& in, std::string& error) {
          if (in.profile.empty()) {
            error = "apply needs a PROFILE (a JSON or TOML file of settings)";
-           return false;
-         }
-         if (!in.watch && (in.present || in.again)) {
-           error = std::string(in.present ? "--present" : "--again") + " goes with --watch";
            return false;
          }
          if (in.watch && (in.dryRun || !in.ports.empty())) {

@@ -78,7 +78,7 @@ class Station {
   std::mutex mutex_;  // guards book_, done_ and inFlight_
   StationBook book_;
   std::deque<Turn> done_;
-  std::set<std::string> inFlight_;  // devices
+  std::set<std::string> inFlight_;  // devices with a turn not yet told
   std::vector<std::thread> threads_;
 
   BusyPorts busy_;
@@ -114,9 +114,8 @@ int Station::Number(PortReport& r, const AdapterIdentity& id, Turn& turn) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string address = NormalizedAddress(id.address);
   if (const StationBook::Seen* seen = address.empty() ? nullptr : book_.Find(address))
-    turn.seenBefore = "address seen before" +
-                      std::string(seen->earlierRun ? " (ledger)" : "") + " on " + seen->port +
-                      " as n " + std::to_string(seen->n);
+    turn.seenBefore = "address seen before" + std::string(seen->earlierRun ? " (ledger)" : "") +
+                      " on " + seen->port + " as n " + std::to_string(seen->n);
   if (wanted_.manifest) {
     if (const Manifest::Row* row = wanted_.manifest->RowFor(id)) {
       const std::optional<std::string> givenTo = book_.LineGivenTo(row->line);
@@ -140,10 +139,9 @@ Turn Station::Provision(const comm::ComPort& port) {
   plan.ports = {comm::ResolvedFromList(port)};
   plan.scan = true;  // the kernel console and busy ports are passed over, and said
   plan.patienceMs = in_.patienceMs;
-  Numbering numbering{[this, &turn](PortReport& r, const AdapterIdentity& id) {
-                        return Number(r, id, turn);
-                      },
-                      true};
+  Numbering numbering{
+      [this, &turn](PortReport& r, const AdapterIdentity& id) { return Number(r, id, turn); },
+      true};
   turn.report = ApplyTo(in_, wanted_, plan, numbering).front();
   return turn;
 }
@@ -156,7 +154,6 @@ void Station::Begin(const comm::ComPort& port) {
   threads_.emplace_back([this, port] {
     Turn turn = Provision(port);
     std::lock_guard<std::mutex> lock(mutex_);
-    inFlight_.erase(port.device);
     done_.push_back(std::move(turn));
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(wake_[1], &byte, 1);
@@ -202,6 +199,11 @@ std::string Station::Progress() const {
 void Station::Finish(Turn& turn) {
   PortReport& r = turn.report;
   const std::string device = turn.port.device;
+  {
+    // Its port may have a next turn once this one is told.
+    std::lock_guard<std::mutex> lock(mutex_);
+    inFlight_.erase(device);
+  }
   if (Busy(r)) {
     busyPorts_[device] = turn.port;
     // Said once; tried again quietly until it is free.
@@ -214,10 +216,18 @@ void Station::Finish(Turn& turn) {
     if (!AppendLedger(in_, {r}, true))
       r.Fail(PortStatus::Unconfirmed, "the ledger was not written", Outcome::NotDone);
     switch (r.status) {
-      case PortStatus::Ok: ++counts_.ok; break;
-      case PortStatus::Unchanged: ++counts_.unchanged; break;
-      case PortStatus::Skipped: ++counts_.skipped; break;
-      default: ++counts_.failed; break;
+      case PortStatus::Ok:
+        ++counts_.ok;
+        break;
+      case PortStatus::Unchanged:
+        ++counts_.unchanged;
+        break;
+      case PortStatus::Skipped:
+        ++counts_.skipped;
+        break;
+      default:
+        ++counts_.failed;
+        break;
     }
     if (turn.manifestLine) {
       if (r.status == PortStatus::Ok || r.status == PortStatus::Unchanged) {
@@ -254,8 +264,8 @@ std::string Station::Summary() const {
     }
     return json::Object({json::Member("summary", json::Object(members))}) + "\n";
   }
-  std::string text = std::to_string(c.ok) + " ok, " + std::to_string(c.unchanged) +
-                     " unchanged, " + std::to_string(c.failed) + " failed";
+  std::string text = std::to_string(c.ok) + " ok, " + std::to_string(c.unchanged) + " unchanged, " +
+                     std::to_string(c.failed) + " failed";
   if (c.skipped) text += ", " + std::to_string(c.skipped) + " skipped";
   if (wanted_.manifest) text += "; " + Progress();
   return text + "\n";

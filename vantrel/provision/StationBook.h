@@ -15,7 +15,7 @@ class StationBook {
  public:
   struct Seen {
     int n = 0;
-    std::string port;  // where it was last seen
+    std::string port;         // where it was last seen
     bool earlierRun = false;  // known from the ledger, not from this session
   };
 
