@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <set>
 
+#include "textcodec/textcodec.h"
+
 namespace vantrel {
 
 namespace {
@@ -87,24 +89,6 @@ class Line {
     return digits.size() <= 19;
   }
 
-  static void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-
   bool Escape(std::string& out, std::string& error) {
     const char c = Peek();
     ++at_;
@@ -147,7 +131,7 @@ class Line {
         }
         if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
           return Fail(error, "a \\" + std::string(1, c) + " escape names no character");
-        AppendUtf8(out, code);
+        textcodec::AppendUtf8(out, code);
         return true;
       }
       default:
