@@ -147,6 +147,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
     } else if ((arg == "--dry-run" || arg == "-n") && allowed->dryRun) {
       if (!flag()) return false;
       in.dryRun = true;
+    } else if (arg == "--allow-duplicate-names" && allowed->provision) {
+      if (!flag()) return false;
+      in.allowDuplicateNames = true;
     } else if ((arg == "--strict" || arg == "--watch") && allowed->provision) {
       if (!flag()) return false;
       (arg == "--strict" ? in.strict : in.watch) = true;
@@ -194,8 +197,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
     error = in.command + " needs a PORT";
     return false;
   }
-  if (in.command == "apply" && in.profile.empty()) {
-    error = "apply needs a PROFILE (a JSON or TOML file of settings)";
+  // With a manifest the profile may be left out: a first word that names a
+  // port is then a port.
+  if (in.command == "apply" && !in.manifest.empty() && !in.profile.empty() &&
+      (comm::ParseComName(in.profile) || in.profile.rfind("/dev/", 0) == 0)) {
+    in.ports.insert(in.ports.begin(), in.profile);
+    in.profile.clear();
+  }
+  if (in.command == "apply" && in.profile.empty() && in.manifest.empty()) {
+    error = "apply needs a PROFILE (a JSON or TOML file of settings) or a --manifest";
     return false;
   }
   if (in.watch && (in.dryRun || !in.ports.empty())) {

@@ -162,7 +162,8 @@ character beyond it is refused.
   if (command == "apply")
     return std::string(
                R"(Usage: vantrel apply PROFILE [PORT...] [--manifest FILE.csv] [--ledger FILE]
-                     [--strict] [--dry-run | --watch] [--generation 1|2]
+       vantrel apply --manifest FILE.csv [PORT...] [--ledger FILE]
+                     [--allow-duplicate-names] [--strict] [--dry-run | --watch] [--generation 1|2]
                      [--baud N] [--no-restart] [--patience MS] [--json]
 
 Gives each adapter the settings of PROFILE for the keys its generation has,
@@ -179,7 +180,10 @@ run); read-only keys are left out with a note.
 
   --manifest FILE.csv  per-adapter values: a column address, port or
                      usb_serial finds the adapter, a column per key gives
-                     its value; an adapter the manifest lacks is skipped
+                     its value; an adapter the manifest lacks is skipped;
+                     columns split at commas, semicolons or tabs; with a
+                     manifest the PROFILE may be left out or empty
+  --allow-duplicate-names  accept manifest rows that give one name twice
   --ledger FILE      append one JSON line per adapter: time, port, device,
                      usb_serial, address, generation, before, after,
                      pin_changed, status, error (the PIN as ********)

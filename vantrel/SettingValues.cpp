@@ -24,10 +24,18 @@ std::string ToLatin1(const std::string& key, std::string& value) {
   return {};
 }
 
-bool IsText(const std::string& name) {
-  const protocol::Gen1Setting* s = protocol::Gen1SettingOfName(name);
-  const protocol::Gen2Field* f = protocol::Gen2FieldOf(name);
-  return (s && s->kind == protocol::Gen1Kind::Text) || (f && f->kind == protocol::Gen2Kind::Text);
+// Bytes no adapter's text may hold, on either generation, so that a value
+// fails the same way whichever adapter it is meant for: a control character
+// (a NUL cuts a second-generation field short) and '#', which ends a
+// first-generation command.
+std::string TextFault(const std::string& key, const std::string& bytes) {
+  for (unsigned char c : bytes) {
+    if (c == '#') return key + ": a text may not hold '#' (it ends a first-generation command)";
+    if (c < 0x20 || c == 0x7F)
+      return key + ": a text may not hold a control character (character code " +
+             std::to_string(c) + ")";
+  }
+  return {};
 }
 
 int GenerationsOf(const std::string& name) {
@@ -51,6 +59,12 @@ std::string KeyList() {
 }
 
 }  // namespace
+
+bool IsTextKey(const std::string& name) {
+  const protocol::Gen1Setting* s = protocol::Gen1SettingOfName(name);
+  const protocol::Gen2Field* f = protocol::Gen2FieldOf(name);
+  return (s && s->kind == protocol::Gen1Kind::Text) || (f && f->kind == protocol::Gen2Kind::Text);
+}
 
 std::string FaultOn(int generation, const Assignment& a) {
   if (generation == kFirstGeneration) {
@@ -96,8 +110,9 @@ int CheckAssignments(const std::vector<std::string>& words, int generation,
       }
       a.key = std::string(alias->name);
       a.value = *protocol::Gen1CommonValue(*alias, a.value);
-    } else if (IsText(a.key)) {
+    } else if (IsTextKey(a.key)) {
       error = ToLatin1(a.key, a.value);
+      if (error.empty()) error = TextFault(a.key, a.value);
       if (!error.empty()) return 0;
     }
     const int of = GenerationsOf(a.key);

@@ -65,7 +65,8 @@ TEST(Utf8ToLatin1, RefusesWhatHasNoByteAndKeepsTheValue) {
   EXPECT_EQ(why, "the adapter's 8-bit text has no byte for the character U+20AC");
   EXPECT_EQ(bytes, "kept");
   EXPECT_FALSE(Utf8ToLatin1("Caf\xE9", bytes, why));
-  EXPECT_EQ(why, "the value is not UTF-8 text: byte 4 (0xE9) starts a character the text cuts short");
+  EXPECT_EQ(why,
+            "the value is not UTF-8 text: byte 4 (0xE9) starts a character the text cuts short");
 }
 
 }  // namespace

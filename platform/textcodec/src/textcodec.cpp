@@ -47,7 +47,8 @@ Decoded DecodeUtf8(std::string_view text, size_t at) {
   // An over-long form would smuggle a control byte past the checks.
   if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000))
     return {0, 0, "starts an over-long form"};
-  if (code >= 0xD800 && code <= 0xDFFF) return {0, 0, "starts a surrogate, which UTF-8 never holds"};
+  if (code >= 0xD800 && code <= 0xDFFF)
+    return {0, 0, "starts a surrogate, which UTF-8 never holds"};
   if (code > 0x10FFFF) return {0, 0, "starts a code point past U+10FFFF"};
   return {code, length, nullptr};
 }
