@@ -59,12 +59,8 @@ void ListUnsent(const std::vector<Assignment>& assignments, PortReport& r) {
 bool PrintUnchanged(const Invocation& in, const std::string& error,
                     const std::vector<Assignment>& checked) {
   std::vector<PortReport> reports;
-  for (const std::string& name : in.ports) {
-    const NamedPort named = NamePort(name);
-    PortReport r;
-    r.given = named.given;
-    r.port = named.port;
-    r.device = named.device;
+  for (const comm::ResolvedPort& port : ResolvePorts(in.ports)) {
+    PortReport r = ReportFor(port);
     r.Fail(PortStatus::Unchanged, error);
     ListUnsent(checked, r);
     reports.push_back(std::move(r));
@@ -75,7 +71,7 @@ bool PrintUnchanged(const Invocation& in, const std::string& error,
 PortPlan PlanOf(const Invocation& in) {
   PortPlan plan;
   plan.scan = in.command == "detect" && in.ports.empty();
-  plan.names = plan.scan ? AllComNames() : in.ports;
+  plan.ports = plan.scan ? AllComPorts() : ResolvePorts(in.ports);
   plan.patienceMs = in.patienceMs;
   return plan;
 }
