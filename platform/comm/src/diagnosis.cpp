@@ -47,7 +47,7 @@ std::string UserName(uid_t uid) {
 // "COM3 (/dev/ttyUSB0)", "COM3", or the device alone.
 std::string Subject(const PortFailure& f) {
   std::string who = f.name;
-  if (auto n = ParseComName(f.name)) who = "COM" + std::to_string(*n);
+  if (auto n = ParseComName(f.name)) who = ComName(*n);
   if (!f.device.empty() && f.device != who) who += " (" + f.device + ")";
   return who;
 }
@@ -61,7 +61,7 @@ Diagnosis NotFound(const PortFailure& f, const DeviceRoots& roots) {
     if (stat(f.name.c_str(), &st) != 0) return {f.name, "no such device"};
     return {f.name, "not a serial device"};
   }
-  const std::string com = "COM" + std::to_string(*n);
+  const std::string com = ComName(*n);
   const std::string link = roots.config + "/ports/" + com;
   if (std::string target = detail::ReadLink(link); !target.empty()) {
     struct stat st;
@@ -71,7 +71,7 @@ Diagnosis NotFound(const PortFailure& f, const DeviceRoots& roots) {
   }
   std::string known;
   for (const ComPort& port : ListComPorts(roots))
-    known += (known.empty() ? "" : ", ") + ("COM" + std::to_string(port.number));
+    known += (known.empty() ? "" : ", ") + ComName(port.number);
   return {com, "no such port; this system has " +
                    (known.empty() ? std::string("no serial ports") : known)};
 }

@@ -45,7 +45,7 @@ bool IsKernelConsole(const ResolvedPort& port, const DeviceRoots& roots) {
 
 }  // namespace
 
-std::string ResolvedPort::Shown() const { return number ? "COM" + std::to_string(*number) : name; }
+std::string ResolvedPort::Shown() const { return number ? ComName(*number) : name; }
 
 ResolvedPort ResolvePort(const std::string& name, const DeviceRoots& roots) {
   ResolvedPort port;
@@ -71,7 +71,7 @@ ResolvedPort ResolvePort(const std::string& name, const DeviceRoots& roots) {
 
 ResolvedPort ResolvedFromList(const ComPort& listed, const DeviceRoots& roots) {
   ResolvedPort port;
-  port.name = "COM" + std::to_string(listed.number);
+  port.name = ComName(listed.number);
   port.number = listed.number;
   port.device = listed.device;
   port.identity = RealPath(listed.device);
