@@ -119,6 +119,7 @@ ATINI#.
   --wire-log FILE         append every byte the host writes, as received, to
                           FILE (for tests that check what went over the wire)
   --help                  show this text
+  --version               show the version
 )";
 }
 
@@ -152,6 +153,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     std::string text;
     if (arg == "--help" || arg == "-h") {
       o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
     } else if (arg == "--generation") {
       if (!number(1, 2, n)) return std::nullopt;
       o.generation = static_cast<int>(n);
@@ -230,7 +233,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
       return std::nullopt;
     }
   }
-  if (o.help) return o;
+  if (o.help || o.version) return o;
   if (o.generation == 0 || o.com == 0) {
     error = "--generation and --com are required";
     return std::nullopt;
