@@ -77,8 +77,8 @@ void TserialForm::Timer2Timer(TObject*) {
     Timer2->SetEnabled(false);
   } else if (timedOut) {
     // The lamp sits on the hidden PC panel: the device panel says it too.
-    gbDevice->SetHint("Not confirmed by the adapter: " +
-                      Differing(requestedSettings, confirmedSettings) +
-                      ". The panel keeps what you entered; SET sends it again.");
+    gbDevice->SetHint(
+        "Not confirmed by the adapter: " + Differing(requestedSettings, confirmedSettings) +
+        ". The panel keeps what you entered; SET sends it again.");
   }
 }

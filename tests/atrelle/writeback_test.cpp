@@ -233,8 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                          SilenceNow(t);
                          t.form->rbDisD->Click();
                        },
-                       "ATSDD0#", 20,
-                       [](WriteBack& t) { EXPECT_TRUE(t.form->rbDisD->Checked()); },
+                       "ATSDD0#", 20, [](WriteBack& t) { EXPECT_TRUE(t.form->rbDisD->Checked()); },
                        "Discoverable"}),
     [](const auto& info) { return info.param.name; });
 
@@ -279,8 +278,7 @@ TEST_F(WriteBack, RefusedStepHoldsBackTheStepsAfterItAndTheNextSetSendsThem) {
   Advance(500);
   const size_t before = WriteCount();
   PressSetWatchingTheBar();
-  EXPECT_EQ(Writes(before),
-            (std::vector<std::string>{"ATSPC9999#", "ATSRBAABBCCDDEEFF#"}));
+  EXPECT_EQ(Writes(before), (std::vector<std::string>{"ATSPC9999#", "ATSRBAABBCCDDEEFF#"}));
   EXPECT_EQ(adapter().settings().PC, "9999");
   EXPECT_EQ(adapter().settings().RB, "AABBCCDDEEFF");
   EXPECT_EQ(progressForm->pbSet->Position(), 100);
