@@ -61,8 +61,7 @@ class FormAccessible : public QAccessibleWidget {
  public:
   explicit FormAccessible(FormPeer* w) : QAccessibleWidget(w, QAccessible::Window) {}
   QAccessible::Role role() const override {
-    return static_cast<FormPeer*>(widget())->IsDialog() ? QAccessible::Dialog
-                                                        : QAccessible::Window;
+    return static_cast<FormPeer*>(widget())->IsDialog() ? QAccessible::Dialog : QAccessible::Window;
   }
 };
 

@@ -30,8 +30,8 @@ QColor ToQColor(TColor color) {
 // listed without their slant), which would set every label in italics.
 QString StandInFamily(const QFont& unnarrowed) {
   static QHash<QString, QString> resolved;
-  const QString key = unnarrowed.family() + QLatin1Char('/') +
-                      QString::number(unnarrowed.bold()) + QString::number(unnarrowed.italic());
+  const QString key = unnarrowed.family() + QLatin1Char('/') + QString::number(unnarrowed.bold()) +
+                      QString::number(unnarrowed.italic());
   auto it = resolved.find(key);
   if (it == resolved.end()) it = resolved.insert(key, QFontInfo(unnarrowed).family());
   return *it;
