@@ -90,15 +90,16 @@ const std::vector<OptionRow>& Options() {
       {options::Valued("--baud"), "N", "the rate of the adapter's serial side", "RATES", "9600",
        [](Invocation& in, const std::string& text, std::string& error) {
          if (!Decimal(text, in.baud) || !SecondGenerationRate(in.baud)) {
-           error = "--baud: one of " + protocol::RatesText(2, false, false) + ", not '" + text + "'";
+           error =
+               "--baud: one of " + protocol::RatesText(2, false, false) + ", not '" + text + "'";
            return false;
          }
          return true;
        }},
       {options::Flag("--no-restart"), "", "first generation: do not restart the adapter", "", "",
        [](Invocation& in, const std::string&, std::string&) { return in.noRestart = true; }},
-      {options::Flag("--dry-run", "-n"), "", "read and show what would change; send no setting", "", "",
-       [](Invocation& in, const std::string&, std::string&) { return in.dryRun = true; }},
+      {options::Flag("--dry-run", "-n"), "", "read and show what would change; send no setting", "",
+       "", [](Invocation& in, const std::string&, std::string&) { return in.dryRun = true; }},
       {options::Valued("--patience"), "MS",
        "how long an adapter may take to start answering a probe\n(default 200)", "", "500",
        [](Invocation& in, const std::string& text, std::string& error) {
@@ -130,8 +131,7 @@ const std::vector<OptionRow>& Options() {
       {options::Flag("--watch"), "",
        "a provisioning station: provision each adapter plugged\nin (one line each, the bell on "
        "failure) until Ctrl-C,\nthen a summary; exit status 1 when one failed",
-       "", "",
-       [](Invocation& in, const std::string&, std::string&) { return in.watch = true; }},
+       "", "", [](Invocation& in, const std::string&, std::string&) { return in.watch = true; }},
   };
   return rows;
 }
@@ -149,20 +149,28 @@ bool TakenEverywhere(const OptionRow& option) {
 
 const std::vector<CommandRow>& Commands() {
   static const std::vector<CommandRow> rows = {
-      {"ports", "", "list the COM ports and whether you may open them", {},
-       {{"--json", "a list of {\"port\", \"device\", \"source\", \"kept_by\", \"usb\",\n"
-                   "\"description\", \"may_open\"}"}},
-       RunPorts, nullptr,
+      {"ports",
+       "",
+       "list the COM ports and whether you may open them",
+       {},
+       {{"--json",
+         "a list of {\"port\", \"device\", \"source\", \"kept_by\", \"usb\",\n"
+         "\"description\", \"may_open\"}"}},
+       RunPorts,
+       nullptr,
        R"(Lists every COM name the port map resolves: its device, where it comes from
 (the ports folder or the automatic map of the system's serial devices, with
 the device identity the map keeps the number by), the USB description where
 there is one, and whether you may open it.
 )",
        nullptr},
-      {"detect", "[PORT...]", "find the generation and baud rate of each adapter",
+      {"detect",
+       "[PORT...]",
+       "find the generation and baud rate of each adapter",
        {.ports = true},
        {{"--patience"}, {"--json", JsonHelp()}},
-       RunDetect, DetectJson,
+       RunDetect,
+       DetectJson,
        R"(Finds, for each PORT (all COM ports by default, tried in parallel), the
 generation and baud rate at which an adapter answers: at each of the rates
 the two programs offer, most common first, the device-information request
@@ -172,22 +180,27 @@ ports busy with another program are skipped, and the exit status is 0 when
 an adapter was found; a named PORT that nobody answers is exit status 1.
 )",
        nullptr},
-      {"read", "PORT...", "show every setting of the adapters", {.ports = true},
+      {"read",
+       "PORT...",
+       "show every setting of the adapters",
+       {.ports = true},
        {{"--generation"},
         {"--baud"},
         {"--patience"},
-        {"--json", JsonHelp(", \"firmware\", \"settings\":") + "\n" + Shape(1) + "\n" +
-                       Shape(2) + "\n" +
-                       Wrapped(JsonTypesText() +
-                                   "; null where the adapter holds none of a key's values",
-                               kHelpWidth)}},
-       RunRead, ReadJson,
+        {"--json",
+         JsonHelp(", \"firmware\", \"settings\":") + "\n" + Shape(1) + "\n" + Shape(2) + "\n" +
+             Wrapped(JsonTypesText() + "; null where the adapter holds none of a key's values",
+                     kHelpWidth)}},
+       RunRead,
+       ReadJson,
        R"(Shows every setting the adapter reports. Without --generation and --baud the
 adapter is detected first; either one narrows the search. Several PORTs are
 read in parallel, with a summary table at the end.
 )",
        NeedsPort},
-      {"write", "PORT... KEY=VALUE...", "store settings in the adapters (only what differs)",
+      {"write",
+       "PORT... KEY=VALUE...",
+       "store settings in the adapters (only what differs)",
        {.ports = true, .assignments = true},
        {{"--generation"},
         {"--baud"},
@@ -197,7 +210,8 @@ read in parallel, with a summary table at the end.
         {"--json", JsonHelp(R"(, "written": [{"key", "before", "value", "result", "answer"}], )"
                             R"("restarted"; result is confirmed, refused, unconfirmed, )"
                             R"(not_sent, interrupted, unchanged or would_write)")}},
-       RunWrite, WriteJson,
+       RunWrite,
+       WriteJson,
        R"(Writes each setting and confirms it: the first generation by the adapter's
 answer, the second by its result byte. Every value is checked before
 anything is sent; a bad one is refused with its reason and nothing is
@@ -205,7 +219,8 @@ written. The same settings go to every PORT, in parallel.
 
 Keys, the same on both generations where the setting is the same; a
 first-generation setting takes its AT key too, with the adapter's code:
-)" + KeysHelp() + R"(
+)" + KeysHelp() +
+           R"(
 First generation: texts may not hold '#', '~', DEL nor characters below 32,
 and settings are written in Atrelle's order. When every setting is
 confirmed the adapter is restarted (ATINI#) unless --no-restart.
@@ -222,7 +237,8 @@ character beyond it is refused.
          error = "write needs at least one KEY=VALUE";
          return false;
        }},
-      {"apply", "PROFILE [PORT...]",
+      {"apply",
+       "PROFILE [PORT...]",
        "give adapters a profile's settings; --watch for\na provisioning station",
        {.profile = true, .ports = true},
        {{"--manifest"},
@@ -238,7 +254,8 @@ character beyond it is refused.
                             R"(settings read first and read back); with --watch one such )"
                             R"(object a line, and a last line {"summary": {"ok", )"
                             R"("unchanged", "failed"}})")}},
-       RunApply, ApplyJson,
+       RunApply,
+       ApplyJson,
        R"(Gives each adapter the settings of PROFILE for the keys its generation has,
 as write does: each adapter is read first and only what differs is sent;
 then it is read back to verify, and a first-generation adapter that was
@@ -277,7 +294,9 @@ std::string CommandNames() {
   const std::vector<CommandRow>& rows = Commands();
   std::string names;
   for (size_t i = 0; i < rows.size(); ++i)
-    names += std::string(i == 0 ? "" : i + 1 == rows.size() ? " or " : ", ") +
+    names += std::string(i == 0                 ? ""
+                         : i + 1 == rows.size() ? " or "
+                                                : ", ") +
              std::string(rows[i].name);
   return names;
 }
@@ -296,8 +315,8 @@ std::string CompletionTable() {
   }
   for (const OptionRow& o : Options()) {
     if (!o.spec.takesValue) continue;
-    std::string values = o.completion == "RATES" ? protocol::RatesText(2, false, false)
-                                                 : std::string(o.completion);
+    std::string values =
+        o.completion == "RATES" ? protocol::RatesText(2, false, false) : std::string(o.completion);
     text += (values == "FILE" ? "file " : "value ") + std::string(o.spec.name);
     if (values != "FILE" && !values.empty()) text += " " + values;
     text += "\n";

@@ -2,6 +2,7 @@
 
 #include "CommandTable.h"
 #include "KeyDocs.h"
+#include "project/version.h"
 
 namespace vantrel {
 
@@ -105,7 +106,8 @@ Every command takes --json for output that scripts read. Options may stand
 anywhere after the command; -- ends them. A first SIGINT or SIGTERM finishes
 the exchange in flight and prints the results so far; every port is left
 with the line settings it had.
-)" + kPort + kExitStatus + "\n" +
+)" + kPort +
+         kExitStatus + "\n" +
          Wrapped("Setting keys (vantrel write --help for their values):" + AllKeys()) +
          "\nThe keys, the JSON shapes and examples: vantrel(1) (man vantrel).\n";
 }
@@ -117,7 +119,6 @@ std::string CommandHelp(const std::string& name) {
          kExitStatus;
 }
 
-// VANTREL_VERSION is the project's version, given by the build.
-std::string VersionText() { return "vantrel " VANTREL_VERSION "\n"; }
+std::string VersionText() { return project::VersionLine("vantrel"); }
 
 }  // namespace vantrel

@@ -70,7 +70,7 @@ def run(x, config_home, first, second):
     retype(app, "edPort", "2")
     mark = second.mark()
     app.click("btnConnect")
-    wait_device_panel(app)
+    wait_device_panel(app, second, mark)
     x.screenshot("second_read_out")
     t = texts(app)
     for control, want in (("edLocalDN", SECOND["name"]), ("edLocalPC", SECOND["pin"]),

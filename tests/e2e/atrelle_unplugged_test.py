@@ -20,7 +20,7 @@ def run(x, config_home, emu):
     app.wait_window(TITLE)
     mark = emu.mark()
     app.click("btnConnect")
-    wait_device_panel(app)
+    wait_device_panel(app, emu, mark)
     wire = emu.received(mark)
     assert wire.startswith(b"ATGDM#") and wire.endswith(b"ATGRB#"), wire
     wait_text(app, "serialForm.edLocalDN", "Atrelle-BT")

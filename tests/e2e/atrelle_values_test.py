@@ -49,9 +49,8 @@ def set_and_wait(app, emu, expect):
 def paste(x, app, edit, data, want):
     """`data` on the clipboard, as another program offers it, then ctrl+a
     ctrl+v in `edit`, until it reads `want`."""
-    owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"], env=x.env(),
-                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
+    owner = x.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i"], env=x.env(),
+                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         owner.stdin.write(data)
         owner.stdin.close()

@@ -41,8 +41,8 @@ TEST(CommandTable, EveryOptionOfACommandParsesAndNoOther) {
       const bool parsed = ParseCommandLine(args, in, error);
       EXPECT_EQ(parsed, listed) << c.name << " " << o.spec.name << ": " << error;
       if (!listed) {
-        EXPECT_EQ(error, "unknown option '" + std::string(o.spec.name) + "' for " +
-                             std::string(c.name));
+        EXPECT_EQ(error,
+                  "unknown option '" + std::string(o.spec.name) + "' for " + std::string(c.name));
       }
     }
   }
@@ -63,7 +63,8 @@ TEST(CommandTable, AliasesAndInlineValuesGoThroughTheSameRows) {
 
 TEST(CommandTable, ACommandTheTableLacksIsRefused) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"frobnicate", "COM1", "name=x"}, {"COM1", "name=x"},
+       {std::vector<std::string>{"frobnicate", "COM1", "name=x"},
+        {"COM1", "name=x"},
         {"Write", "COM1", "name=x"}}) {
     Invocation in;
     std::string error;

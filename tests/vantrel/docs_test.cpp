@@ -190,7 +190,8 @@ TEST(Docs, EveryCommandAndOptionOfTheTableIsInTheHelpTheManPageAndTheCompletion)
     }
   }
   for (const OptionRow& o : Options()) {
-    EXPECT_NE(man.find(std::string(o.spec.name)), std::string::npos) << "vantrel.1: " << o.spec.name;
+    EXPECT_NE(man.find(std::string(o.spec.name)), std::string::npos)
+        << "vantrel.1: " << o.spec.name;
     if (o.spec.takesValue) {
       EXPECT_NE(completion.find(" " + std::string(o.spec.name)), std::string::npos) << o.spec.name;
     }
