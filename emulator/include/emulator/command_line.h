@@ -19,6 +19,7 @@ struct CliOptions {
   std::string wireLog;   // append every byte the host writes to this file
   bool help = false;
   bool version = false;
+  std::vector<std::string> refusals;  // --refuse lists, read once the generation is known
 };
 
 // Arguments without the program name. On failure returns nullopt and says why.
