@@ -138,8 +138,8 @@ class TserialForm : public vcl::TForm {
   bool handshakeDone = false;
   TAdapterSettings confirmedSettings;
   TAdapterSettings requestedSettings;
-  // Keys whose query answer has been taken since the read-out (or a write's
-  // re-read) began, an empty value included: an empty name is an answer.
+  // Keys whose query answer has been taken since the read-out began, an
+  // empty value included: an empty name is an answer.
   std::set<std::string, std::less<>> answeredKeys;
   // The restart counts its own ticks: a write or read-out never moves it.
   std::int32_t rebootTicks = 0;
@@ -162,20 +162,6 @@ class TserialForm : public vcl::TForm {
   void DropCommandEnd(vcl::TEdit* edit);
   // Empties what a previous adapter's answers left in the panel.
   void ForgetShownSettings();
-
-  // A write that ends unconfirmed asks the adapter again for what it holds
-  // of the settings that failed, then says which they were (Unit1WriteBack.cpp).
-  void StartReread();
-  void RereadTick();
-  void EndReread();
-  void ShowConfirmed(const std::vector<std::string>& keys);
-  bool rereading_ = false;
-  std::set<std::string, std::less<>> sentKeys_;  // keys SET's passes sent
-  std::vector<std::string> rereadKeys_;          // sent, and not confirmed
-  std::vector<std::string> unsentKeys_;          // waited behind them, never sent
-  std::string rereadAsking_;                     // the key asked last, and how often
-  int rereadTries_ = 0;
-  vcl::String writeFailure_;  // shown once the progress window has closed
 
   // Appends what the port gave to rxText, keeping a bounded tail (Unit1Link.cpp).
   void Received(std::string_view text);

@@ -54,7 +54,12 @@ void TserialForm::OpenLocalLink(std::int32_t baudRate) {
     mTimer->SetEnabled(false);
     SetLamp(*this, clRed);
     SetDeviceControls(false);
+    return;
   }
+  // Opening takes time: counted from here, the first tick comes no earlier
+  // than the receive pump's, so it sees an answer that came at once.
+  mTimer->SetEnabled(false);
+  mTimer->SetEnabled(true);
 }
 
 void TserialForm::mTimerTimer(TObject*) {

@@ -12,7 +12,7 @@
 
 struct SettingPlace {
   std::string_view key;
-  const char* label;  // as the panel labels it, in the write failure's text
+  const char* label;  // as the panel labels it, in what a failed write names
   // A flag or number (std::int32_t) or a text (String), in TAdapterSettings.
   std::int32_t TAdapterSettings::*number = nullptr;
   vcl::String TAdapterSettings::*text = nullptr;

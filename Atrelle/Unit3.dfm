@@ -3,8 +3,8 @@ object Form3: TForm3
   Top = 320
   BorderIcons = []
   Caption = 'Device UART Configure (V1.0)'
-  ClientHeight = 204
-  ClientWidth = 280
+  Height = 204
+  Width = 280
   Color = clBtnFace
   Constraints.MaxHeight = 215
   Constraints.MaxWidth = 318

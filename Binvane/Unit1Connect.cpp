@@ -3,6 +3,7 @@
 #include "ReplyReceiver.h"
 #include "SerialCom.h"
 #include "Unit1.h"
+#include "comm/com_names.h"
 #include "protocol/Frames.h"
 
 using namespace vcl;
@@ -25,7 +26,7 @@ void TForm1::ConnectBtnClick(TObject*) {
   SetStatusTip("Opening Com Port...");
   String text = rdCOM->Text();
   int n = PortNo(text);
-  String port = n != 0 ? Format("\\\\.\\COM%d", n) : text;
+  String port = n != 0 ? "\\\\.\\" + comm::ComName(n) : text;
   int baud = StrToInt(Com_Baud->Text());  // a non-number ends here, in the exception box
 
   // Nothing of an earlier connection (a frame cut short, blocks not yet fed)

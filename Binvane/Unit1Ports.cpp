@@ -1,11 +1,10 @@
 // The COM port list from the system's serial map, and the registry memory of
 // the last port and baud rate.
-#include <cctype>
-#include <climits>
 #include <map>
 
 #include "SerialCom.h"
 #include "Unit1.h"
+#include "comm/com_names.h"
 #include "comm/device_info.h"
 #include "comm/diagnosis.h"
 #include "registry/locations.h"
@@ -36,15 +35,10 @@ String LoadRemembered(const char* value) {
 }  // namespace
 
 int TForm1::PortNo(const String& text) {
-  String head = text.substr(0, 3);
-  for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (head != "COM") return 0;
-  long n = text.size() > 3 ? Atol(std::string_view(text).substr(3)) : 0;
-  if (n <= 0) return 0;
-  return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+  return comm::ParseComName(text, comm::ComNameForm::Leading).value_or(0);
 }
 
-String TForm1::PortName(int n) { return Format("COM%d", n); }
+String TForm1::PortName(int n) { return comm::ComName(n); }
 
 void TForm1::ListFromSystem() {
   TRegistry reg;

@@ -1,9 +1,34 @@
 // Binvane's entry point: the application, its widget set, the main window.
+#include <optional>
+
 #include "SerialCom.h"
 #include "Unit1.h"
+#include "project/version.h"
+#include "vcl/ProgramOptions.h"
 #include "vcl/WidgetSet.h"
 
+namespace {
+
+constexpr const char* kUsage = R"(usage: binvane [--help | --version] [Qt options]
+
+Sets up a second-generation Bluetooth serial adapter (one that speaks binary
+frames) on a serial port: choose its COM port and baud rate and Connect, then
+read and save one group of settings at a time.
+
+  --help, -h   show this text and end
+  --version    show the version and end
+
+Qt's own options (such as -platform NAME) go to Qt. VANTREL_TRACE=FILE writes
+a trace of every port operation to FILE. The last port and baud rate are kept
+in ${XDG_CONFIG_HOME:-$HOME/.config}/vantrel/HKCU.reg. More in binvane(1).
+)";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (std::optional<int> status =
+          vcl::AnswerProgramOptions(argc, argv, kUsage, project::VersionLine("binvane")))
+    return *status;
   vcl::TApplication application;
   vcl::Application = &application;
   // As closing the window would: the reader ended, the port put back and

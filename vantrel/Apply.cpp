@@ -261,11 +261,11 @@ std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, Port
   // The second pass opens only the adapters to write, at the rate found.
   PortPlan second = plan;
   second.scan = false;
-  second.names.clear();
+  second.ports.clear();
   std::vector<size_t> at;
   for (size_t i = 0; i < reports.size(); ++i)
     if (writes[i]) {
-      second.names.push_back(reports[i].given);
+      second.ports.push_back(reports[i].resolved);
       at.push_back(i);
     }
   std::vector<PortReport> again;
@@ -331,7 +331,7 @@ int Watch(const Invocation& in, const Wanted& wanted) {
     for (const comm::ComPort& port : watch.Wait(250)) {
       if (Interrupted()) break;
       PortPlan plan;
-      plan.names = {"COM" + std::to_string(port.number)};
+      plan.ports = {comm::ResolvedFromList(port)};
       plan.patienceMs = in.patienceMs;
       std::vector<PortReport> reports = ApplyTo(in, wanted, plan, n);
       PortReport& r = reports[0];
@@ -369,7 +369,7 @@ int RunApply(const Invocation& in) {
   if (in.watch) return Watch(in, wanted);
   PortPlan plan;
   plan.scan = in.ports.empty();
-  plan.names = plan.scan ? AllComNames() : in.ports;
+  plan.ports = plan.scan ? AllComPorts() : ResolvePorts(in.ports);
   plan.patienceMs = in.patienceMs;
   std::vector<PortReport> reports = ApplyTo(in, wanted, plan, 1);
   for (PortReport& r : reports) r.notes.insert(r.notes.begin(), notes.begin(), notes.end());

@@ -9,6 +9,7 @@ struct Invocation {
   std::string command;  // ports, detect, read, write; empty for the tool's own options
   bool help = false;
   bool version = false;
+  bool completionTable = false;  // what the bash completion reads
   bool json = false;
   bool noRestart = false;
   int generation = 0;  // 0: find out

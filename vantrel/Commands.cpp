@@ -8,6 +8,8 @@
 #include <iostream>
 
 #include "Changes.h"
+#include "Columns.h"
+#include "CommandTable.h"
 #include "Gen1Session.h"
 #include "Gen2Session.h"
 #include "Interrupt.h"
@@ -32,10 +34,8 @@ std::string JsonList(const std::vector<PortReport>& reports, JsonOf json) {
 }
 
 JsonOf JsonFor(const std::string& command) {
-  if (command == "read") return ReadJson;
-  if (command == "write") return WriteJson;
-  if (command == "apply") return ApplyJson;
-  return DetectJson;
+  const CommandRow* row = FindCommand(command);
+  return row && row->json ? row->json : DetectJson;
 }
 
 // Read and write: their output, and the exit status it stands for.
@@ -59,12 +59,8 @@ void ListUnsent(const std::vector<Assignment>& assignments, PortReport& r) {
 bool PrintUnchanged(const Invocation& in, const std::string& error,
                     const std::vector<Assignment>& checked) {
   std::vector<PortReport> reports;
-  for (const std::string& name : in.ports) {
-    const NamedPort named = NamePort(name);
-    PortReport r;
-    r.given = named.given;
-    r.port = named.port;
-    r.device = named.device;
+  for (const comm::ResolvedPort& port : ResolvePorts(in.ports)) {
+    PortReport r = ReportFor(port);
     r.Fail(PortStatus::Unchanged, error);
     ListUnsent(checked, r);
     reports.push_back(std::move(r));
@@ -75,7 +71,7 @@ bool PrintUnchanged(const Invocation& in, const std::string& error,
 PortPlan PlanOf(const Invocation& in) {
   PortPlan plan;
   plan.scan = in.command == "detect" && in.ports.empty();
-  plan.names = plan.scan ? AllComNames() : in.ports;
+  plan.ports = plan.scan ? AllComPorts() : ResolvePorts(in.ports);
   plan.patienceMs = in.patienceMs;
   return plan;
 }
@@ -176,11 +172,7 @@ int RunPorts(const Invocation& in) {
   } else if (rows.empty()) {
     out = "No COM ports found.\n";
   } else {
-    for (const auto& row : rows) {
-      std::string line;
-      for (size_t i = 0; i < row.size(); ++i) line += (i ? "  " : "") + row[i];
-      out += line + "\n";
-    }
+    out = Columns(rows);
   }
   return Print(out) ? 0 : static_cast<int>(Outcome::OutputFailed);
 }

@@ -17,27 +17,12 @@ using Clock = std::chrono::steady_clock;
 // dozen ports in parallel cheap and adds at most this much to an answer.
 constexpr auto kNap = std::chrono::milliseconds(1);
 
-// The port layer's explanation without the port's name in front, which the
-// tool's own message gives.
-std::string WithoutSubject(std::string text, const std::string& name, const std::string& device) {
-  std::string subject = name;
-  if (text.rfind(subject, 0) != 0) return text;
-  if (text.compare(subject.size(), device.size() + 3, " (" + device + ")") == 0)
-    subject += " (" + device + ")";
-  if (text.compare(subject.size(), 2, ": ") != 0) return text;
-  return text.substr(subject.size() + 2);
-}
 }  // namespace
 
-comm::Status Link::Open(const std::string& name, const std::string& device, std::string& why) {
-  device_ = device;
-  comm::Status s = port_.Open(name);
-  if (s) return s;
-  const comm::PortFailure failure = port_.LastFailure();
-  std::string shown = name;
-  if (auto n = comm::ParseComName(name)) shown = "COM" + std::to_string(*n);
-  why = "cannot open: " + WithoutSubject(comm::Explain(failure), shown,
-                                         failure.device.empty() ? device : failure.device);
+comm::Status Link::Open(const comm::ResolvedPort& port, std::string& why) {
+  device_ = port.device;
+  comm::Status s = port_.Open(port);
+  if (!s) why = "cannot open: " + comm::Diagnose(port_.LastFailure()).reason;
   return s;
 }
 

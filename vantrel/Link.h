@@ -15,9 +15,9 @@ class Link {
  public:
   ~Link() { Close(); }
 
-  // Opens the port exclusively; on failure `why` tells the user, without
-  // the port's name. `device` is what `name` resolves to.
-  comm::Status Open(const std::string& name, const std::string& device, std::string& why);
+  // Opens the resolved port exclusively; on failure `why` tells the user,
+  // without the port's name.
+  comm::Status Open(const comm::ResolvedPort& port, std::string& why);
   // Closes the port: its line settings as found, DTR lowered.
   void Close();
 

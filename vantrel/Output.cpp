@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Columns.h"
 #include "Json.h"
 #include "SettingValues.h"
 #include "protocol/Gen1Settings.h"
@@ -31,26 +32,6 @@ std::string Shown(std::string_view bytes) {
     } else {
       out += static_cast<char>(c);
     }
-  }
-  return out;
-}
-
-// Rows of cells as columns two blanks apart.
-std::string Columns(const std::vector<std::vector<std::string>>& rows) {
-  std::vector<size_t> width;
-  for (const auto& row : rows)
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (width.size() <= i) width.push_back(0);
-      width[i] = std::max(width[i], row[i].size());
-    }
-  std::string out;
-  for (const auto& row : rows) {
-    std::string line;
-    for (size_t i = 0; i < row.size(); ++i) {
-      line += row[i];
-      if (i + 1 < row.size()) line += std::string(width[i] - row[i].size() + 2, ' ');
-    }
-    out += line + "\n";
   }
   return out;
 }

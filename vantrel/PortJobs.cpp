@@ -5,38 +5,41 @@
 
 #include "Gen1Talk.h"
 #include "Interrupt.h"
-#include "PortNames.h"
 #include "Timing.h"
 #include "comm/com_names.h"
 
 namespace vantrel {
 
+PortReport ReportFor(const comm::ResolvedPort& port) {
+  PortReport r;
+  r.resolved = port;
+  r.port = port.Shown();
+  r.device = port.identity;
+  return r;
+}
+
 bool NamePorts(const PortPlan& plan, std::vector<PortReport>& reports, std::string& usageError) {
-  reports.assign(plan.names.size(), {});
-  const std::set<std::string> consoles = plan.scan ? KernelConsoles() : std::set<std::string>{};
-  for (size_t i = 0; i < plan.names.size(); ++i) {
-    PortReport& r = reports[i];
-    const NamedPort named = NamePort(plan.names[i]);
-    r.given = named.given;
-    r.port = named.port;
-    r.device = named.device;
-    if (plan.scan && IsKernelConsole(named, consoles))
+  reports.clear();
+  for (size_t i = 0; i < plan.ports.size(); ++i) {
+    const comm::ResolvedPort& port = plan.ports[i];
+    PortReport& r = reports.emplace_back(ReportFor(port));
+    if (plan.scan && port.kernelConsole)
       r.Fail(PortStatus::Skipped, "the kernel console; not probed");
     // One device, one job: two names of it would be opened twice at once.
     for (size_t k = 0; k < i; ++k) {
       const PortReport& other = reports[k];
-      const bool same =
-          named.device.empty() ? other.given == named.given : other.device == named.device;
+      const bool same = port.identity.empty() ? other.resolved.name == port.name
+                                              : other.resolved.identity == port.identity;
       if (!same) continue;
       if (plan.scan) {
         if (r.status == PortStatus::Ok)
           r.Fail(PortStatus::Skipped, "the same device as " + other.port);
         break;
       }
-      usageError = other.given == named.given
-                       ? "'" + named.given + "' is given twice"
-                       : "'" + other.given + "' and '" + named.given + "' are the same device (" +
-                             named.device + "); name it once";
+      usageError = other.resolved.name == port.name
+                       ? "'" + port.name + "' is given twice"
+                       : "'" + other.resolved.name + "' and '" + port.name +
+                             "' are the same device (" + port.identity + "); name it once";
       return false;
     }
   }
@@ -53,7 +56,7 @@ void RunOnPorts(const PortPlan& plan, std::vector<PortReport>& reports, const Po
     links[i] = std::make_unique<Link>();
     links[i]->SetPatience(plan.patienceMs > 0 ? plan.patienceMs : kDefaultPatienceMs);
     std::string why;
-    const comm::Status s = links[i]->Open(r.given, r.device, why);
+    const comm::Status s = links[i]->Open(r.resolved, why);
     if (s) continue;
     links[i].reset();
     // Busy with another program is no failure of a scan.

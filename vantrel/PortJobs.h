@@ -8,13 +8,14 @@
 
 #include "Link.h"
 #include "Results.h"
+#include "comm/resolved_port.h"
 
 namespace vantrel {
 
 using PortJob = std::function<void(Link& link, PortReport& report)>;
 
 struct PortPlan {
-  std::vector<std::string> names;  // as given, or every COM name for a scan
+  std::vector<comm::ResolvedPort> ports;  // as given, or every COM port for a scan
   // A scan passes over the kernel console and ports busy with another
   // program (skipped), and a port it cannot open fails no other; given
   // ports must all open, or nothing is sent anywhere.
@@ -22,8 +23,11 @@ struct PortPlan {
   int patienceMs = 0;  // 0: the default
 };
 
-// Names every port (a device named twice is bad usage: false with the
-// reason in `usageError`, and nothing opened).
+// A port's report before anything is done on it: its names as shown.
+PortReport ReportFor(const comm::ResolvedPort& port);
+
+// A report for every port of the plan (a device named twice is bad usage:
+// false with the reason in `usageError`, and nothing opened).
 bool NamePorts(const PortPlan& plan, std::vector<PortReport>& reports, std::string& usageError);
 
 // Opens every port of `reports` (from NamePorts) and runs `job` on each

@@ -8,6 +8,7 @@
 
 #include "Detect.h"
 #include "Outcome.h"
+#include "comm/resolved_port.h"
 #include "protocol/Gen2Settings.h"
 
 namespace vantrel {
@@ -65,9 +66,9 @@ struct WriteResult {
 enum class RestartState { NotAsked, Confirmed, Unconfirmed, Skipped, Interrupted };
 
 struct PortReport {
-  std::string given;   // PORT as on the command line
-  std::string port;    // COMn, or the path when no COM name maps to it
-  std::string device;  // the terminal device; empty when nothing resolves
+  comm::ResolvedPort resolved;  // PORT as on the command line, resolved once
+  std::string port;             // COMn, or the path when no COM name maps to it
+  std::string device;           // the terminal device; empty when nothing resolves
   PortStatus status = PortStatus::Ok;
   Outcome outcome = Outcome::Done;
   std::string error;  // why it is not Ok, for people

@@ -2,8 +2,8 @@
 // command line.
 #include <iostream>
 
-#include "Apply.h"
 #include "CommandLine.h"
+#include "CommandTable.h"
 #include "Commands.h"
 #include "Help.h"
 #include "Interrupt.h"
@@ -23,13 +23,10 @@ int main(int argc, char** argv) {
     std::cout << (in.command.empty() ? ToolHelp() : CommandHelp(in.command));
     return std::cout.flush() ? 0 : 4;
   }
-  if (in.version) {
-    std::cout << VersionText();
+  if (in.version || in.completionTable) {
+    std::cout << (in.version ? VersionText() : CompletionTable());
     return std::cout.flush() ? 0 : 4;
   }
-  if (in.command == "ports") return RunPorts(in);
-  if (in.command == "detect") return RunDetect(in);
-  if (in.command == "read") return RunRead(in);
-  if (in.command == "apply") return RunApply(in);
-  return RunWrite(in);
+  // The parser took only a command of the table.
+  return FindCommand(in.command)->run(in);
 }

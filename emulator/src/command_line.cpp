@@ -5,6 +5,7 @@
 
 #include "emulator/gen1_adapter.h"
 #include "emulator/gen2_adapter.h"
+#include "options/option_parser.h"
 
 namespace emulator {
 namespace {
@@ -69,10 +70,166 @@ bool ParseRefusals(const std::string& text, int generation, Quirks& quirks, std:
   return true;
 }
 
+// One option of the program: how --help shows it and what it sets.
+struct OptionRow {
+  options::Spec spec;
+  std::string_view valueName;  // empty for a flag
+  std::string_view help;       // its lines ('\n' between)
+  bool (*set)(CliOptions& o, const std::string& value, std::string& error);
+};
+
+// `value` as a number from `low` to `high`, or the reason in `error`.
+bool NumberOption(const char* option, const std::string& value, long low, long high, long& out,
+                  std::string& error, bool hex = false) {
+  auto n = Number(value, low, high, hex);
+  if (!n) {
+    error = std::string(option) + ": '" + value + "' is not a number from " + std::to_string(low) +
+            " to " + std::to_string(high);
+    return false;
+  }
+  out = *n;
+  return true;
+}
+
+template <typename T>
+bool Into(const char* option, const std::string& value, long low, long high, T& out,
+          std::string& error, bool hex = false) {
+  long n = 0;
+  if (!NumberOption(option, value, low, high, n, error, hex)) return false;
+  out = static_cast<T>(n);
+  return true;
+}
+
+using options::Flag;
+using options::Valued;
+using Value = const std::string&;
+
+const std::vector<OptionRow>& Rows() {
+  static const std::vector<OptionRow> rows = {
+      {Valued("--generation"), "1|2", "1: AT command language, 2: binary frames",
+       [](CliOptions& o, Value v, std::string& e) {
+         return Into("--generation", v, 1, 2, o.generation, e);
+       }},
+      {Valued("--com"), "N", "the COM number to link (N >= 1)",
+       [](CliOptions& o, Value v, std::string& e) { return Into("--com", v, 1, 9999, o.com, e); }},
+      {Flag("--silent"), "", "never answer (an adapter that is off or absent)",
+       [](CliOptions& o, Value, std::string&) { return o.quirks.silent = true; }},
+      {Valued("--slow"), "MS", "start every reply MS milliseconds after its request",
+       [](CliOptions& o, Value v, std::string& e) {
+         return Into("--slow", v, 0, 600000, o.quirks.slowMs, e);
+       }},
+      {Flag("--split"), "", "send replies one byte at a time ...",
+       [](CliOptions& o, Value, std::string&) { return o.quirks.split = true; }},
+      {Valued("--split-gap"), "MS", "... MS milliseconds apart (default 2)",
+       [](CliOptions& o, Value v, std::string& e) {
+         return Into("--split-gap", v, 0, 10000, o.quirks.splitGapMs, e);
+       }},
+      {Flag("--noise"), "",
+       "send filler before every reply that the programs\n"
+       "ignore (gen 1: printable text without upper case or\n"
+       "':'; gen 2: whole frames under opcodes 0x30-0x3F)",
+       [](CliOptions& o, Value, std::string&) { return o.quirks.noise = true; }},
+      {Valued("--noise-seed"), "S", "seed of the filler (default 1)",
+       [](CliOptions& o, Value v, std::string& e) {
+         return Into("--noise-seed", v, 0, 4294967295L, o.quirks.noiseSeed, e);
+       }},
+      {Valued("--short-names"), "N", "cut a name that is set to N characters",
+       [](CliOptions& o, Value v, std::string& e) {
+         return Into("--short-names", v, 1, 255, o.quirks.shortNames, e);
+       }},
+      {Valued("--refuse"), "LIST",
+       "refuse these settings (comma-separated): gen 1 keys\n"
+       "such as DN,PC (confirmed with the old value); gen 2\n"
+       "opcodes such as 0x07 or groups role, security, uart,\n"
+       "name, flow (result byte 1)",
+       // Read once the generation is known.
+       [](CliOptions& o, Value v, std::string&) { return o.refusals.push_back(v), true; }},
+      {Valued("--only-baud"), "RATE",
+       "answer only a host whose line runs at RATE bit/s\n"
+       "(an adapter whose rate the host must find)",
+       [](CliOptions& o, Value v, std::string& e) {
+         return Into("--only-baud", v, 1, 100000000, o.quirks.onlyBaud, e);
+       }},
+      {Flag("--garbled-echo"), "",
+       "gen 1 with --only-baud: at another rate, echo what was\n"
+       "heard garbled (bytes from 0x80 up), as a UART at the\n"
+       "wrong rate reads it",
+       [](CliOptions& o, Value, std::string&) { return o.quirks.garbledEcho = true; }},
+      {Flag("--no-echo"), "",
+       "gen 1: do not echo commands (then no probe answer\n"
+       "holds \"ATG\")",
+       [](CliOptions& o, Value, std::string&) { return !(o.quirks.echo = false); }},
+      {Valued("--silent-set"), "LIST",
+       "gen 1: take in the setting commands of these keys\n"
+       "(comma-separated, such as DN,PC) but neither apply\n"
+       "nor answer them, not even with the echo; queries\n"
+       "are still answered",
+       [](CliOptions& o, Value v, std::string& e) {
+         for (const std::string& key : SplitList(v)) {
+           if (!Gen1Settings::Settable(key)) {
+             e = "--silent-set: '" + key + "' is no settable key (DM DD AC DN PC RB UR US UP)";
+             return false;
+           }
+           o.quirks.silentSetKeys.insert(key);
+         }
+         return true;
+       }},
+      {Valued("--firmware-type"), "T", "gen 2: firmware type 0-15 (default 0)",
+       [](CliOptions& o, Value v, std::string& e) {
+         return Into("--firmware-type", v, 0, 15, o.quirks.firmwareType, e, true);
+       }},
+      {Valued("--firmware-version"), "V",
+       "gen 2: version in hundredths 0-4095 (default 300;\n"
+       "type 0 with 100 or less is the legacy baud list)",
+       [](CliOptions& o, Value v, std::string& e) {
+         return Into("--firmware-version", v, 0, 4095, o.quirks.firmwareVersion, e);
+       }},
+      {Valued("--firmware-text"), "TEXT", "gen 2: firmware text sent after the address",
+       [](CliOptions& o, Value v, std::string& e) {
+         if (v.empty() || v.size() > 241) {
+           e = "--firmware-text: 1 to 241 characters";
+           return false;
+         }
+         o.quirks.firmwareText = v;
+         return true;
+       }},
+      {Valued("--name"), "NAME", "start with this device name",
+       [](CliOptions& o, Value v, std::string&) { return o.name = v, true; }},
+      {Valued("--pin"), "PIN", "start with this PIN code (gen 2: 1-12 characters)",
+       [](CliOptions& o, Value v, std::string&) { return o.pin = v, true; }},
+      {Valued("--address"), "ADDR", "start with this own address (12 characters)",
+       [](CliOptions& o, Value v, std::string& e) {
+         if (v.size() != 12) {
+           e = "--address: exactly 12 characters";
+           return false;
+         }
+         o.address = v;
+         return true;
+       }},
+      {Flag("--verbose"), "", "log every request to stderr",
+       [](CliOptions& o, Value, std::string&) { return o.verbose = true; }},
+      {Valued("--wire-log"), "FILE",
+       "append every byte the host writes, as received, to\n"
+       "FILE (for tests that check what went over the wire)",
+       [](CliOptions& o, Value v, std::string&) { return o.wireLog = v, true; }},
+      {Flag("--help", "-h"), "", "show this text",
+       [](CliOptions& o, Value, std::string&) { return o.help = true; }},
+      {Flag("--version"), "", "show the version",
+       [](CliOptions& o, Value, std::string&) { return o.version = true; }},
+  };
+  return rows;
+}
+
+const OptionRow* FindRow(std::string_view name) {
+  for (const OptionRow& r : Rows())
+    if (name == r.spec.name || (!r.spec.alias.empty() && name == r.spec.alias)) return &r;
+  return nullptr;
+}
+
 }  // namespace
 
 std::string Usage() {
-  return R"(Usage: vantrel-emulator --generation 1|2 --com N [options]
+  std::string text = R"(Usage: vantrel-emulator --generation 1|2 --com N [options]
 
 Emulates a Bluetooth serial adapter on a pseudo-terminal and links
 $CONFIG/ports/COMN to it ($CONFIG = ${XDG_CONFIG_HOME:-$HOME/.config}/vantrel).
@@ -82,160 +239,40 @@ between openers. SIGUSR1 restarts the adapter (power cycle): stored UART and
 flow-control settings come into force. The first generation also restarts on
 ATINI#.
 
-  --generation 1|2        1: AT command language, 2: binary frames
-  --com N                 the COM number to link (N >= 1)
-  --silent                never answer (an adapter that is off or absent)
-  --slow MS               start every reply MS milliseconds after its request
-  --split                 send replies one byte at a time ...
-  --split-gap MS          ... MS milliseconds apart (default 2)
-  --noise                 send filler before every reply that the programs
-                          ignore (gen 1: printable text without upper case or
-                          ':'; gen 2: whole frames under opcodes 0x30-0x3F)
-  --noise-seed S          seed of the filler (default 1)
-  --short-names N         cut a name that is set to N characters
-  --refuse LIST           refuse these settings (comma-separated): gen 1 keys
-                          such as DN,PC (confirmed with the old value); gen 2
-                          opcodes such as 0x07 or groups role, security, uart,
-                          name, flow (result byte 1)
-  --only-baud RATE        answer only a host whose line runs at RATE bit/s
-                          (an adapter whose rate the host must find)
-  --garbled-echo          gen 1 with --only-baud: at another rate, echo what was
-                          heard garbled (bytes from 0x80 up), as a UART at the
-                          wrong rate reads it
-  --no-echo               gen 1: do not echo commands (then no probe answer
-                          holds "ATG")
-  --silent-set LIST       gen 1: take in the setting commands of these keys
-                          (comma-separated, such as DN,PC) but neither apply
-                          nor answer them, not even with the echo; queries
-                          are still answered
-  --firmware-type T       gen 2: firmware type 0-15 (default 0)
-  --firmware-version V    gen 2: version in hundredths 0-4095 (default 300;
-                          type 0 with 100 or less is the legacy baud list)
-  --firmware-text TEXT    gen 2: firmware text sent after the address
-  --name NAME             start with this device name
-  --pin PIN               start with this PIN code (gen 2: 1-12 characters)
-  --address ADDR          start with this own address (12 characters)
-  --verbose               log every request to stderr
-  --wire-log FILE         append every byte the host writes, as received, to
-                          FILE (for tests that check what went over the wire)
-  --help                  show this text
 )";
+  for (const OptionRow& r : Rows()) {
+    std::string left = "  " + std::string(r.spec.name);
+    if (!r.valueName.empty()) left += " " + std::string(r.valueName);
+    text += options::HelpLine(left, r.help, 26);
+  }
+  return text;
 }
 
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
                                            std::string& error) {
+  std::vector<options::Word> words;
+  if (!options::Split(
+          args,
+          [](std::string_view name) -> const options::Spec* {
+            const OptionRow* r = FindRow(name);
+            return r ? &r->spec : nullptr;
+          },
+          words, error))
+    return std::nullopt;
   CliOptions o;
-  std::vector<std::string> refusals;  // read once the generation is known
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = arg + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    auto number = [&](long low, long high, long& out, bool hex = false) {
-      std::string text;
-      if (!value(text)) return false;
-      auto n = Number(text, low, high, hex);
-      if (!n) {
-        error = arg + ": '" + text + "' is not a number from " + std::to_string(low) + " to " +
-                std::to_string(high);
-        return false;
-      }
-      out = *n;
-      return true;
-    };
-    long n = 0;
-    std::string text;
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--generation") {
-      if (!number(1, 2, n)) return std::nullopt;
-      o.generation = static_cast<int>(n);
-    } else if (arg == "--com") {
-      if (!number(1, 9999, n)) return std::nullopt;
-      o.com = static_cast<int>(n);
-    } else if (arg == "--silent") {
-      o.quirks.silent = true;
-    } else if (arg == "--slow") {
-      if (!number(0, 600000, n)) return std::nullopt;
-      o.quirks.slowMs = static_cast<int>(n);
-    } else if (arg == "--split") {
-      o.quirks.split = true;
-    } else if (arg == "--split-gap") {
-      if (!number(0, 10000, n)) return std::nullopt;
-      o.quirks.splitGapMs = static_cast<int>(n);
-    } else if (arg == "--noise") {
-      o.quirks.noise = true;
-    } else if (arg == "--noise-seed") {
-      if (!number(0, 4294967295L, n)) return std::nullopt;
-      o.quirks.noiseSeed = static_cast<uint32_t>(n);
-    } else if (arg == "--short-names") {
-      if (!number(1, 255, n)) return std::nullopt;
-      o.quirks.shortNames = static_cast<int>(n);
-    } else if (arg == "--refuse") {
-      if (!value(text)) return std::nullopt;
-      refusals.push_back(text);
-    } else if (arg == "--only-baud") {
-      if (!number(1, 100000000, n)) return std::nullopt;
-      o.quirks.onlyBaud = static_cast<int>(n);
-    } else if (arg == "--silent-set") {
-      if (!value(text)) return std::nullopt;
-      for (const std::string& key : SplitList(text)) {
-        if (!Gen1Settings::Settable(key)) {
-          error = "--silent-set: '" + key + "' is no settable key (DM DD AC DN PC RB UR US UP)";
-          return std::nullopt;
-        }
-        o.quirks.silentSetKeys.insert(key);
-      }
-    } else if (arg == "--no-echo") {
-      o.quirks.echo = false;
-    } else if (arg == "--garbled-echo") {
-      o.quirks.garbledEcho = true;
-    } else if (arg == "--firmware-type") {
-      if (!number(0, 15, n, true)) return std::nullopt;
-      o.quirks.firmwareType = static_cast<int>(n);
-    } else if (arg == "--firmware-version") {
-      if (!number(0, 4095, n)) return std::nullopt;
-      o.quirks.firmwareVersion = static_cast<int>(n);
-    } else if (arg == "--firmware-text") {
-      if (!value(text)) return std::nullopt;
-      if (text.empty() || text.size() > 241) {
-        error = "--firmware-text: 1 to 241 characters";
-        return std::nullopt;
-      }
-      o.quirks.firmwareText = text;
-    } else if (arg == "--name") {
-      if (!value(text)) return std::nullopt;
-      o.name = text;
-    } else if (arg == "--pin") {
-      if (!value(text)) return std::nullopt;
-      o.pin = text;
-    } else if (arg == "--address") {
-      if (!value(text)) return std::nullopt;
-      if (text.size() != 12) {
-        error = "--address: exactly 12 characters";
-        return std::nullopt;
-      }
-      o.address = text;
-    } else if (arg == "--verbose") {
-      o.verbose = true;
-    } else if (arg == "--wire-log") {
-      if (!value(o.wireLog)) return std::nullopt;
-    } else {
-      error = "unknown option '" + arg + "'";
+  for (const options::Word& word : words) {
+    if (!word.option) {
+      error = "unexpected argument '" + word.value + "'";
       return std::nullopt;
     }
+    if (!FindRow(word.option->name)->set(o, word.value, error)) return std::nullopt;
   }
-  if (o.help) return o;
+  if (o.help || o.version) return o;
   if (o.generation == 0 || o.com == 0) {
     error = "--generation and --com are required";
     return std::nullopt;
   }
-  for (const std::string& list : refusals)
+  for (const std::string& list : o.refusals)
     if (!ParseRefusals(list, o.generation, o.quirks, error)) return std::nullopt;
   if (o.generation == 2) {
     if (o.name &&

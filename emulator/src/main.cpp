@@ -11,6 +11,7 @@
 #include "emulator/command_line.h"
 #include "emulator/port_link.h"
 #include "emulator/pty_server.h"
+#include "project/version.h"
 
 int main(int argc, char** argv) {
   using namespace emulator;
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::cout << Usage();
+    return 0;
+  }
+  if (options->version) {
+    std::cout << project::VersionLine("vantrel-emulator");
     return 0;
   }
 

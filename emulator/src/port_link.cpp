@@ -1,7 +1,5 @@
 #include "emulator/port_link.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,23 +7,10 @@
 #include <climits>
 #include <cstring>
 
+#include "comm/com_names.h"
+
 namespace emulator {
 namespace {
-
-bool MakeDirs(const std::string& path) {
-  for (size_t slash = 0; slash != std::string::npos;) {
-    slash = path.find('/', slash + 1);
-    const std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) {
-    errno = ENOTDIR;
-    return false;
-  }
-  return true;
-}
 
 std::string ReadLink(const std::string& path) {
   char target[PATH_MAX];
@@ -33,33 +18,35 @@ std::string ReadLink(const std::string& path) {
   return n < 0 ? std::string() : std::string(target, n);
 }
 
-std::string Failed(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string Failed(const std::string& what, const files::IoResult& r) {
+  errno = r.err;
+  return what + ": " + std::strerror(r.err);
+}
 
 }  // namespace
 
 PortLink::~PortLink() { Remove(); }
 
 bool PortLink::Create(const std::string& configDir, int com, const std::string& device,
-                      std::string& error) {
+                      std::string& error, files::FileOps& ops) {
   Remove();
-  const std::string name = "COM" + std::to_string(com);
+  const std::string name = comm::ComName(com);
   const std::string ports = configDir + "/ports", locks = configDir + "/emulator";
-  if (!MakeDirs(ports) || !MakeDirs(locks)) {
-    error = Failed("cannot create " + ports);
-    return false;
+  for (const std::string& folder : {ports, locks}) {
+    if (files::IoResult r = files::MakeFolders(folder, ops); !r.ok()) {
+      error = Failed("cannot create " + folder, r);
+      return false;
+    }
   }
-  const std::string lock = locks + "/" + name + ".lock";
-  int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = Failed("cannot open " + lock);
-    return false;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    error = err == EWOULDBLOCK ? name + " is served by another emulator"
-                               : Failed("cannot lock " + lock);
+  const std::string lockPath = locks + "/" + name + ".lock";
+  files::LockFile lock(lockPath, std::chrono::milliseconds(0));
+  if (const files::IoResult& r = lock.result(); !r.ok()) {
+    const bool held = r.err == EWOULDBLOCK && std::strcmp(r.step, "lock") == 0;
+    error =
+        held ? name + " is served by another emulator"
+             : Failed((r.step == std::string("lock") ? "cannot lock " : "cannot open ") + lockPath,
+                      r);
+    errno = r.err;
     return false;
   }
   const std::string link = ports + "/" + name;
@@ -67,7 +54,6 @@ bool PortLink::Create(const std::string& configDir, int com, const std::string& 
   if (::lstat(link.c_str(), &st) == 0) {
     const std::string target = S_ISLNK(st.st_mode) ? ReadLink(link) : std::string();
     if (target.rfind("/dev/pts/", 0) != 0) {
-      ::close(fd);
       errno = EEXIST;
       error = link +
               (S_ISLNK(st.st_mode) ? " already maps to " + target : " exists and is no link") +
@@ -75,29 +61,26 @@ bool PortLink::Create(const std::string& configDir, int com, const std::string& 
       return false;
     }
   }
-  // Build the link beside it and rename it over a stale one in one step.
-  const std::string temporary = link + ".new" + std::to_string(::getpid());
-  ::unlink(temporary.c_str());
-  if (::symlink(device.c_str(), temporary.c_str()) != 0 ||
-      ::rename(temporary.c_str(), link.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temporary.c_str());
-    ::close(fd);
-    errno = err;
-    error = Failed("cannot link " + link);
+  // Under our lock no other emulator is linking this number: what a killed
+  // one left half-made is ours to sweep.
+  files::RemoveStaleTemps(link, ops);
+  // Renamed over a stale link in one step, so a reader never finds none.
+  if (files::IoResult r = files::ReplaceWithLink(link, device, ops); !r.ok()) {
+    // Renamed in place but not made durable: no emulator will serve it.
+    if (ReadLink(link) == device) ::unlink(link.c_str());
+    error = Failed("cannot link " + link, r);
     return false;
   }
   path_ = link;
   device_ = device;
-  lockFd_ = fd;
+  lock_ = std::move(lock);
   return true;
 }
 
 void PortLink::Remove() {
   if (!path_.empty() && ReadLink(path_) == device_) ::unlink(path_.c_str());
   path_.clear();
-  if (lockFd_ >= 0) ::close(lockFd_);
-  lockFd_ = -1;
+  lock_.reset();
 }
 
 }  // namespace emulator

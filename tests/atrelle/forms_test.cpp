@@ -91,12 +91,14 @@ TEST_F(AtrelleWindow, ProgressWindowAndUartDialogHaveNoTitleBarButtons) {
 
   EXPECT_EQ(Form3->Caption(), "Device UART Configure (V1.0)");
   EXPECT_EQ(Form3->BorderIcons(), 0u);
-  // Stored as a 280 x 204 client area in a sizeable frame (8 x 31): the
-  // outer height stops at the stored maximum, 215, as it does on Windows.
-  EXPECT_EQ(Form3->ClientWidth(), 280);
-  EXPECT_EQ(Form3->Width(), 288);
-  EXPECT_EQ(Form3->Height(), 215);
-  EXPECT_EQ(Form3->ClientHeight(), 184);
+  // 280 x 204 outside, inside its limits; a sizeable frame (8 x 31) leaves
+  // the controls 272 x 173, room enough for the buttons' row.
+  EXPECT_EQ(Form3->Width(), 280);
+  EXPECT_EQ(Form3->Height(), 204);
+  EXPECT_EQ(Form3->ClientWidth(), 272);
+  EXPECT_EQ(Form3->ClientHeight(), 173);
+  EXPECT_LE(Form3->btnClose->Left() + Form3->btnClose->Width(), Form3->ClientWidth());
+  EXPECT_LE(Form3->btnClose->Top() + Form3->btnClose->Height(), Form3->ClientHeight());
   EXPECT_EQ(Form3->cbUR->Text(), "115200");
   EXPECT_EQ(Form3->cbUS->ItemIndex(), 0);
   EXPECT_EQ(Form3->cbUP->ItemIndex(), 0);

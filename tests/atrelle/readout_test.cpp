@@ -199,6 +199,27 @@ TEST_F(AtrelleWindow, ReadOutAsksForEachMissingSettingInOrderThenShowsTheDeviceP
   EXPECT_EQ(c.UP, 0);
 }
 
+// Opening a port takes time; an adapter that answers the first probe at once
+// is seen by tick 1 all the same, and tick 2 asks for the first setting.
+class SlowOpen : public AtrelleWindow, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(OpeningMs, SlowOpen, ::testing::Values(0, 7, 60, 99));
+
+TEST_P(SlowOpen, FirstTickSeesAnInstantAnswer) {
+  Plug();
+  std::shared_ptr<emulator::InProcessAdapter> d = device;
+  comm::RegisterInProcessDevice("COM7", [this, d] {
+    clock_.Set(clock_.NowMs() + GetParam());
+    return d->Open();
+  });
+  form->btnConnect->Click();
+  Advance(100);  // tick 1, an interval after the port opened
+  EXPECT_EQ(Lamp(), clYellow);
+  EXPECT_EQ(Writes(), std::vector<std::string>{"ATGDM#"}) << "a second probe went out";
+  Advance(100);
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"ATGDM#", "ATGUR#"}));
+}
+
 TEST_F(AtrelleWindow, SlowAdapterIsStillReadOutOneQueryAtATime) {
   emulator::Quirks q;
   q.slowMs = 250;

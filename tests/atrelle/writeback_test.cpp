@@ -1,7 +1,7 @@
 // SET: the changed settings go out in order, each until confirmed, with the
 // progress bar showing the step reached; a write that cannot complete times
-// out on the 31st tick, asks the adapter what it holds of the settings that
-// failed, shows that and says which settings were not written.
+// out on the 31st tick with the lamp white, no box, and the panel keeping
+// what the user entered for the next SET.
 #include <functional>
 
 #include "atrelle_fixture.h"
@@ -133,19 +133,17 @@ TEST_F(WriteBack, SetEnablesCloseAgainAndEmptiesTheReceiveText) {
 }
 
 // Settings the adapter never confirms as asked: the step repeats on every tick
-// and the write gives up on the 31st, lamp white, bar at the step. Then the
-// adapter is asked for what it holds of that setting, the panel shows it (or
-// what it last confirmed, when it does not answer) and a box names it.
+// and the write gives up on the 31st, lamp white, bar at the step, no box.
+// The panel keeps what the user entered; once the adapter takes it, the next
+// SET sends it again and completes.
 struct NeverConfirmed {
   const char* name;
   std::function<void(emulator::Quirks&)> quirk;
   std::function<void(WriteBack&)> change;
   std::string command;
   int position;
-  std::string query;                                 // the re-read's query
-  bool answers;                                      // the adapter answers it
-  std::function<void(WriteBack&)> showsWhatItHolds;  // checks the panel afterwards
-  std::string named;                                 // the setting the box names
+  std::function<void(WriteBack&)> keepsWhatWasEntered;
+  std::string named;  // the setting the device panel's hint names
 };
 
 class TimeOut : public WriteBack, public ::testing::WithParamInterface<NeverConfirmed> {
@@ -156,42 +154,34 @@ class TimeOut : public WriteBack, public ::testing::WithParamInterface<NeverConf
   }
 };
 
-TEST_P(TimeOut, RepeatsTheStepGivesUpOnThe31stTickAndSaysWhichSettingFailed) {
+TEST_P(TimeOut, RepeatsTheStepGivesUpOnThe31stTickAndKeepsTheEntries) {
   const NeverConfirmed& c = GetParam();
   c.change(*this);
-  const TAdapterSettings before = form->confirmedSettings;
   PressSetWatchingTheBar();
-  const int rereadQueries = c.answers ? 1 : 3;
-  EXPECT_EQ(closedAtMs - setAtMs, (31 + rereadQueries) * 300);
+  EXPECT_EQ(closedAtMs - setAtMs, 31 * 300);
   EXPECT_EQ(Lamp(), clWhite);
   EXPECT_FALSE(progressForm->Visible());
   EXPECT_FALSE(form->Timer2->Enabled());
   EXPECT_EQ(progressForm->pbSet->Position(), c.position) << "never filled for a failed write";
   const std::vector<std::string> w = SetWrites();
-  ASSERT_EQ(w.size(), 32u + rereadQueries) << "at SET and on each of the 31 ticks, then asked";
-  EXPECT_EQ(std::count(w.begin(), w.begin() + 32, c.command), 32);
-  EXPECT_EQ(std::count(w.begin() + 32, w.end(), c.query), rereadQueries);
-
-  ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
-  const MessageBoxRequest& box = app().MessageBoxesShown()[0];
-  EXPECT_NE(box.text.find("failed"), std::string::npos) << box.text;
-  EXPECT_NE(box.text.find("Not written: " + c.named + "."), std::string::npos) << box.text;
-  EXPECT_EQ(box.text.find("does not answer") == std::string::npos, c.answers) << box.text;
-  EXPECT_EQ(box.flags & 0xF0u, MB_ICONERROR);
-  EXPECT_EQ(box.caption, form->Caption());
-
-  c.showsWhatItHolds(*this);
-  if (!c.answers) {
-    EXPECT_EQ(Differing(form->confirmedSettings, before), 0);
-  }
-  // The panel and the confirmed values agree again: a second SET sends nothing.
-  adapter().quirks().silent = false;
-  const size_t writes = WriteCount();
-  app().ClearMessageBoxesShown();
-  PressSetWatchingTheBar();
-  EXPECT_EQ(WriteCount(), writes);
-  EXPECT_EQ(progressForm->pbSet->Position(), 100);
+  ASSERT_EQ(w.size(), 32u) << "at SET and on each of the 31 ticks";
+  EXPECT_EQ(std::count(w.begin(), w.end(), c.command), 32);
   EXPECT_TRUE(app().MessageBoxesShown().empty());
+  EXPECT_NE(form->gbDevice->Hint().find("Not confirmed by the adapter: " + c.named + "."),
+            std::string::npos)
+      << form->gbDevice->Hint();
+  c.keepsWhatWasEntered(*this);
+  EXPECT_EQ(Differing(form->confirmedSettings, form->requestedSettings), 1);
+
+  adapter().quirks() = {};
+  Advance(500);  // the user reads the lamp; the last command's answer comes in meanwhile
+  const size_t writes = WriteCount();
+  PressSetWatchingTheBar();
+  EXPECT_EQ(Writes(writes).front(), c.command) << "the next SET sends it again";
+  EXPECT_EQ(progressForm->pbSet->Position(), 100);
+  EXPECT_EQ(Differing(form->confirmedSettings, form->requestedSettings), 0);
+  EXPECT_EQ(form->gbDevice->Hint(), "");
+  c.keepsWhatWasEntered(*this);
 }
 
 void NoQuirk(emulator::Quirks&) {}
@@ -202,34 +192,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NeverConfirmed{"ShortenedName", [](emulator::Quirks& q) { q.shortNames = 4; },
                        [](WriteBack& t) { t.TypeInto(t.form->edLocalDN, "LongName"); },
-                       "ATSDNLongName#", 40, "ATGDN#", true,
-                       [](WriteBack& t) {
-                         EXPECT_EQ(t.form->edLocalDN->Text(), "Long");
-                         EXPECT_EQ(t.form->confirmedSettings.DN, "Long");
-                         EXPECT_EQ(t.adapter().settings().DN, "Long");
-                       },
+                       "ATSDNLongName#", 40,
+                       [](WriteBack& t) { EXPECT_EQ(t.form->edLocalDN->Text(), "LongName"); },
                        "Local Device Name"},
         NeverConfirmed{"RefusedPinCode", [](emulator::Quirks& q) { q.refuseKeys = {"PC"}; },
                        [](WriteBack& t) { t.TypeInto(t.form->edLocalPC, "9999"); }, "ATSPC9999#",
-                       50, "ATGPC#", true,
-                       [](WriteBack& t) { EXPECT_EQ(t.form->edLocalPC->Text(), "1234"); },
+                       50, [](WriteBack& t) { EXPECT_EQ(t.form->edLocalPC->Text(), "9999"); },
                        "Local Device PinCode"},
-        NeverConfirmed{"RateTheAdapterCannotRun", NoQuirk,
-                       [](WriteBack& t) { t.form->hUR->SetText("12345"); }, "ATSUR12345#", 70,
-                       "ATGUR#", true,
-                       [](WriteBack& t) {
-                         EXPECT_EQ(t.form->hUR->Text(), "115200");
-                         EXPECT_EQ(t.form->confirmedSettings.UR, 115200);
-                       },
-                       "UART Baud Rate"},
         NeverConfirmed{"SilentName", NoQuirk,
                        [](WriteBack& t) {
                          SilenceNow(t);
                          t.TypeInto(t.form->edLocalDN, "Quiet");
                        },
-                       "ATSDNQuiet#", 40, "ATGDN#", false,
-                       [](WriteBack& t) { EXPECT_EQ(t.form->edLocalDN->Text(), "Atrelle-BT"); },
+                       "ATSDNQuiet#", 40,
+                       [](WriteBack& t) { EXPECT_EQ(t.form->edLocalDN->Text(), "Quiet"); },
                        "Local Device Name"},
+        NeverConfirmed{"SilentRate", NoQuirk,
+                       [](WriteBack& t) {
+                         SilenceNow(t);
+                         t.form->hUR->SetText("9600");
+                       },
+                       "ATSUR9600#", 70,
+                       [](WriteBack& t) { EXPECT_EQ(t.form->hUR->Text(), "9600"); },
+                       "UART Baud Rate"},
         // Device mode and discoverability go out back to back with the next
         // step; unconfirmed they must not end the write as if done.
         NeverConfirmed{"SilentDeviceMode", NoQuirk,
@@ -237,10 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
                          SilenceNow(t);
                          t.form->rbMaster->Click();
                        },
-                       "ATSDM0#", 10, "ATGDM#", false,
+                       "ATSDM0#", 10,
                        [](WriteBack& t) {
-                         EXPECT_TRUE(t.form->rbSlave->Checked());
-                         EXPECT_FALSE(t.form->rbMaster->Checked());
+                         EXPECT_TRUE(t.form->rbMaster->Checked());
+                         EXPECT_FALSE(t.form->rbSlave->Checked());
                        },
                        "Device Mode"},
         NeverConfirmed{"SilentDiscoverable", NoQuirk,
@@ -248,103 +233,55 @@ INSTANTIATE_TEST_SUITE_P(
                          SilenceNow(t);
                          t.form->rbDisD->Click();
                        },
-                       "ATSDD0#", 20, "ATGDD#", false,
-                       [](WriteBack& t) { EXPECT_TRUE(t.form->rbDisE->Checked()); },
+                       "ATSDD0#", 20, [](WriteBack& t) { EXPECT_TRUE(t.form->rbDisD->Checked()); },
                        "Discoverable"}),
     [](const auto& info) { return info.param.name; });
 
-// The first confirmation is garbled (here: cut short once), so the later good
-// ones do not count and the write times out; but the adapter holds what was
-// asked, and the re-read shows it. That is a completed write, not a failure.
-TEST_F(WriteBack, SettingTheReReadFindsAsAskedIsNotReportedAsFailed) {
-  adapter().quirks().shortNames = 4;
-  const auto heal = sched().AddTimer([&] { adapter().quirks().shortNames = 0; });
-  sched().StartTimer(heal, 200);  // after the answer to the command sent at SET
-  TypeInto(form->edLocalDN, "LongName");
-  PressSetWatchingTheBar();
-  sched().RemoveTimer(heal);
-  const std::vector<std::string> w = SetWrites();
-  ASSERT_FALSE(w.empty());
-  EXPECT_EQ(w.back(), "ATGDN#") << "timed out and read back";
-  EXPECT_EQ(adapter().settings().DN, "LongName");
-  EXPECT_EQ(form->edLocalDN->Text(), "LongName");
-  EXPECT_EQ(form->confirmedSettings.DN, "LongName");
-  EXPECT_TRUE(app().MessageBoxesShown().empty()) << app().MessageBoxesShown().front().text;
-  EXPECT_EQ(progressForm->pbSet->Position(), 100);
-}
-
-// SET after the adapter was unplugged: nothing can be confirmed or read back.
-TEST_F(WriteBack, UnpluggedAdapterIsReportedAndThePanelShowsWhatItLastConfirmed) {
+// SET after the adapter was unplugged: nothing is confirmed, nothing typed is lost.
+TEST_F(WriteBack, UnpluggedAdapterTimesOutAndThePanelKeepsWhatWasTyped) {
   TypeInto(form->edLocalDN, "Gone");
   form->rbMaster->Click();
   device->Unplug();
   PressSetWatchingTheBar();
-  EXPECT_EQ(closedAtMs - setAtMs, 34 * 300);
+  EXPECT_EQ(closedAtMs - setAtMs, 31 * 300);
+  EXPECT_EQ(Lamp(), clWhite);
   EXPECT_NE(progressForm->pbSet->Position(), 100);
-  ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
-  const String& text = app().MessageBoxesShown()[0].text;
-  EXPECT_NE(text.find("Not written: Device Mode, Local Device Name."), std::string::npos) << text;
-  EXPECT_NE(text.find("does not answer"), std::string::npos) << text;
-  EXPECT_EQ(form->edLocalDN->Text(), "Atrelle-BT");
-  EXPECT_TRUE(form->rbSlave->Checked());
+  EXPECT_TRUE(app().MessageBoxesShown().empty());
+  EXPECT_EQ(form->edLocalDN->Text(), "Gone");
+  EXPECT_TRUE(form->rbMaster->Checked());
   EXPECT_EQ(form->confirmedSettings.DN, "Atrelle-BT");
   EXPECT_EQ(form->confirmedSettings.DM, 1);
+  EXPECT_NE(form->gbDevice->Hint().find("Device Mode, Local Device Name."), std::string::npos)
+      << form->gbDevice->Hint();
 }
 
-// A refused step stops the write there: it and every later change are not
-// written. Only the refused one went out, so only it is read back; the later
-// ones were never sent and keep what the user typed, for the next SET.
-TEST_F(WriteBack, RefusedStepIsReadBackAndTheStepsAfterItKeepWhatWasTyped) {
+// A refused step stops the write there: the later changes are never sent and
+// every entry stays as typed; the next SET goes on from the refused step.
+TEST_F(WriteBack, RefusedStepHoldsBackTheStepsAfterItAndTheNextSetSendsThem) {
   adapter().quirks().refuseKeys = {"PC"};
   TypeInto(form->edLocalDN, "Taken");
   TypeInto(form->edLocalPC, "9999");
   TypeInto(form->edRemoteBD, "AABBCCDDEEFF");
   PressSetWatchingTheBar();
   const std::vector<std::string> w = SetWrites();
-  ASSERT_GE(w.size(), 2u);
-  EXPECT_EQ(w.back(), "ATGPC#");
-  EXPECT_EQ(std::count(w.begin(), w.end(), std::string("ATGRB#")), 0) << "never sent, not asked";
   EXPECT_EQ(std::count(w.begin(), w.end(), std::string("ATSRBAABBCCDDEEFF#")), 0) << "never sent";
-  ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
-  const String& text = app().MessageBoxesShown()[0].text;
-  EXPECT_NE(text.find("Not written: Local Device PinCode, Remote Device Mac."), std::string::npos)
-      << text;
-  EXPECT_NE(text.find("The panel shows what the adapter holds. Never sent: Remote Device Mac;"),
-            std::string::npos)
-      << text;
+  EXPECT_TRUE(app().MessageBoxesShown().empty());
   EXPECT_EQ(form->edLocalDN->Text(), "Taken");
-  EXPECT_EQ(form->edLocalPC->Text(), "1234");
+  EXPECT_EQ(form->edLocalPC->Text(), "9999");
   EXPECT_EQ(form->edRemoteBD->Text(), "AABBCCDDEEFF");
   EXPECT_EQ(adapter().settings().DN, "Taken");
-
-  // The next SET sends what is still typed and differs, and only that.
-  adapter().quirks().refuseKeys.clear();
-  const size_t before = WriteCount();
-  app().ClearMessageBoxesShown();
-  PressSetWatchingTheBar();
-  EXPECT_EQ(Writes(before), std::vector<std::string>{"ATSRBAABBCCDDEEFF#"});
-  EXPECT_EQ(adapter().settings().RB, "AABBCCDDEEFF");
-  EXPECT_TRUE(app().MessageBoxesShown().empty());
-}
-
-// A write whose only sent setting turns out written after all (its
-// confirmation was garbled) still fails for what waited behind it.
-TEST_F(WriteBack, UnsentSettingsAloneStillMakeTheWriteFail) {
-  adapter().quirks().shortNames = 4;
-  const auto heal = sched().AddTimer([&] { adapter().quirks().shortNames = 0; });
-  sched().StartTimer(heal, 200);
-  TypeInto(form->edLocalDN, "LongName");
-  TypeInto(form->edLocalPC, "4321");
-  PressSetWatchingTheBar();
-  sched().RemoveTimer(heal);
-  EXPECT_EQ(adapter().settings().DN, "LongName");
-  EXPECT_EQ(adapter().settings().PC, "1234");
-  EXPECT_EQ(form->edLocalPC->Text(), "4321");
-  ASSERT_EQ(app().MessageBoxesShown().size(), 1u);
-  const String& text = app().MessageBoxesShown()[0].text;
-  EXPECT_NE(text.find("Not written: Local Device PinCode.\n\nNever sent: Local Device PinCode;"),
+  EXPECT_NE(form->gbDevice->Hint().find("Local Device PinCode, Remote Device Mac."),
             std::string::npos)
-      << text;
+      << form->gbDevice->Hint();
+
+  adapter().quirks().refuseKeys.clear();
+  Advance(500);
+  const size_t before = WriteCount();
+  PressSetWatchingTheBar();
+  EXPECT_EQ(Writes(before), (std::vector<std::string>{"ATSPC9999#", "ATSRBAABBCCDDEEFF#"}));
+  EXPECT_EQ(adapter().settings().PC, "9999");
+  EXPECT_EQ(adapter().settings().RB, "AABBCCDDEEFF");
+  EXPECT_EQ(progressForm->pbSet->Position(), 100);
 }
 
 // An 8-bit name goes out as its bytes and its confirmation is read whole.

@@ -19,6 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Bounds for a flood to pass on a machine other programs keep busy: each
+// wait ends on what it waits for, long before this on an idle one.
+constexpr std::chrono::milliseconds kBusyMachineLimit = 60s;
+
 // Flow-control replies that alternate, so that each one changes the box.
 std::string FlowReply(int i) { return Bytes({0x15, 0x02, (i + 1) & 1, 0x00}); }
 
@@ -157,13 +161,16 @@ TEST_F(FloodOnPty, OpenBoxHoldsTheReaderAndNothingIsLost) {
           ioctl(probe, FIONREAD, &waitingInDriver);
           return waitingInDriver > 0 && peakQueued >= ReplyReceiver::kHoldBytes;
         },
-        10s);
+        kBusyMachineLimit);
     return vcl::IDOK;
   };
   std::atomic<bool> allSent{false};
-  std::thread farEnd([&] { allSent = pty.Send(Bytes({0x0C, 0x01, 0x00}) + flood, 10000); });
+  std::thread farEnd([&] {
+    allSent =
+        pty.Send(Bytes({0x0C, 0x01, 0x00}) + flood, static_cast<int>(kBusyMachineLimit.count()));
+  });
   ASSERT_TRUE(PumpTurns([&] { return !Boxes().empty(); }));
-  ASSERT_TRUE(PumpTurns([&] { return dispatched == kReplies; }, 20s))
+  ASSERT_TRUE(PumpTurns([&] { return dispatched == kReplies; }, kBusyMachineLimit))
       << dispatched << " of " << kReplies << " handled";
   farEnd.join();
   EXPECT_TRUE(allSent);

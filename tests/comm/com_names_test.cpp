@@ -42,6 +42,33 @@ TEST(ParseComName, AcceptsOnlyPositiveNumbersWithoutLeadingZeros) {
   for (const Case& c : cases) EXPECT_EQ(ParseComName(c.name), c.number) << c.name;
 }
 
+// Binvane's form: the number as atol reads it after "COM".
+TEST(ParseComName, LeadingFormReadsTheNumberAsAtolDoes) {
+  struct Case {
+    const char* name;
+    std::optional<int> number;
+  } cases[] = {
+      {"COM3", 3},
+      {"com12", 12},
+      {"COM 7", 7},
+      {"COM\t+7", 7},
+      {"COM7x", 7},
+      {"COM03", 3},
+      {"COM99999999999", INT_MAX},
+      {"COM0", {}},
+      {"COM-2", {}},
+      {"COM", {}},
+      {"COMX", {}},
+      {"CO", {}},
+      {"\\\\.\\COM3", {}},
+      {" COM3", {}},
+      {"LPT1", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseComName(c.name, ComNameForm::Leading), c.number) << c.name;
+  EXPECT_EQ(ComName(12), "COM12");
+}
+
 class ConfigDirTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -192,6 +192,31 @@ TEST_F(Reasons, OpeningWhatIsNoTerminalIsNotAMissingDevice) {
     unsetenv("XDG_CONFIG_HOME");
 }
 
+// Callers put the port's name their own way: the reason alone never names it.
+TEST_F(Reasons, TheReasonStandsWithoutItsSubject) {
+  struct Case {
+    std::string name, device;
+    int err;
+    std::string subject, reason;
+  };
+  const Case cases[] = {
+      {"\\\\.\\COM4", "/dev/ttyUSB1", EBUSY, "COM4 (/dev/ttyUSB1)",
+       "the port is in use by another program"},
+      {"COM6", "", ENOENT, "COM6", "no such port; this system has no serial ports"},
+      {"/dev/ttyNone", "", ENOENT, "/dev/ttyNone", "no such device"},
+      {"tty", "", ENOENT, "\"tty\"", "no such port"},
+      {"/dev/ttyUSB1", "/dev/ttyUSB1", EIO, "/dev/ttyUSB1", "open failed: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    const PortFailure failure{"open", c.name, c.device, Status::FromErrno(c.err), false};
+    const Diagnosis d = Diagnose(failure, roots_, proc_);
+    EXPECT_EQ(d.subject, c.subject) << c.name;
+    EXPECT_EQ(d.reason, c.reason) << c.name;
+    EXPECT_EQ(Explain(failure, roots_, proc_), c.subject + ": " + c.reason);
+  }
+  EXPECT_TRUE(Diagnose({"open", "COM1", "", Status::Ok(), false}, roots_, proc_).reason.empty());
+}
+
 TEST_F(Reasons, GoneAndOtherFailuresKeepTheOsText) {
   EXPECT_EQ(Explained("write", "\\\\.\\COM3", "/dev/ttyUSB0", EIO, true),
             "COM3 (/dev/ttyUSB0): the device went away while open (unplugged?): "

@@ -116,6 +116,8 @@ class UartOs : public FaultOs {
     st->st_rdev = makedev(4, 64);
     return r;
   }
+  // What the driver holds, as the kernel's own bits; a test may also plant it.
+  std::optional<termios2>& held() { return held_; }
 
  private:
   std::optional<termios2> held_;
@@ -186,6 +188,60 @@ TEST_F(LineSettingsOnUart, SettingTheDriverDroppedIsUnsupportedAndUndone) {
   uart.maxBaud = 911000;
   EXPECT_TRUE(port.Configure({921600, 8, Parity::None, StopBits::One, false}));
 }
+
+// The framing bits, spelled with the kernel's constants rather than through
+// the port's own decoder: a mapping that swapped two parities consistently in
+// both directions would still round-trip, but would frame the wire wrongly.
+struct Framing {
+  const char* what;
+  int dataBits;
+  Parity parity;
+  StopBits stopBits;
+  tcflag_t cflag;  // within kFramingBits
+};
+
+constexpr tcflag_t kFramingBits = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
+
+const Framing kFramings[] = {
+    {"8N1", 8, Parity::None, StopBits::One, CS8},
+    {"8O1", 8, Parity::Odd, StopBits::One, CS8 | PARENB | PARODD},
+    {"8E1", 8, Parity::Even, StopBits::One, CS8 | PARENB},
+    {"8M1", 8, Parity::Mark, StopBits::One, CS8 | PARENB | CMSPAR | PARODD},
+    {"8S1", 8, Parity::Space, StopBits::One, CS8 | PARENB | CMSPAR},
+    {"7E1", 7, Parity::Even, StopBits::One, CS7 | PARENB},
+    {"7O2", 7, Parity::Odd, StopBits::Two, CS7 | PARENB | PARODD | CSTOPB},
+    {"6N2", 6, Parity::None, StopBits::Two, CS6 | CSTOPB},
+    {"6M2", 6, Parity::Mark, StopBits::Two, CS6 | PARENB | CMSPAR | PARODD | CSTOPB},
+    {"5S1", 5, Parity::Space, StopBits::One, CS5 | PARENB | CMSPAR},
+    {"5E2", 5, Parity::Even, StopBits::Two, CS5 | PARENB | CSTOPB},
+    {"8N2", 8, Parity::None, StopBits::Two, CS8 | CSTOPB},
+};
+
+class FramingOnUart : public LineSettingsOnUart, public ::testing::WithParamInterface<Framing> {};
+
+TEST_P(FramingOnUart, ConfigureSetsTheKernelsFlags) {
+  const Framing& f = GetParam();
+  ASSERT_TRUE(port.Configure({9600, f.dataBits, f.parity, f.stopBits, false}));
+  ASSERT_TRUE(uart.held().has_value());
+  EXPECT_EQ(uart.held()->c_cflag & kFramingBits, f.cflag)
+      << std::hex << "got 0x" << (uart.held()->c_cflag & kFramingBits) << ", kernel's 0x"
+      << f.cflag;
+}
+
+TEST_P(FramingOnUart, ReadSettingsNamesTheKernelsFlags) {
+  const Framing& f = GetParam();
+  ASSERT_TRUE(port.Configure({9600, 8, Parity::None, StopBits::One, false}));
+  ASSERT_TRUE(uart.held().has_value());
+  uart.held()->c_cflag = (uart.held()->c_cflag & ~kFramingBits) | f.cflag;
+  LineSettings got;
+  ASSERT_TRUE(port.ReadSettings(got));
+  EXPECT_EQ(got.dataBits, f.dataBits);
+  EXPECT_EQ(got.parity, f.parity);
+  EXPECT_EQ(got.stopBits, f.stopBits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FramingOnUart, ::testing::ValuesIn(kFramings),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace comm::testing

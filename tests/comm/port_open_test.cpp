@@ -83,6 +83,56 @@ TEST(PortOpenNames, WhatNamesNothingIsNotFound) {
   }
 }
 
+// A name is resolved once: the port opened is the device that was resolved
+// and checked, even when its ports link points elsewhere by the time of the open.
+TEST(ResolvedPortOpen, OpensTheDeviceThatWasResolved) {
+  registry::testing::ConfigFolder folder;
+  Pty first, second;
+  ASSERT_TRUE(first.ok() && second.ok());
+  const std::string link = folder.config() + "/ports/COM7";
+  ASSERT_EQ(symlink(first.slavePath().c_str(), link.c_str()), 0);
+  const ResolvedPort resolved = ResolvePort("com7", folder.roots());
+  EXPECT_EQ(resolved.number, 7);
+  EXPECT_EQ(resolved.Shown(), "COM7");
+  EXPECT_EQ(resolved.device, first.slavePath());
+  EXPECT_TRUE(resolved.unusable);
+
+  ASSERT_EQ(unlink(link.c_str()), 0);
+  ASSERT_EQ(symlink(second.slavePath().c_str(), link.c_str()), 0);
+  Port port;
+  ASSERT_TRUE(port.Open(resolved));
+  ASSERT_TRUE(first.Send("A"));
+  ASSERT_EQ(port.WaitForInput(0, 1), WaitResult::Ready);
+  char byte = 0;
+  size_t got = 0;
+  EXPECT_TRUE(port.Read(&byte, 1, got));
+  EXPECT_EQ(byte, 'A');
+  EXPECT_TRUE(Exclusive(first.slavePath()));
+  EXPECT_FALSE(Exclusive(second.slavePath()));
+}
+
+// A name that leads nowhere carries the reason; opening it fails with that
+// reason and touches nothing.
+TEST(ResolvedPortOpen, TheReasonItMayNotBeUsedIsTheOpensFailure) {
+  registry::testing::ConfigFolder folder;
+  const std::string link = folder.config() + "/ports/COM8";
+  ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
+  struct Case {
+    std::string name;
+    ErrorKind kind;
+  };
+  for (const Case& c :
+       {Case{"COM8", ErrorKind::Unsupported}, Case{"COM9", ErrorKind::NotFound},
+        Case{"/dev/null", ErrorKind::Unsupported}, Case{"relative", ErrorKind::NotFound}}) {
+    const ResolvedPort resolved = ResolvePort(c.name, folder.roots());
+    EXPECT_EQ(resolved.unusable.kind, c.kind) << c.name;
+    EXPECT_TRUE(resolved.device.empty()) << c.name;
+    Port port;
+    EXPECT_EQ(port.Open(resolved).kind, c.kind) << c.name;
+    EXPECT_EQ(port.LastFailure().name, c.name);
+  }
+}
+
 TEST(OpenTermiosDirect, NonTerminalsAreUnsupported) {
   std::unique_ptr<Backend> backend;
   // A character device that is no tty, and a regular file.

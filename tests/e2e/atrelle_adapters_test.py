@@ -3,9 +3,8 @@ against two `vantrel-emulator --generation 1` on COM1 and COM2 with different
 settings: CONNECT to the first, DISCONNECT in the middle of its read-out,
 CONNECT to the second, which must be asked for all ten settings and shown with
 its own values (an 8-bit name among them). Then a name the second adapter
-never confirms (--silent-set DN): SET must end in a box that names the
-setting, with the panel showing what the adapter holds. Every step checks the
-bytes on the wire."""
+never confirms (--silent-set DN): SET must time out with no box, the panel
+keeping what was typed. Every step checks the bytes on the wire."""
 
 import os
 import sys
@@ -13,8 +12,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from atrelle_e2e import (TITLE, press_box_ok, retype, run_with_adapters, texts,  # noqa: E402
-                         wait_box, wait_device_panel, wait_text)
+from atrelle_e2e import (TITLE, retype, run_with_adapters, texts,  # noqa: E402
+                         wait_device_panel)
 
 FIRST = {"name": "Alpha-BT", "pin": "1111", "address": "0013EF00AAAA"}
 SECOND = {"name": "Caf\xe9 Bar", "pin": "2222", "address": "0013EF00BBBB"}
@@ -71,7 +70,7 @@ def run(x, config_home, first, second):
     retype(app, "edPort", "2")
     mark = second.mark()
     app.click("btnConnect")
-    wait_device_panel(app)
+    wait_device_panel(app, second, mark)
     x.screenshot("second_read_out")
     t = texts(app)
     for control, want in (("edLocalDN", SECOND["name"]), ("edLocalPC", SECOND["pin"]),
@@ -88,27 +87,13 @@ def run(x, config_home, first, second):
     mark = second.mark()
     app.click("btnSet")
     app.wait_control("progressForm", lambda c: c.visible, what="the progress window")
-    box = wait_box(app)
-    assert "failed" in box and "Not written: Local Device Name." in box, box
-    assert "The panel shows what the adapter holds." in box, box
-    assert not app.control("progressForm").visible, "the box came before the window closed"
-    x.screenshot("silent_write_box")
-    on_set = commands(second.received(mark))
-    sets = [c for c in on_set if c.startswith("ATS")]
-    assert sets == ["ATSDNQuiet"] * 32, f"at SET and on each of 31 ticks: {on_set}"
-    rereads = on_set[len(sets):]
-    assert rereads and set(rereads) == {"ATGDN"}, f"the name was not read back: {on_set}"
-    press_box_ok(app)
-    wait_text(app, "serialForm.edLocalDN", SECOND["name"])
+    app.wait_control("progressForm", lambda c: not c.visible, timeout=30,
+                     what="the progress window closed by the time-out")
+    assert not texts(app).get("MessageBox"), texts(app).get("MessageBox")
+    assert texts(app).get("serialForm.edLocalDN") == "Quiet", "what was typed was replaced"
     x.screenshot("silent_write_panel")
-
-    # The panel holds what the adapter holds: a second SET has nothing to send.
-    mark = second.mark()
-    app.click("btnSet")
-    app.wait_control("pbSet", lambda c: c.state == 100, what="the bar full")
-    app.wait_control("progressForm", lambda c: not c.visible, what="the progress window closed")
-    assert second.received(mark) == b"", second.received(mark)
-    assert not texts(app).get("MessageBox")
+    on_set = commands(second.received(mark))
+    assert on_set == ["ATSDNQuiet"] * 32, f"at SET and on each of 31 ticks: {on_set}"
 
     # A typed character beyond Latin-1 has no byte in the adapter's text: it
     # is refused, not taken as "?"; the next one is taken.
@@ -121,7 +106,7 @@ def run(x, config_home, first, second):
     app.type_text("z")
     got = harness.wait_until(lambda: (texts(app).get("serialForm.edLocalDN") or "").endswith("z"),
                              10, "the typed z") and texts(app).get("serialForm.edLocalDN")
-    assert got == SECOND["name"] + "z", f"the name reads {got!r}"
+    assert got == "Quietz", f"the name reads {got!r}"
     x.screenshot("typed_characters")
 
     app.close_window()

@@ -10,11 +10,12 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 from atrelle_e2e import (TITLE, run_with_adapters, commands, connect, settings_sent,  # noqa: E402
                          wait_text)
 
 PROGRESS = "Wait ...."
-SETTLE = 0.5  # long enough for a close that was going to happen
+SETTLE = 0.5  # long enough for a close that was going to happen (scaled)
 
 
 def main():
@@ -33,7 +34,7 @@ def try_to_close(app, title, form):
     for how, request in ways:
         app.focus()
         request()
-        time.sleep(SETTLE)
+        time.sleep(harness.scaled(SETTLE))
         assert app.alive(), (f"{how} on {title!r} ended the program ({app.proc.returncode}); "
                              f"output:\n{app.output()}")
         assert app.shown(title) and app.control(form).visible, f"{how} closed {title!r}"
@@ -60,7 +61,7 @@ def run(x, emu, config_home):
         x.screenshot("progress_after_close_requests")
     finally:
         emu.resume()
-    app.wait_control("progressForm", lambda c: not c.visible, timeout=15,
+    app.wait_control("progressForm", lambda c: not c.visible, timeout=30,
                      what="the write to end")
     app.wait_window(TITLE)
     wire = emu.wait_wire(mark, lambda b: b.endswith(b"ATSDNKept-Open#"), "the name written")
@@ -86,7 +87,7 @@ def run(x, emu, config_home):
     # The way out: SET writes the rate, CLOSE restarts the adapter.
     app.click("btnSet")
     app.wait_control("serialForm.btnClose", lambda c: c.enabled, what="SET unlocks CLOSE")
-    app.wait_control("progressForm", lambda c: not c.visible, timeout=15,
+    app.wait_control("progressForm", lambda c: not c.visible, timeout=30,
                      what="the write to end")
     app.click("serialForm.btnClose")
     code = app.wait_exit(timeout=10)

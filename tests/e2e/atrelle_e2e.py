@@ -46,13 +46,19 @@ def control_count(app, form):
     return sum(1 for n in app.geometry().controls if n.startswith(form + "."))
 
 
+# The ten settings in the order the read-out asks for them, one per tick.
+READ_OUT_KEYS = ("UR", "DM", "US", "DD", "UP", "AC", "BD", "DN", "PC", "RB")
+# The read-out takes a tick per setting (100 ms, 1 s at the slow rates) and
+# every answer that comes late costs another: a bound, not an expectation.
+READ_OUT_LIMIT = 30
+
+
 def connect(app, emu):
     """CONNECT pressed with the pointer; returns the wire of the probe and the
     read-out once the device panel shows every setting."""
     mark = emu.mark()
     app.click("btnConnect")
-    app.wait_control("gbDevice", lambda c: c.visible, timeout=15, what="the device panel")
-    app.wait_control("btnSet", lambda c: c.enabled, what="SET enabled")
+    wait_device_panel(app, emu, mark)
     return emu.received(mark)
 
 
@@ -114,8 +120,17 @@ def retype(app, name, text):
     wait_text(app, "serialForm." + name, text)
 
 
-def wait_device_panel(app, timeout=15):
-    """Waits for the read-out to complete: the device panel shown, SET usable."""
+def wait_device_panel(app, emu=None, mark=None, timeout=READ_OUT_LIMIT):
+    """Waits for the read-out to complete: with `emu`, first its last query on
+    the wire since `mark`, then the device panel shown and SET usable."""
+    if emu is not None:
+        def asked(wire):
+            return all(f"ATG{k}#" in commands(wire) for k in READ_OUT_KEYS)
+        try:
+            emu.wait_wire(mark, asked, "the read-out's last query", timeout)
+        except TimeoutError:
+            raise TimeoutError(f"the read-out did not reach its end; the program sent "
+                               f"{commands(emu.received(mark))}") from None
     app.wait_control("gbDevice", lambda c: c.visible, timeout=timeout, what="the device panel")
     app.wait_control("btnSet", lambda c: c.visible and c.enabled, what="SET enabled")
 

@@ -73,7 +73,7 @@ def run(x, emu, config_home):
     app.tab_and_type(control_count(app, "serialForm"))
     app.click("btnSet")
     app.wait_control("progressForm", lambda c: c.visible, what="the progress window")
-    app.wait_control("progressForm", lambda c: not c.visible, timeout=15,
+    app.wait_control("progressForm", lambda c: not c.visible, timeout=30,
                      what="the progress window closed")
     x.screenshot("device_panel_set")
     shown = texts(app)

@@ -2,8 +2,9 @@
 input: a name that spells an answer ("Lab GUR:9600") is written and the next
 SET, which changes only the PIN, sends nothing else; a PIN pasted from the
 clipboard with a line end (as copied from a spreadsheet cell) goes out and is
-stored without it; and on an adapter that never confirms a name, the PIN that
-waited behind it is never sent and keeps what the user typed."""
+stored without it; and on an adapter that never confirms a name, the write
+times out with no box, the PIN that waited behind it is never sent, and both
+keep what the user typed."""
 
 import os
 import shutil
@@ -13,8 +14,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from atrelle_e2e import (TITLE, commands, connect, press_box_ok, retype,  # noqa: E402
-                         run_with_adapters, settings_sent, texts, wait_box, wait_text)
+from atrelle_e2e import (TITLE, commands, connect, retype,  # noqa: E402
+                         run_with_adapters, settings_sent, texts, wait_text)
 
 
 def main():
@@ -48,9 +49,8 @@ def set_and_wait(app, emu, expect):
 def paste(x, app, edit, data, want):
     """`data` on the clipboard, as another program offers it, then ctrl+a
     ctrl+v in `edit`, until it reads `want`."""
-    owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"], env=x.env(),
-                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
+    owner = x.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i"], env=x.env(),
+                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         owner.stdin.write(data)
         owner.stdin.close()
@@ -107,16 +107,14 @@ def run(x, config_home, emu, silent):
     retype(app, "edLocalPC", "9999")
     mark = silent.mark()
     app.click("btnSet")
-    box = wait_box(app)
-    x.screenshot("unconfirmed_write_box")
-    assert "Not written: Local Device Name, Local Device PinCode." in box, box
-    assert "Never sent: Local Device PinCode;" in box, box
-    # The emulator may still be taking in what was sent before the box.
-    wire = silent.wait_wire(mark, lambda b: b.endswith(b"ATGDN#"), "the name read back")
+    app.wait_control("progressForm", lambda c: not c.visible, timeout=30,
+                     what="the progress window closed by the time-out")
+    assert not texts(app).get("MessageBox"), texts(app).get("MessageBox")
+    wire = silent.received(mark)
     assert b"ATSPC" not in wire, commands(wire)
-    press_box_ok(app)
-    wait_text(app, "serialForm.edLocalDN", "Atrelle-BT")
-    assert texts(app).get("serialForm.edLocalPC") == "9999", texts(app).get("serialForm.edLocalPC")
+    for control, want in (("edLocalDN", "Quiet"), ("edLocalPC", "9999")):
+        got = texts(app).get("serialForm." + control)
+        assert got == want, f"{control} reads {got!r}: what was typed was replaced"
     x.screenshot("unconfirmed_write_panel")
     app.close_window()
     app.wait_exit(timeout=10)

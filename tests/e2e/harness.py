@@ -48,6 +48,17 @@ alt_f4() reaches its key binding, and screenshots land in <test>_openbox/.
 
 The build directory (binaries in bin/, screenshots in screenshots/) comes from
 the argument, else env VANTREL_BUILD_DIR, else <repo>/build.
+
+On a busy machine VANTREL_E2E_TIME_SCALE=3 lets every wait last three times
+as long (scaled()); waits end on the state they wait for, so an idle machine
+is not slowed. VANTREL_E2E_DISPLAYS=100-199 keeps Xvfb to those display
+numbers (the first free one), so that two suites on one machine stay apart;
+without it Xvfb takes the lowest free display.
+
+Everything a session starts (its programs, emulators, window manager and X
+server) ends with it, on every path: XSession and Emulator are context
+managers, a session stops the emulators made on it, and each process gets a
+SIGKILL should the test itself be killed.
 """
 
 import atexit
@@ -70,6 +81,34 @@ TOOLS = ("Xvfb", "xdotool", "import")
 WINDOW_MANAGERS = ("openbox",)
 
 
+def time_scale():
+    """VANTREL_E2E_TIME_SCALE: how much longer waits may last on a busy machine."""
+    text = os.environ.get("VANTREL_E2E_TIME_SCALE", "").strip()
+    try:
+        scale = float(text) if text else 1.0
+    except ValueError:
+        scale = 0.0
+    if not scale >= 1.0:
+        raise ValueError(f"VANTREL_E2E_TIME_SCALE={text!r}: a factor of 1 or more")
+    return scale
+
+
+def scaled(seconds):
+    """A time limit as long as this machine needs it."""
+    return seconds * time_scale()
+
+
+def display_range():
+    """VANTREL_E2E_DISPLAYS ("100-199" or "100") as a range, None when unset."""
+    text = os.environ.get("VANTREL_E2E_DISPLAYS", "").strip()
+    if not text:
+        return None
+    m = re.fullmatch(r"(\d+)(?:-(\d+))?", text)
+    if not m or int(m.group(2) or m.group(1)) < int(m.group(1)):
+        raise ValueError(f"VANTREL_E2E_DISPLAYS={text!r}: a display number or a range like 100-199")
+    return range(int(m.group(1)), int(m.group(2) or m.group(1)) + 1)
+
+
 def window_manager():
     """The window manager that sessions run: VANTREL_E2E_WM, "openbox" or none."""
     wm = os.environ.get("VANTREL_E2E_WM", "").strip().lower()
@@ -90,7 +129,9 @@ def require_tools():
 
 
 def wait_until(condition, timeout=DEFAULT_TIMEOUT, what="condition"):
-    """Polls `condition` until it returns a true value; TimeoutError after `timeout` s."""
+    """Polls `condition` until it returns a true value; TimeoutError after
+    `timeout` s (scaled to the machine)."""
+    timeout = scaled(timeout)
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -354,13 +395,29 @@ def _kill_group(proc, grace=2.0):
     except ProcessLookupError:
         return
     try:
-        proc.wait(grace)
+        proc.wait(scaled(grace))
     except subprocess.TimeoutExpired:
         try:
             os.killpg(proc.pid, signal.SIGKILL)
         except ProcessLookupError:
             pass
-        proc.wait(grace)
+        proc.wait()
+
+
+def _end_on_sigterm():
+    """A SIGTERM (ctest stopping a test, a user's kill) ends the test through
+    its `finally` and `with` blocks, as an exception would."""
+    if signal.getsignal(signal.SIGTERM) is signal.SIG_DFL:
+        def stop(signo, frame):
+            raise SystemExit(128 + signo)
+        try:
+            signal.signal(signal.SIGTERM, stop)
+        except ValueError:  # not the main thread: nothing to install
+            pass
+
+
+class _DisplayTaken(Exception):
+    pass
 
 
 class XSession:
@@ -373,11 +430,14 @@ class XSession:
         if self.wm in ("", "none"):
             self.wm = None
         self._apps = []
+        self._emulators = []
+        self._helpers = []
         self._tmp = tempfile.mkdtemp(prefix="e2e-")
         self._xvfb = None
         self._wm_proc = None
         self.display = None
         atexit.register(self.close)
+        _end_on_sigterm()
         try:
             self._start_xvfb(size)
             if self.wm == "openbox":
@@ -389,22 +449,44 @@ class XSession:
             raise
 
     def _start_xvfb(self, size):
+        numbers = display_range()
+        if numbers is None:
+            self.display = self._xvfb_on(size, None)
+            return
+        for n in numbers:
+            if os.path.exists(f"/tmp/.X{n}-lock"):
+                continue
+            try:
+                self.display = self._xvfb_on(size, n)
+                return
+            except _DisplayTaken:
+                continue  # taken between the look and the start
+        raise RuntimeError(f"no free X display in VANTREL_E2E_DISPLAYS "
+                           f"({numbers.start}-{numbers.stop - 1})")
+
+    def _xvfb_on(self, size, number):
+        """Starts Xvfb on display `number` (None: the lowest free one) and
+        returns the display's name once it accepts clients."""
         read_fd, write_fd = os.pipe()
         try:
             self._xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24",
+                ["Xvfb", *([f":{number}"] if number is not None else []),
+                 "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                 preexec_fn=_own_session_dying_with_us)
         finally:
             os.close(write_fd)
         # Xvfb writes its display number once it accepts clients.
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        deadline = time.monotonic() + scaled(DEFAULT_TIMEOUT)
         data = b""
         os.set_blocking(read_fd, False)
         try:
             while not data.endswith(b"\n"):
                 if self._xvfb.poll() is not None:
+                    self._xvfb = None
+                    if number is not None:
+                        raise _DisplayTaken()
                     raise RuntimeError("Xvfb exited at start")
                 if time.monotonic() >= deadline:
                     raise TimeoutError("Xvfb did not start")
@@ -418,7 +500,7 @@ class XSession:
                     time.sleep(POLL)
         finally:
             os.close(read_fd)
-        self.display = ":" + data.decode().strip()
+        return ":" + data.decode().strip()
 
     def _start_openbox(self):
         home = self.new_dir("openbox")
@@ -483,9 +565,16 @@ class XSession:
         self._apps.append(app)
         return app
 
+    def spawn(self, argv, **popen_args):
+        """Another program a test needs beside ours (a clipboard owner, a
+        port holder): a process group of its own, ended with the session."""
+        proc = subprocess.Popen(argv, preexec_fn=_own_session_dying_with_us, **popen_args)
+        self._helpers.append(proc)
+        return proc
+
     def xdotool(self, *args, check=True):
         r = subprocess.run(["xdotool", *map(str, args)], env=self.env(), capture_output=True,
-                           text=True, timeout=DEFAULT_TIMEOUT)
+                           text=True, timeout=scaled(DEFAULT_TIMEOUT))
         if check and r.returncode != 0:
             raise RuntimeError(f"xdotool {' '.join(map(str, args))}: {r.stderr.strip()}")
         return r.stdout
@@ -497,19 +586,29 @@ class XSession:
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, f"{step}.png")
         subprocess.run(["import", "-window", "root", path], env=self.env(), check=True,
-                       capture_output=True, timeout=DEFAULT_TIMEOUT)
+                       capture_output=True, timeout=scaled(DEFAULT_TIMEOUT))
         return path
 
     def close(self):
-        for app in self._apps:
-            app.kill()
+        """Ends everything the session started, in the reverse order of need;
+        a step that fails does not keep the others from running."""
+        steps = ([app.kill for app in self._apps] + [e.stop for e in self._emulators]
+                 + [lambda p=p: _kill_group(p) for p in self._helpers])
         if self._wm_proc is not None:
-            _kill_group(self._wm_proc)
-            self._wm_proc = None
+            steps.append(lambda wm=self._wm_proc: _kill_group(wm))
         if self._xvfb is not None:
-            _kill_group(self._xvfb)
-            self._xvfb = None
+            steps.append(lambda xvfb=self._xvfb: _kill_group(xvfb))
+        self._apps, self._emulators, self._helpers = [], [], []
+        self._wm_proc, self._xvfb = None, None
+        failure = None
+        for step in steps:
+            try:
+                step()
+            except Exception as e:  # noqa: BLE001 - the rest must still end
+                failure = failure or e
         shutil.rmtree(self._tmp, ignore_errors=True)
+        if failure is not None:
+            raise failure
 
     def __enter__(self):
         return self
@@ -683,6 +782,7 @@ class App:
                    _SUBSTRUCTURE_NOTIFY_MASK | _SUBSTRUCTURE_REDIRECT_MASK)
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        timeout = scaled(timeout)
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -694,7 +794,8 @@ class App:
 
 
 class Emulator:
-    """vantrel-emulator on COM<com> in `config_home`, stopped on the way out.
+    """vantrel-emulator on COM<com> in `config_home`, stopped by stop(), at the
+    end of a `with` block, or with its session at the latest.
     `link` is the port's name in the ports folder, as the emulator prints it.
     Every byte the program writes to it lands in a wire log:
 
@@ -713,8 +814,9 @@ class Emulator:
         self.proc = subprocess.Popen(
             [session.bin("vantrel-emulator"), "--generation", str(generation), "--com", str(com),
              "--wire-log", self.wire_log, *extra], env=env, stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT, start_new_session=True)
-        ready, _, _ = select.select([self.proc.stdout], [], [], DEFAULT_TIMEOUT)
+            stderr=subprocess.STDOUT, preexec_fn=_own_session_dying_with_us)
+        session._emulators.append(self)
+        ready, _, _ = select.select([self.proc.stdout], [], [], scaled(DEFAULT_TIMEOUT))
         if not ready:
             self.stop()
             raise TimeoutError("vantrel-emulator printed no link")
@@ -754,6 +856,13 @@ class Emulator:
             except ProcessLookupError:
                 pass
         _kill_group(self.proc, grace=5)
+        self.proc.stdout.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
 
 
 def hex_bytes(data):

@@ -38,9 +38,9 @@ class Holder:
     """Another program holding the device, as `argv` opens it; ready once
     the device shows among its descriptors."""
 
-    def __init__(self, argv, device):
-        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, start_new_session=True)
+    def __init__(self, x, argv, device):
+        self.proc = x.spawn(argv, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
         harness.wait_until(lambda: self._holds(device), 10, f"{argv[0]} to open {device}")
 
     def _holds(self, device):
@@ -127,7 +127,7 @@ def connects(x, config, emu, env):
 
 
 def plain_open(x, config, emu, env):
-    holder = Holder([*PLAIN_OPEN, os.path.realpath(emu.link)], os.path.realpath(emu.link))
+    holder = Holder(x, [*PLAIN_OPEN, os.path.realpath(emu.link)], os.path.realpath(emu.link))
     try:
         refused_everywhere(x, config, emu, f"in use by python3 \\(pid {holder.proc.pid}\\)", env)
     finally:
@@ -137,7 +137,7 @@ def plain_open(x, config, emu, env):
 
 def picocom(x, config, emu, env):
     device = os.path.realpath(emu.link)
-    holder = Holder(["picocom", "-q", device], device)
+    holder = Holder(x, ["picocom", "-q", device], device)
     try:
         refused_everywhere(x, config, emu, f"in use by picocom \\(pid {holder.proc.pid}\\)", env)
     finally:
@@ -154,7 +154,7 @@ def picocom(x, config, emu, env):
 
 def lock(x, config, emu, env):
     device = os.path.realpath(emu.link)
-    owner = subprocess.Popen(["sleep", "120"])
+    owner = x.spawn(["sleep", "120"])
     try:
         theirs = f"{owner.pid:10d}\n"
         with open(lock_file(env, device), "w") as f:

@@ -45,49 +45,52 @@ def main():
         assert f"COM{COM}" not in listed(app)
         retype(app, "rdCOM", "COM9")
 
-        emu = harness.Emulator(x, config, com=COM, generation=2)
-        device = os.path.realpath(emu.link)
-        want = f"COM{COM}: {device} (through {emu.link})"
-        open_list(app)
-        harness.wait_until(lambda: listed(app).get(f"COM{COM}") == want, 10,
-                           f"{want!r} among the tooltips ({harness.hints(app)})")
-        # The pointer on the new port's row shows its tooltip (for the eye only).
-        c = app.control("Form1.rdCOM")
-        rows = sorted(listed(app), key=lambda n: int(n[3:]))
-        x.xdotool("mousemove", "--sync", c.x + 30, c.y + c.h + 6 + 12 * rows.index(f"COM{COM}"))
-        time.sleep(1.5)
-        x.screenshot("refilled")
-        app.key("Escape")
-        harness.wait_until(lambda: app.geometry().texts.get("Form1.rdCOM") == "COM9", 10,
-                           f"the typed text kept ({app.geometry().texts.get('Form1.rdCOM')!r})")
+        with harness.Emulator(x, config, com=COM, generation=2) as emu:
+            device = os.path.realpath(emu.link)
+            want = f"COM{COM}: {device} (through {emu.link})"
+            open_list(app)
+            harness.wait_until(lambda: listed(app).get(f"COM{COM}") == want, 10,
+                               f"{want!r} among the tooltips ({harness.hints(app)})")
+            # The pointer on the new port's row shows its tooltip (for the eye only).
+            c = app.control("Form1.rdCOM")
+            rows = sorted(listed(app), key=lambda n: int(n[3:]))
+            row = rows.index(f"COM{COM}")
+            x.xdotool("mousemove", "--sync", c.x + 30, c.y + c.h + 6 + 12 * row)
+            time.sleep(1.5)
+            x.screenshot("refilled")
+            app.key("Escape")
+            typed = lambda: app.geometry().texts.get("Form1.rdCOM")  # noqa: E731
+            harness.wait_until(lambda: typed() == "COM9", 10, f"the typed text kept ({typed()!r})")
 
-        atrelle = x.start([x.bin("atrelle")], config_home=config)
-        atrelle.wait_window(ATRELLE)
-        retype(atrelle, "edPort", str(COM))
-        harness.wait_until(lambda: harness.hints(atrelle).get("serialForm.edPort", "").startswith(
-            want + "  Ports on this system: "), 10,
-            f"the port edit's tooltip ({harness.hints(atrelle).get('serialForm.edPort')!r})")
-        atrelle.kill()
+            atrelle = x.start([x.bin("atrelle")], config_home=config)
+            atrelle.wait_window(ATRELLE)
+            retype(atrelle, "edPort", str(COM))
+            hint = lambda: harness.hints(atrelle).get("serialForm.edPort", "")  # noqa: E731
+            harness.wait_until(lambda: hint().startswith(want + "  Ports on this system: "), 10,
+                               f"the port edit's tooltip ({hint()!r})")
+            atrelle.kill()
 
-        # Killed outright, an emulator leaves its link behind, pointing at a
-        # pseudo-terminal that is gone. (Made by hand: the number of a real
-        # one that was freed may be handed out again at once.)
-        emu.stop()
-        device = "/dev/pts/999999"
-        os.symlink(device, emu.link)
-        assert not os.path.exists(emu.link)
-        open_list(app)
-        harness.wait_until(lambda: f"COM{COM}" not in listed(app), 10,
-                           f"COM{COM} gone from the list ({harness.hints(app)})")
-        app.key("Escape")
-        retype(app, "rdCOM", f"COM{COM}")
-        app.click("ConnectBtn")
-        why = f"COM{COM}: {re.escape(emu.link)} points to {re.escape(device)}, which does not exist"
-        harness.wait_until(lambda: re.search(why, harness.hints(app).get("MessageBox.detail", "")),
-                           10, f"the Comm Error box's reason ({harness.hints(app)})")
-        assert app.geometry().texts.get("MessageBox") == "Open COM Port Failed"
-        x.screenshot("dangling")
-        app.click("MessageBox.OK")
+            # Killed outright, an emulator leaves its link behind, pointing at a
+            # pseudo-terminal that is gone. (Made by hand: the number of a real
+            # one that was freed may be handed out again at once.)
+            emu.stop()
+            device = "/dev/pts/999999"
+            os.symlink(device, emu.link)
+            assert not os.path.exists(emu.link)
+            open_list(app)
+            harness.wait_until(lambda: f"COM{COM}" not in listed(app), 10,
+                               f"COM{COM} gone from the list ({harness.hints(app)})")
+            app.key("Escape")
+            retype(app, "rdCOM", f"COM{COM}")
+            app.click("ConnectBtn")
+            why = (f"COM{COM}: {re.escape(emu.link)} points to {re.escape(device)}, "
+                   "which does not exist")
+            detail = lambda: harness.hints(app).get("MessageBox.detail", "")  # noqa: E731
+            harness.wait_until(lambda: re.search(why, detail()), 10,
+                               f"the Comm Error box's reason ({harness.hints(app)})")
+            assert app.geometry().texts.get("MessageBox") == "Open COM Port Failed"
+            x.screenshot("dangling")
+            app.click("MessageBox.OK")
     print("port list end to end: 1 passed, 0 failed")
 
 

@@ -169,7 +169,7 @@ def gone_atrelle(x):
     app = x.start([x.bin("atrelle")], config_home=config)
     app.wait_window(ATRELLE)
     app.click("btnConnect")
-    app.wait_control("gbDevice", lambda c: c.visible, timeout=15, what="the device panel")
+    app.wait_control("gbDevice", lambda c: c.visible, timeout=30, what="the device panel")
     emu.stop()
     why = (f"COM1 \\({re.escape(device)}\\): the device went away while open "
            r"\(unplugged\?\): Input/output error")

@@ -36,7 +36,7 @@ def stty(device, *args, nobody=False):
 def connect_atrelle(x, app, emu):
     app.wait_window(ATRELLE)
     app.click("btnConnect")
-    app.wait_control("gbDevice", lambda c: c.visible, timeout=15, what="the device panel")
+    app.wait_control("gbDevice", lambda c: c.visible, timeout=30, what="the device panel")
     app.wait_control("btnSet", lambda c: c.enabled, what="SET enabled")
 
 

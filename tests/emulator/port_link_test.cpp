@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/faulty_file_ops.h"
 #include "temp_dir.h"
 
 namespace emulator::testing {
@@ -87,6 +88,38 @@ TEST_F(PortLinkTest, ReportsAConfigFolderThatCannotBeMade) {
   EXPECT_FALSE(l.Create(dir_.path() + "/file/vantrel", 1, "/dev/pts/1", error));
   EXPECT_EQ(errno, ENOTDIR);
   EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+// A link that cannot be made leaves what was there (a dead emulator's link)
+// and nothing half-made, says why, and frees its COM number for another try.
+TEST_F(PortLinkTest, AFailingStepLeavesTheOldLinkAndNoTemporaryOne) {
+  fs::create_directories(config() + "/ports");
+  fs::create_symlink("/dev/pts/999", link(4));
+  using files::testing::FaultyOps;
+  for (const char* step : {files::testing::kMkdir, files::testing::kLink, files::testing::kRename,
+                           files::testing::kSyncFolder}) {
+    SCOPED_TRACE(step);
+    if (step == files::testing::kMkdir) fs::remove_all(config() + "/emulator");
+    FaultyOps ops(step);
+    PortLink l;
+    std::string error;
+    const bool made = l.Create(config(), 4, "/dev/pts/3", error, ops);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    // After the rename the new link is in place, not yet durable: it goes.
+    if (step == files::testing::kSyncFolder) {
+      EXPECT_FALSE(fs::is_symlink(link(4)));
+      fs::create_symlink("/dev/pts/999", link(4));
+    } else {
+      EXPECT_EQ(fs::read_symlink(link(4)), "/dev/pts/999");
+    }
+    for (const auto& e : fs::directory_iterator(config() + "/ports"))
+      EXPECT_EQ(e.path().filename(), "COM4");
+  }
+  PortLink l;
+  std::string error;
+  EXPECT_TRUE(l.Create(config(), 4, "/dev/pts/3", error)) << error;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "registry/reg_text.h"
+#include "support/faulty_file_ops.h"
 
 namespace registry::testing {
 namespace {
@@ -64,62 +65,13 @@ class HiveFileTest : public ::testing::Test {
   std::string root_, dir_, path_;
 };
 
-// Names each call of a save by its step, and fails (or crashes) at one.
-class FaultyOps : public FileOps {
- public:
-  enum class Mode { Fail, Crash };
-  FaultyOps(std::string step, Mode mode = Mode::Fail) : step_(std::move(step)), mode_(mode) {}
-
-  int Open(const char* path, int flags, mode_t mode) override {
-    if (Hit(flags & O_DIRECTORY ? "open folder" : "open temp")) return -1;
-    return FileOps::Open(path, flags, mode);
-  }
-  int Fchmod(int fd, mode_t mode) override { return Hit("chmod") ? -1 : FileOps::Fchmod(fd, mode); }
-  ssize_t Write(int fd, const void* data, size_t size) override {
-    if (step_ == "write" && mode_ == Mode::Crash) {
-      (void)!FileOps::Write(fd, data, size / 2);  // torn, then the power goes
-      _exit(0);
-    }
-    return Hit("write") ? -1 : FileOps::Write(fd, data, size);
-  }
-  int Fsync(int fd) override {
-    return Hit(++syncs_ == 1 ? "sync temp" : "sync folder") ? -1 : FileOps::Fsync(fd);
-  }
-  int Close(int fd) override {
-    if (++closes_ == 1 && Hit("close temp")) {
-      FileOps::Close(fd);
-      return -1;
-    }
-    return FileOps::Close(fd);
-  }
-  int Rename(const char* from, const char* to) override {
-    return Hit("rename") ? -1 : FileOps::Rename(from, to);
-  }
-
- private:
-  bool Hit(const char* step) {
-    if (step_ != step) return false;
-    if (mode_ == Mode::Crash) _exit(0);
-    errno = ENOSPC;
-    return true;
-  }
-  std::string step_;
-  Mode mode_;
-  int syncs_ = 0, closes_ = 0;
-};
-
-struct StepCase {
-  const char* step;
-  bool newFileInPlace;  // the step comes after the rename
-};
-const StepCase kSteps[] = {
-    {"open temp", false},  {"chmod", false},  {"write", false},      {"sync temp", false},
-    {"close temp", false}, {"rename", false}, {"open folder", true}, {"sync folder", true},
-};
+using files::testing::FaultyOps;
+using files::testing::kReplaceSteps;
+using files::testing::ReplaceStep;
 
 TEST_F(HiveFileTest, FailureAtAnyStepLeavesOldOrNewAndNoTemporaryFile) {
   for (bool firstWrite : {true, false}) {
-    for (const StepCase& c : kSteps) {
+    for (const ReplaceStep& c : kReplaceSteps) {
       fs::remove_all(dir_);
       std::optional<std::string> old;
       if (!firstWrite) {
@@ -132,14 +84,14 @@ TEST_F(HiveFileTest, FailureAtAnyStepLeavesOldOrNewAndNoTemporaryFile) {
       EXPECT_FALSE(r.ok());
       EXPECT_EQ(r.err, ENOSPC);
       EXPECT_NE(r.Message().find("No space left"), std::string::npos) << r.Message();
-      EXPECT_EQ(ReadFile(path_), c.newFileInPlace ? FormatRegText(OneValue("new"), kRoot) : old);
+      EXPECT_EQ(ReadFile(path_), c.newInPlace ? FormatRegText(OneValue("new"), kRoot) : old);
       EXPECT_TRUE(TempFiles().empty());
     }
   }
 }
 
 TEST_F(HiveFileTest, CrashAtAnyStepLeavesOldOrNewAndTheNextChangeCleansUp) {
-  for (const StepCase& c : kSteps) {
+  for (const ReplaceStep& c : kReplaceSteps) {
     fs::remove_all(dir_);
     ASSERT_TRUE(SaveHiveFile(path_, OneValue("old"), kRoot).ok());
     const std::string oldText = *ReadFile(path_);
@@ -158,7 +110,7 @@ TEST_F(HiveFileTest, CrashAtAnyStepLeavesOldOrNewAndTheNextChangeCleansUp) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     std::string text = *ReadFile(path_);
-    EXPECT_EQ(text, c.newFileInPlace ? newText : oldText);
+    EXPECT_EQ(text, c.newInPlace ? newText : oldText);
     EXPECT_TRUE(ParseRegText(text, kRoot).complete);
 
     ASSERT_TRUE(UpdateHiveFile(path_, kRoot, [](Hive&) { return false; }).ok());

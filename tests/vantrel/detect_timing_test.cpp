@@ -53,7 +53,7 @@ class DetectOnVirtualTime : public ::testing::TestWithParam<Case> {
                         }});
     if (c.patienceMs) link_.SetPatience(c.patienceMs);
     std::string why;
-    ASSERT_TRUE(link_.Open(kName, "", why)) << why;
+    ASSERT_TRUE(link_.Open(comm::ResolvePort(kName), why)) << why;
   }
   void TearDown() override {
     link_.Close();

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "CommandTable.h"
 #include "Help.h"
 #include "KeyDocs.h"
 #include "Output.h"
@@ -145,6 +146,56 @@ TEST(Docs, ReadJsonGivesEveryKeyOfTheTableWithItsOneType) {
   std::set<std::string> given;
   for (const auto& [name, type] : typeOf) given.insert(name);
   EXPECT_EQ(given, TableKeys());
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// The man page's SYNOPSIS block of `command`, as a reader sees it.
+std::string ManSynopsis(const std::string& command) {
+  std::ifstream in(VANTREL_MAN_PAGE);
+  std::stringstream page;
+  page << in.rdbuf();
+  std::string text = std::regex_replace(page.str(), std::regex(R"(\\-)"), "-");
+  const size_t start = text.find(".B vantrel " + command + "\n");
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find(".br\n", start) - start);
+}
+
+TEST(Docs, EveryCommandAndOptionOfTheTableIsInTheHelpTheManPageAndTheCompletion) {
+  const std::string tool = ToolHelp();
+  const std::string man = ManText();
+  const std::string completion = CompletionTable();
+  for (const CommandRow& c : Commands()) {
+    const std::string name(c.name);
+    EXPECT_NE(tool.find("\n  " + name + " "), std::string::npos) << "vantrel --help: " << name;
+    const std::string help = CommandHelp(name);
+    EXPECT_EQ(help.rfind("Usage: vantrel " + name + " ", 0), 0u) << help;
+    const std::string synopsis = ManSynopsis(name);
+    EXPECT_FALSE(synopsis.empty()) << "vantrel.1 SYNOPSIS: " << name;
+    std::string offered;
+    for (std::istringstream lines(completion); std::getline(lines, offered);)
+      if (offered.rfind("options " + name + " ", 0) == 0) break;
+    for (const OptionUse& use : c.options) {
+      const std::string option(use.name);
+      EXPECT_TRUE(std::regex_search(help, std::regex("\n  (-[a-z], )?" + option + "[ \n]")))
+          << name << " --help: " << option;
+      EXPECT_NE(help.find("[" + option), std::string::npos) << name << " usage: " << option;
+      EXPECT_NE(synopsis.find(option), std::string::npos) << "vantrel.1 " << name << ": " << option;
+      EXPECT_NE((offered + " ").find(" " + option + " "), std::string::npos)
+          << "completion of " << name << ": " << option;
+    }
+  }
+  for (const OptionRow& o : Options()) {
+    EXPECT_NE(man.find(std::string(o.spec.name)), std::string::npos)
+        << "vantrel.1: " << o.spec.name;
+    if (o.spec.takesValue) {
+      EXPECT_NE(completion.find(" " + std::string(o.spec.name)), std::string::npos) << o.spec.name;
+    }
+  }
 }
 
 }  // namespace

@@ -28,7 +28,15 @@ class Ports(unittest.TestCase):
                 self.assertTrue(p["description"].startswith(f"{name}: {e.device}"))
                 self.assertIs(p["may_open"], True)
             rc, out, _ = b.run("ports")
-            self.assertRegex(out, rf"(?m)^COM3  {e1.device}  ports folder  -  may open$")
+            self.assertRegex(out, rf"(?m)^COM3 +{e1.device} +ports folder +- +may open$")
+            # One column writer: the device and the access start where they
+            # do on every other line, however long the cells before them.
+            lines = out.splitlines()
+            self.assertGreater(len(lines), 1)
+            self.assertEqual({line.index("/dev/") for line in lines}, {len("COMn  ") + (
+                max(len(line.split()[0]) for line in lines) - 4)})
+            self.assertEqual(len({line.rindex("may open") if "may open" in line
+                                  else line.rindex("no access") for line in lines}), 1)
 
 
     def test_automatic_numbers_stay_with_their_device_while_links_come_and_go(self):

@@ -13,8 +13,10 @@
 #include "Manifest.h"
 #include "PortWatch.h"
 #include "Profile.h"
+#include "ReadFile.h"
 #include "Template.h"
 #include "support/fake_roots.h"
+#include "support/faulty_file_ops.h"
 
 namespace vantrel {
 namespace {
@@ -169,6 +171,32 @@ TEST(ProfileLoad, NamesTheFileAndTheReason) {
   EXPECT_EQ(error, missing + ": No such file or directory");
   EXPECT_FALSE(LoadProfile("/dev/zero", p, error));
   EXPECT_THAT(error, HasSubstr("not a file"));
+}
+
+// The reader of profiles and manifests names the file and the reason a read
+// failed, and takes a pipe (`apply <(make-profile)`).
+TEST(ReadSmallFile, FailedStepsAndPipes) {
+  const std::string path = ::testing::TempDir() + "read-small-file.toml";
+  std::ofstream(path) << "name = \"x\"\n";
+  std::string content, error;
+  for (const char* step :
+       {files::testing::kOpenFile, files::testing::kStat, files::testing::kRead}) {
+    files::testing::FaultyOps ops(step, files::testing::FaultyOps::Mode::Fail, EIO);
+    EXPECT_FALSE(ReadSmallFile(path, content, error, ops)) << step;
+    EXPECT_EQ(error, path + ": Input/output error") << step;
+  }
+  std::ofstream(path) << std::string((1 << 20) + 1, '#');
+  EXPECT_FALSE(ReadSmallFile(path, content, error));
+  EXPECT_EQ(error, path + ": larger than 1 MiB");
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "pin = 1\n", 8), 8);
+  ::close(fds[1]);
+  EXPECT_TRUE(ReadSmallFile("/dev/fd/" + std::to_string(fds[0]), content, error)) << error;
+  EXPECT_EQ(content, "pin = 1\n");
+  ::close(fds[0]);
+  std::filesystem::remove(path);
 }
 
 AdapterIdentity Adapter(std::string address, std::string usbSerial = "", int n = 1) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "PortNames.h"
+#include "comm/resolved_port.h"
 #include "support/fake_roots.h"
 #include "support/pty_fixture.h"
 
@@ -29,24 +29,27 @@ class KernelConsole : public comm::testing::PtyTest {
   comm::testing::FakeRoots fake_{"vantrel_scan_"};
 };
 
+bool IsConsole(const std::string& path, const comm::DeviceRoots& roots) {
+  return comm::ResolvePort(path, roots).kernelConsole;
+}
+
 TEST_F(KernelConsole, IsNamedByTheSysfsList) {
   Console("tty0 ttyS0\n");
-  EXPECT_EQ(KernelConsoles(fake_.roots()), (std::set<std::string>{"tty0", "ttyS0"}));
-  const std::set<std::string> consoles = KernelConsoles(fake_.roots());
-  EXPECT_TRUE(IsKernelConsole(NamePort(Node("ttyS0"), fake_.roots()), consoles));
-  EXPECT_FALSE(IsKernelConsole(NamePort(Node("ttyUSB0"), fake_.roots()), consoles));
+  EXPECT_TRUE(IsConsole(Node("ttyS0"), fake_.roots()));
+  EXPECT_FALSE(IsConsole(Node("ttyUSB0"), fake_.roots()));
   // The device itself, whatever it is reached through.
   const std::string pts = pty.slavePath().substr(pty.slavePath().rfind('/') + 1);
-  EXPECT_TRUE(IsKernelConsole(NamePort(Node("ttyUSB1"), fake_.roots()), {pts}));
+  Console(pts + "\n");
+  EXPECT_TRUE(IsConsole(Node("ttyUSB1"), fake_.roots()));
   // A name that resolves to nothing is no console.
-  EXPECT_FALSE(IsKernelConsole(NamePort(fake_.roots().dev + "/ttyS9", fake_.roots()), consoles));
+  Console("tty0 ttyS9\n");
+  EXPECT_FALSE(IsConsole(fake_.roots().dev + "/ttyS9", fake_.roots()));
 }
 
 TEST_F(KernelConsole, NoneWhenSysfsTellsNothing) {
-  EXPECT_TRUE(KernelConsoles(fake_.roots()).empty());
+  EXPECT_FALSE(IsConsole(Node("ttyS0"), fake_.roots()));
   Console("");
-  EXPECT_TRUE(KernelConsoles(fake_.roots()).empty());
-  EXPECT_FALSE(IsKernelConsole(NamePort(Node("ttyS0"), fake_.roots()), {}));
+  EXPECT_FALSE(IsConsole(Node("ttyS1"), fake_.roots()));
 }
 
 }  // namespace

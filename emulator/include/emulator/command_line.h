@@ -18,6 +18,8 @@ struct CliOptions {
   bool verbose = false;  // log every request to stderr
   std::string wireLog;   // append every byte the host writes to this file
   bool help = false;
+  bool version = false;
+  std::vector<std::string> refusals;  // --refuse lists, read once the generation is known
 };
 
 // Arguments without the program name. On failure returns nullopt and says why.

@@ -4,7 +4,10 @@
 // $CONFIG/emulator/COMn.lock, so a link into /dev/pts whose lock is free was
 // left by an emulator that died and may be replaced. Anything else found
 // under the name (a user's own link, a file) is never touched.
+#include <optional>
 #include <string>
+
+#include "files/private_file.h"
 
 namespace emulator {
 
@@ -17,14 +20,15 @@ class PortLink {
 
   // Creates the folders as needed. On failure returns false, keeps errno and
   // says why in `error`.
-  bool Create(const std::string& configDir, int com, const std::string& device, std::string& error);
+  bool Create(const std::string& configDir, int com, const std::string& device, std::string& error,
+              files::FileOps& ops = files::DefaultFileOps());
   // Removes the link if it still points at our device.
   void Remove();
   const std::string& path() const { return path_; }
 
  private:
   std::string path_, device_;
-  int lockFd_ = -1;
+  std::optional<files::LockFile> lock_;
 };
 
 }  // namespace emulator

@@ -22,6 +22,19 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
          });
 }
 
+// What atol reads of `text`, if positive; saturated at INT_MAX.
+std::optional<int> LeadingNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long n = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    n = std::min<long long>(n * 10 + (text[i] - '0'), INT_MAX);
+  if (negative || n == 0) return std::nullopt;
+  return static_cast<int>(n);
+}
+
 }  // namespace
 
 std::optional<int> detail::ParsePositive(std::string_view digits) {
@@ -35,13 +48,17 @@ std::optional<int> detail::ParsePositive(std::string_view digits) {
   return static_cast<int>(n);
 }
 
-std::optional<int> ParseComName(const std::string& name) {
+std::string ComName(int n) { return "COM" + std::to_string(n); }
+
+std::optional<int> ParseComName(std::string_view name, ComNameForm form) {
   std::string_view rest = name;
-  if (rest.substr(0, kDevicePrefix.size()) == kDevicePrefix)
+  if (form == ComNameForm::Exact && rest.starts_with(kDevicePrefix))
     rest.remove_prefix(kDevicePrefix.size());
   // Device names are case-insensitive on Windows: \\.\com3 opens COM3 there.
-  if (rest.size() < 4 || !EqualsNoCase(rest.substr(0, 3), "COM")) return std::nullopt;
-  return detail::ParsePositive(rest.substr(3));
+  if (rest.size() < 3 || !EqualsNoCase(rest.substr(0, 3), "COM")) return std::nullopt;
+  rest.remove_prefix(3);
+  if (form == ComNameForm::Exact) return detail::ParsePositive(rest);
+  return LeadingNumber(rest);
 }
 
 std::vector<ComPort> ListComPorts(const DeviceRoots& roots) {

@@ -85,7 +85,7 @@ UsbInfo UsbInfoOf(const std::string& device, const DeviceRoots& roots) {
 }
 
 std::string DescribePort(const ComPort& port, const DeviceRoots& roots) {
-  std::string text = "COM" + std::to_string(port.number) + ": " + port.device;
+  std::string text = ComName(port.number) + ": " + port.device;
   if (!port.link.empty()) text += " (through " + port.link + ")";
   UsbInfo usb = UsbInfoOf(port.device, roots);
   if (!usb.present()) return text;

@@ -84,10 +84,9 @@ std::vector<ComPort> AutomaticMap(const DeviceRoots& roots, const std::set<int>&
   if (roots.config.empty()) {
     NumberNewDevices(known, identities, claimed);
   } else if (!allKnown) {
-    FileResult saved = RememberNewDevices(roots.config, identities, claimed, known);
+    files::IoResult saved = RememberNewDevices(roots.config, identities, claimed, known);
     if (!saved.ok() && TraceOn())
-      Trace("COM numbers of new devices not remembered: " + std::string(saved.step) + ": " +
-            std::strerror(saved.err));
+      Trace("COM numbers of new devices not remembered: " + saved.Message());
   }
 
   std::vector<ComPort> map;

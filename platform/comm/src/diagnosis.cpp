@@ -47,37 +47,37 @@ std::string UserName(uid_t uid) {
 // "COM3 (/dev/ttyUSB0)", "COM3", or the device alone.
 std::string Subject(const PortFailure& f) {
   std::string who = f.name;
-  if (auto n = ParseComName(f.name)) who = "COM" + std::to_string(*n);
+  if (auto n = ParseComName(f.name)) who = ComName(*n);
   if (!f.device.empty() && f.device != who) who += " (" + f.device + ")";
   return who;
 }
 
-std::string NotFound(const PortFailure& f, const DeviceRoots& roots) {
+Diagnosis NotFound(const PortFailure& f, const DeviceRoots& roots) {
   auto n = ParseComName(f.name);
   if (!n) {
     // Only an absolute path names a device; other text is no port at all.
-    if (f.name.empty() || f.name[0] != '/') return "\"" + f.name + "\": no such port";
+    if (f.name.empty() || f.name[0] != '/') return {"\"" + f.name + "\"", "no such port"};
     struct stat st;
-    if (stat(f.name.c_str(), &st) != 0) return f.name + ": no such device";
-    return f.name + ": not a serial device";
+    if (stat(f.name.c_str(), &st) != 0) return {f.name, "no such device"};
+    return {f.name, "not a serial device"};
   }
-  const std::string com = "COM" + std::to_string(*n);
+  const std::string com = ComName(*n);
   const std::string link = roots.config + "/ports/" + com;
   if (std::string target = detail::ReadLink(link); !target.empty()) {
     struct stat st;
     if (stat(link.c_str(), &st) != 0)
-      return com + ": " + link + " points to " + target + ", which does not exist";
-    return com + ": " + link + " points to " + target + ", which is not a serial device";
+      return {com, link + " points to " + target + ", which does not exist"};
+    return {com, link + " points to " + target + ", which is not a serial device"};
   }
   std::string known;
   for (const ComPort& port : ListComPorts(roots))
-    known += (known.empty() ? "" : ", ") + ("COM" + std::to_string(port.number));
-  return com + ": no such port; this system has " +
-         (known.empty() ? std::string("no serial ports") : known);
+    known += (known.empty() ? "" : ", ") + ComName(port.number);
+  return {com, "no such port; this system has " +
+                   (known.empty() ? std::string("no serial ports") : known)};
 }
 
 std::string Refused(const PortFailure& f) {
-  std::string text = Subject(f) + ": permission denied";
+  std::string text = "permission denied";
   struct stat st;
   if (f.device.empty() || stat(f.device.c_str(), &st) != 0) return text;
   const std::string groupName = GroupName(st.st_gid);
@@ -99,36 +99,43 @@ std::string HoldersOf(const std::string& device, const std::string& proc) {
   return holders;
 }
 
-std::string Explain(const PortFailure& f, const DeviceRoots& roots, const std::string& proc) {
+Diagnosis Diagnose(const PortFailure& f, const DeviceRoots& roots, const std::string& proc) {
   if (f.status.ok()) return {};
   const std::string why =
       f.status.sysErrno ? ErrnoText(f.status.sysErrno) : KindName(f.status.kind);
+  const std::string subject = Subject(f);
   if (f.gone && f.operation != "open")
-    return Subject(f) + ": the device went away while open (unplugged?): " + why;
+    return {subject, "the device went away while open (unplugged?): " + why};
   switch (f.status.kind) {
     case ErrorKind::NotFound:
       if (f.operation == "open") return NotFound(f, roots);
-      return Subject(f) + ": the device is gone: " + why;
+      return {subject, "the device is gone: " + why};
     case ErrorKind::Permission:
-      return Refused(f);
+      return {subject, Refused(f)};
     case ErrorKind::InUse: {
       std::string holders = f.device.empty() ? std::string() : HoldersOf(f.device, proc);
-      if (!holders.empty()) return Subject(f) + ": the port is in use by " + holders;
+      if (!holders.empty()) return {subject, "the port is in use by " + holders};
       // Not open, but claimed by its lock file, as picocom and minicom take it.
       if (pid_t pid = f.device.empty() ? 0 : detail::LockHolder(f.device)) {
         std::string name = detail::ProgramName(pid, proc);
-        return Subject(f) + ": the port is in use by " + (name.empty() ? "?" : name) + " (pid " +
-               std::to_string(pid) + "), which holds its lock file " + detail::LockPath(f.device);
+        return {subject, "the port is in use by " + (name.empty() ? "?" : name) + " (pid " +
+                             std::to_string(pid) + "), which holds its lock file " +
+                             detail::LockPath(f.device)};
       }
-      return Subject(f) + ": the port is in use by another program";
+      return {subject, "the port is in use by another program"};
     }
     case ErrorKind::Unsupported:
       // Something that exists but is no terminal.
       if (f.operation == "open" && f.status.sysErrno == ENOTTY) return NotFound(f, roots);
-      return Subject(f) + ": " + f.operation + " refused by the device: " + why;
+      return {subject, f.operation + " refused by the device: " + why};
     default:
-      return Subject(f) + ": " + f.operation + " failed: " + why;
+      return {subject, f.operation + " failed: " + why};
   }
+}
+
+std::string Explain(const PortFailure& f, const DeviceRoots& roots, const std::string& proc) {
+  const Diagnosis d = Diagnose(f, roots, proc);
+  return d.reason.empty() ? std::string() : d.subject + ": " + d.reason;
 }
 
 namespace {

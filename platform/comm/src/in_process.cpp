@@ -17,7 +17,7 @@ std::map<std::string, InProcessFactory>& Registry() {
 
 // "COM3" and "\\.\COM3" are one device; other text is kept as given.
 std::string Key(const std::string& name) {
-  if (auto n = ParseComName(name)) return "COM" + std::to_string(*n);
+  if (auto n = ParseComName(name)) return ComName(*n);
   return name;
 }
 

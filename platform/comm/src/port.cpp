@@ -1,7 +1,5 @@
 #include "comm/port.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <mutex>
 #include <set>
@@ -33,20 +31,6 @@ bool SameFailure(const PortFailure& a, const PortFailure& b) {
          a.status.sysErrno == b.status.sysErrno && a.gone == b.gone;
 }
 
-// Why a name resolved to no terminal: what it points at (the path, or the
-// ports folder's COMn link) may exist and be something else, /dev/null or a
-// file, which is no missing device.
-int UnresolvedErrno(const std::string& name) {
-  struct stat st;
-  if (auto n = ParseComName(name)) {
-    const std::string link = DeviceRoots::System().config + "/ports/COM" + std::to_string(*n);
-    if (lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return ENOENT;
-    return stat(link.c_str(), &st) == 0 ? ENOTTY : ENOENT;
-  }
-  if (name.empty() || name[0] != '/') return ENOENT;
-  return stat(name.c_str(), &st) == 0 ? ENOTTY : ENOENT;
-}
-
 // Every open Port, for ReleaseAllPorts.
 std::mutex openPortsMutex;
 std::set<Port*> openPorts;
@@ -65,7 +49,10 @@ void ReleaseAllPorts() {
 Port::Port() = default;
 Port::~Port() { Close(); }
 
-Status Port::Open(const std::string& name) {
+Status Port::Open(const std::string& name) { return Open(ResolvePort(name)); }
+
+Status Port::Open(const ResolvedPort& port) {
+  const std::string& name = port.name;
   std::unique_lock lock(mutex_);
   if (backend_) return Status::Of(ErrorKind::InUse);
   name_ = name;
@@ -80,11 +67,12 @@ Status Port::Open(const std::string& name) {
     device_ = "in-process " + name;
     backend = factory();
     if (!backend) s = Status::FromErrno(EBUSY);
-  } else if (std::optional<std::string> path = ResolvePortName(name); !path) {
-    s = Status::FromErrno(UnresolvedErrno(name));
+  } else if (port.device.empty()) {
+    s = port.unusable ? Status::FromErrno(ENOENT) : port.unusable;
   } else {
-    device_ = *path;
-    s = OpenTermios(*path, backend);
+    // The device that was resolved and checked, not the name again.
+    device_ = port.device;
+    s = OpenTermios(port.device, backend);
   }
   detail::Trace(name + " open" + (device_.empty() ? "" : " " + device_) + ": " +
                 detail::TraceText(s));

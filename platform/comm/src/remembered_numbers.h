@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_ops.h"
+
 namespace comm::detail {
 
 struct RememberedNumbers {
@@ -27,17 +29,13 @@ RememberedNumbers LoadRememberedNumbers(const std::string& config);
 std::string NumberNewDevices(RememberedNumbers& known, const std::vector<std::string>& identities,
                              const std::set<int>& claimed);
 
-struct FileResult {
-  int err = 0;            // errno of the step that failed
-  const char* step = "";  // "lock", "write temporary file", ...
-  bool ok() const { return err == 0; }
-};
-
 // NumberNewDevices on what the file holds now, under its lock (another
 // process may be numbering its devices at the same moment), and the file
 // replaced whole with the new lines added. `known` is what the numbers are
 // afterwards, also when the file could not be written.
-FileResult RememberNewDevices(const std::string& config, const std::vector<std::string>& identities,
-                              const std::set<int>& claimed, RememberedNumbers& known);
+files::IoResult RememberNewDevices(const std::string& config,
+                                   const std::vector<std::string>& identities,
+                                   const std::set<int>& claimed, RememberedNumbers& known,
+                                   files::FileOps& ops = files::DefaultFileOps());
 
 }  // namespace comm::detail

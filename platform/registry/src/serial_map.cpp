@@ -9,7 +9,7 @@ Hive SerialCommMap(const comm::DeviceRoots& roots) {
   hive.CreateKey(kSerialCommKey);
   for (const comm::ComPort& port : comm::ListComPorts(roots)) {
     const std::string& name = port.link.empty() ? port.device : port.link;
-    hive.SetString(kSerialCommKey, name, "COM" + std::to_string(port.number));
+    hive.SetString(kSerialCommKey, name, comm::ComName(port.number));
   }
   return hive;
 }

@@ -3,6 +3,7 @@
 // automatic map of the system's serial devices.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace comm {
@@ -16,9 +17,21 @@ struct DeviceRoots {
 
 std::string ConfigDir();  // ${XDG_CONFIG_HOME:-$HOME/.config}/vantrel
 
-// "COM3" or "\\.\COM3" → 3 (letters in any case, as on Windows); anything
-// else (COM0, COM03, \\.\COMx) → nullopt.
-std::optional<int> ParseComName(const std::string& name);
+// "COMn" for n.
+std::string ComName(int n);
+
+// How much of a text ParseComName takes for a COM name.
+enum class ComNameForm {
+  // "COM3" or "\\.\COM3" → 3 (letters in any case, as on Windows); anything
+  // else (COM0, COM03, COM3x, \\.\COMx) → nullopt.
+  Exact,
+  // "COM" (any case), then a number as atol reads it: leading blanks, a sign,
+  // digits up to the first other character. COM3, COM 7, COM7x, COM03 → 3, 7,
+  // 7, 3; COM0, COM-2, COM and \\.\COM3 → nullopt; beyond INT_MAX → INT_MAX.
+  // Binvane's port box and serial map read names so.
+  Leading,
+};
+std::optional<int> ParseComName(std::string_view name, ComNameForm form = ComNameForm::Exact);
 
 struct ComPort {
   int number;          // n of COMn

@@ -10,8 +10,18 @@
 
 namespace comm {
 
+// A failure in words, in two parts so that each caller can put the port's
+// name its own way: what failed ("COM3 (/dev/ttyUSB0)", "/dev/ttyUSB0") and
+// why ("permission denied: ..."). Both empty for no failure. `proc` is where
+// the holders of a busy port are looked up.
+struct Diagnosis {
+  std::string subject, reason;
+};
+Diagnosis Diagnose(const PortFailure& failure, const DeviceRoots& roots = DeviceRoots::System(),
+                   const std::string& proc = "/proc");
+
 // One line, without the program's name: "COM3 (/dev/ttyUSB0): permission
-// denied: ...". `proc` is where the holders of a busy port are looked up.
+// denied: ...".
 std::string Explain(const PortFailure& failure, const DeviceRoots& roots = DeviceRoots::System(),
                     const std::string& proc = "/proc");
 

@@ -7,6 +7,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "comm/resolved_port.h"
 #include "comm/status.h"
 
 namespace comm {
@@ -54,7 +55,10 @@ class Port {
   Port& operator=(const Port&) = delete;
 
   // Exclusive (a second opener fails with InUse, also as root), raw mode,
-  // O_NONBLOCK. `name` is "COMn", "\\.\COMn" or an absolute tty path.
+  // O_NONBLOCK. Opens the device `port` was resolved to, without resolving
+  // its name again.
+  Status Open(const ResolvedPort& port);
+  // Resolves `name` ("COMn", "\\.\COMn" or an absolute tty path) and opens it.
   Status Open(const std::string& name);
   bool IsOpen() const;
   // Puts back what Open changed and closes: DTR lowered, the line settings

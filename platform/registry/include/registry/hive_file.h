@@ -3,38 +3,21 @@
 // never held open: each load reads it whole, each change rewrites it whole
 // through a temporary file that is synced and renamed over the old one, so a
 // crash leaves the old file or the new one, never a torn one.
-#include <sys/types.h>
-
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "files/file_ops.h"
 #include "registry/hive.h"
 #include "registry/reg_text.h"
 
 namespace registry {
 
-// The calls a save makes, behind one seam so that tests can make any step
-// fail (or crash). Each returns what the libc call returns, errno set on failure.
-struct FileOps {
-  virtual ~FileOps() = default;
-  virtual int Open(const char* path, int flags, mode_t mode);
-  virtual int Fchmod(int fd, mode_t mode);
-  virtual ssize_t Write(int fd, const void* data, size_t size);
-  virtual int Fsync(int fd);
-  virtual int Close(int fd);
-  virtual int Rename(const char* from, const char* to);
-  virtual int Unlink(const char* path);
-  virtual int Mkdir(const char* path, mode_t mode);
-};
-FileOps& DefaultFileOps();
-
-struct IoResult {
-  int err = 0;            // errno of the failed step; 0 on success
-  const char* step = "";  // "write temporary file", ... for diagnostics
-  bool ok() const { return err == 0; }
-  std::string Message() const;  // "rename over the file: No space left on device"
-};
+// The private-file module's seam and result, under the names callers of the
+// hive have always used.
+using files::DefaultFileOps;
+using files::FileOps;
+using files::IoResult;
 
 struct LoadedHive {
   Hive hive;

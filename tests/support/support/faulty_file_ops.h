@@ -1,0 +1,113 @@
+#pragma once
+// The private-file seam with one step made to fail (errno ENOSPC, or the one
+// given) or to crash the process there (_exit(0), as a power cut would), and
+// a record of the steps each caller went through.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/file_ops.h"
+
+namespace files::testing {
+
+// Steps, in the order a replacement takes them.
+inline constexpr const char* kMkdir = "mkdir";
+inline constexpr const char* kOpenFile = "open file";  // a read
+inline constexpr const char* kStat = "stat";
+inline constexpr const char* kRead = "read";
+inline constexpr const char* kOpenTemp = "open temp";
+inline constexpr const char* kChmod = "chmod";
+inline constexpr const char* kWrite = "write";
+inline constexpr const char* kSyncTemp = "sync temp";
+inline constexpr const char* kCloseTemp = "close temp";
+inline constexpr const char* kLink = "link";  // a temporary symbolic link
+inline constexpr const char* kRename = "rename";
+inline constexpr const char* kOpenFolder = "open folder";
+inline constexpr const char* kSyncFolder = "sync folder";
+
+// The steps of replacing a file whole, and whether the new content is in
+// place when that step fails.
+struct ReplaceStep {
+  const char* step;
+  bool newInPlace;
+};
+inline constexpr ReplaceStep kReplaceSteps[] = {
+    {kOpenTemp, false},  {kChmod, false},  {kWrite, false},     {kSyncTemp, false},
+    {kCloseTemp, false}, {kRename, false}, {kOpenFolder, true}, {kSyncFolder, true},
+};
+
+class FaultyOps : public FileOps {
+ public:
+  enum class Mode { Fail, Crash };
+  explicit FaultyOps(std::string step = "", Mode mode = Mode::Fail, int err = ENOSPC)
+      : step_(std::move(step)), mode_(mode), err_(err) {}
+
+  std::vector<std::string> steps;  // every step taken, in order
+
+  int Mkdir(const char* path, mode_t mode) override {
+    return Hit(kMkdir) ? -1 : FileOps::Mkdir(path, mode);
+  }
+  int Open(const char* path, int flags, mode_t mode) override {
+    const char* step = flags & O_DIRECTORY ? kOpenFolder : flags & O_CREAT ? kOpenTemp : kOpenFile;
+    if (Hit(step)) return -1;
+    int fd = FileOps::Open(path, flags, mode);
+    if (fd >= 0 && step == kOpenTemp) temps_.insert(fd);
+    if (fd >= 0 && step == kOpenFolder) folders_.insert(fd);
+    return fd;
+  }
+  int Fstat(int fd, struct stat* st) override { return Hit(kStat) ? -1 : FileOps::Fstat(fd, st); }
+  ssize_t Read(int fd, void* data, size_t size) override {
+    return Hit(kRead) ? -1 : FileOps::Read(fd, data, size);
+  }
+  int Fchmod(int fd, mode_t mode) override { return Hit(kChmod) ? -1 : FileOps::Fchmod(fd, mode); }
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    if (step_ == kWrite && mode_ == Mode::Crash) {
+      (void)!FileOps::Write(fd, data, size / 2);  // torn, then the power goes
+      _exit(0);
+    }
+    return Hit(kWrite) ? -1 : FileOps::Write(fd, data, size);
+  }
+  int Fsync(int fd) override {
+    return Hit(folders_.count(fd) ? kSyncFolder : kSyncTemp) ? -1 : FileOps::Fsync(fd);
+  }
+  int Close(int fd) override {
+    const bool temp = temps_.erase(fd) != 0;
+    folders_.erase(fd);
+    if (temp && Hit(kCloseTemp)) {
+      FileOps::Close(fd);
+      return -1;
+    }
+    return FileOps::Close(fd);
+  }
+  int Symlink(const char* target, const char* path) override {
+    return Hit(kLink) ? -1 : FileOps::Symlink(target, path);
+  }
+  int Rename(const char* from, const char* to) override {
+    return Hit(kRename) ? -1 : FileOps::Rename(from, to);
+  }
+
+  bool Took(const std::string& step) const {
+    for (const std::string& s : steps)
+      if (s == step) return true;
+    return false;
+  }
+
+ private:
+  bool Hit(const char* step) {
+    steps.push_back(step);
+    if (step_ != step) return false;
+    if (mode_ == Mode::Crash) _exit(0);
+    errno = err_;
+    return true;
+  }
+  std::string step_;
+  Mode mode_;
+  int err_;
+  std::set<int> temps_, folders_;
+};
+
+}  // namespace files::testing
