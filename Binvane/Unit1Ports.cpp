@@ -7,7 +7,6 @@
 #include "comm/com_names.h"
 #include "comm/device_info.h"
 #include "comm/diagnosis.h"
-#include "registry/locations.h"
 
 using namespace vcl;
 
@@ -62,7 +61,7 @@ void TForm1::ListFromSystem() {
 
 void TForm1::DescribePorts() {
   // What stands behind each listed number, for a user who has several adapters.
-  const comm::DeviceRoots roots = registry::CurrentRoots();  // those of the serial map
+  const comm::DeviceRoots roots = comm::DeviceRoots::System();  // those of the serial map
   std::map<int, comm::ComPort> devices;
   for (const comm::ComPort& port : comm::ListComPorts(roots)) devices.emplace(port.number, port);
   std::vector<String> hints;
@@ -89,7 +88,7 @@ void TForm1::rdCOMDropDown(TObject*) {
 String TForm1::PortFailureText() {
   if (!SerialPort) return "";
   comm::PortFailure failure = SerialPort->LastFailure();
-  return failure ? comm::Explain(failure, registry::CurrentRoots()) : String();
+  return failure ? comm::Explain(failure) : String();
 }
 
 void TForm1::SaveToReg(const String& port, const String& baud) {

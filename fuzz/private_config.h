@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "comm/device_roots.h"
 #include "fuzz_input.h"
-#include "registry/locations.h"
 
 namespace fuzz {
 
@@ -14,7 +14,7 @@ namespace fuzz {
 inline void UsePrivateConfig() {
   const std::string& dir = ScratchDir();
   setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  static registry::ScopedRoots roots(comm::DeviceRoots{dir + "/vantrel", dir, dir});
+  static comm::ScopedDeviceRoots roots(comm::DeviceRoots{dir + "/vantrel", dir, dir});
 }
 
 }  // namespace fuzz

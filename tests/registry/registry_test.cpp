@@ -475,7 +475,7 @@ class SerialCommTest : public RegistryTest {
 };
 
 TEST_F(SerialCommTest, ListsEveryResolvablePortAsItsComName) {
-  registry::ScopedRoots fake(roots_);
+  comm::ScopedDeviceRoots fake(roots_);
   TRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   ASSERT_TRUE(reg.OpenKeyReadOnly("HARDWARE\\DEVICEMAP\\SERIALCOMM"));
@@ -495,7 +495,7 @@ TEST_F(SerialCommTest, ListsEveryResolvablePortAsItsComName) {
 }
 
 TEST_F(SerialCommTest, FollowsTheSystemAtEachOpen) {
-  registry::ScopedRoots fake(roots_);
+  comm::ScopedDeviceRoots fake(roots_);
   TRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   ASSERT_TRUE(reg.OpenKeyReadOnly("\\HARDWARE\\DEVICEMAP\\SERIALCOMM"));
@@ -508,7 +508,7 @@ TEST_F(SerialCommTest, FollowsTheSystemAtEachOpen) {
 }
 
 TEST_F(SerialCommTest, RootKeyChangeClosesTheKey) {
-  registry::ScopedRoots fake(roots_);
+  comm::ScopedDeviceRoots fake(roots_);
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("\\Software\\K", true));
   reg.SetRootKey(HKEY_LOCAL_MACHINE);

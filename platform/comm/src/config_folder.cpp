@@ -1,9 +1,12 @@
-// The config folder ($CONFIG) and its ports folder.
+// The device roots, the config folder ($CONFIG) and its ports folder.
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include "device_map.h"
 #include "list_dir.h"
@@ -41,10 +44,33 @@ std::string ConfigDir() {
   return base + "/.config/vantrel";
 }
 
+namespace {
+// Installed while other threads may ask; the lock keeps a reader from
+// copying roots that are being replaced.
+std::mutex installedMutex;
+std::vector<const DeviceRoots*> installed;
+}  // namespace
+
 DeviceRoots DeviceRoots::System() {
+  {
+    std::lock_guard lock(installedMutex);
+    if (!installed.empty()) return *installed.back();
+  }
   DeviceRoots roots;
   roots.config = ConfigDir();
+  // Only an absolute folder, as for XDG_CONFIG_HOME.
+  if (const char* sysfs = getenv("VANTREL_SYSFS"); sysfs && sysfs[0] == '/') roots.sysfs = sysfs;
   return roots;
+}
+
+ScopedDeviceRoots::ScopedDeviceRoots(DeviceRoots roots) : roots_(std::move(roots)) {
+  std::lock_guard lock(installedMutex);
+  installed.push_back(&roots_);
+}
+
+ScopedDeviceRoots::~ScopedDeviceRoots() {
+  std::lock_guard lock(installedMutex);
+  installed.erase(std::find(installed.begin(), installed.end(), &roots_));
 }
 
 namespace detail {

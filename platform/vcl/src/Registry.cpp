@@ -108,7 +108,7 @@ bool TRegistry::OpenKey(const String& Key, bool CanCreate) { return Open(Key, Ca
 bool TRegistry::OpenKeyReadOnly(const String& Key) { return Open(Key, false, true); }
 
 registry::Hive TRegistry::ReadRoot(std::string& hivePath) const {
-  comm::DeviceRoots roots = registry::CurrentRoots();
+  comm::DeviceRoots roots = comm::DeviceRoots::System();
   hivePath.clear();
   if (root_ == HKEY_LOCAL_MACHINE) return registry::SerialCommMap(roots);
   hivePath = registry::UserHivePath(roots);
@@ -166,7 +166,7 @@ void TRegistry::WriteStrings(const std::vector<KeyValue>& values) {
     if (!registry::ValidKeyPath(paths.back()) || !registry::ValidValueName(v.name))
       fail(EINVAL, "not a key and value name the file can hold");
   }
-  const std::string hivePath = registry::UserHivePath(registry::CurrentRoots());
+  const std::string hivePath = registry::UserHivePath(comm::DeviceRoots::System());
   int err = 0;
   const std::string reason = Update(
       hivePath, root_,

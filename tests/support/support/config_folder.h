@@ -26,7 +26,7 @@ class ConfigFolder {
   std::string home_;
   std::optional<std::string> savedXdg_;
   comm::DeviceRoots roots_;
-  std::optional<ScopedRoots> installed_;
+  std::optional<comm::ScopedDeviceRoots> installed_;
 };
 
 }  // namespace registry::testing

@@ -6,16 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "comm/device_roots.h"
+
 namespace comm {
-
-struct DeviceRoots {
-  std::string config;  // $CONFIG (holds ports/COMn links)
-  std::string sysfs = "/sys";
-  std::string dev = "/dev";
-  static DeviceRoots System();  // ${XDG_CONFIG_HOME:-$HOME/.config}/vantrel, /sys, /dev
-};
-
-std::string ConfigDir();  // ${XDG_CONFIG_HOME:-$HOME/.config}/vantrel
 
 // "COMn" for n.
 std::string ComName(int n);
