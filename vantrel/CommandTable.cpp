@@ -101,7 +101,7 @@ const std::vector<OptionRow>& Options() {
       {options::Flag("--dry-run", "-n"), "", "read and show what would change; send no setting", "",
        "", [](Invocation& in, const std::string&, std::string&) { return in.dryRun = true; }},
       {options::Valued("--patience"), "MS",
-       "how long an adapter may take to start answering a probe\n(default 200)", "", "500",
+       "how long an adapter may take to start answering a probe\n(default 150)", "", "500",
        [](Invocation& in, const std::string& text, std::string& error) {
          if (!Decimal(text, in.patienceMs) || in.patienceMs < 1 || in.patienceMs > kMaxPatienceMs) {
            error = "--patience: milliseconds from 1 to " + std::to_string(kMaxPatienceMs) +

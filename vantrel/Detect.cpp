@@ -20,43 +20,30 @@ const std::string& Gen1Probe() {
   return probe;
 }
 
-// Which generation answered the probe just sent, if any.
-int ProbeOnce(Link& link, int generation, int latencyMs) {
-  // At each rate the binary request goes first: a first-generation adapter
-  // looks for "AT" and passes over FF 00, while a second-generation one may
-  // take the letters of the probe for the start of a frame and miss the
-  // request that follows.
-  std::string request;
-  int answerBytes = 0;
-  if (generation != 1 && SecondGenerationRate(link.baud())) {
-    request += protocol::DeviceInfoRequest();
-    answerBytes = Gen2ExpectedBytes(protocol::op::kDeviceInfo);
-  }
-  const bool gen1 = generation != 2 && FirstGenerationRate(link.baud());
-  if (gen1) {
-    request += Gen1Probe();
-    answerBytes = std::max(answerBytes, Gen1AnswerBytes(Gen1Probe(), 1));
-  }
-  if (request.empty()) return 0;
-  const int requestBytes = static_cast<int>(request.size());
-  const auto waitMs = [&](const std::string& rx) {
-    int expected = answerBytes;
-    if (rx.size() >= 2 && static_cast<uint8_t>(rx[0]) == protocol::op::kDeviceInfo)
-      expected = std::max(expected, 2 + static_cast<uint8_t>(rx[1]));
-    return AnswerWaitMs(link.baud(), requestBytes, expected, latencyMs);
-  };
-  if (!link.Send(request, waitMs({}))) return 0;
+// Which generation answered the probe at the link's rate, if any; `mixed`
+// tells whether both generations' requests went out.
+//
+// The binary request goes first: a first-generation adapter looks for "AT"
+// and passes over FF 00 (after a quiet gap, for one that needs it), while a
+// second-generation parser may take "AT" for a frame header and swallow
+// whatever follows for its frame time-out. An answer to FF 00 that comes
+// within the gap leaves the letters unsent.
+int ProbeOnce(Link& link, int generation, int latencyMs, bool& mixed) {
+  const int baud = link.baud();
+  const bool gen2 = generation != 1 && SecondGenerationRate(baud);
+  const bool gen1 = generation != 2 && FirstGenerationRate(baud);
+  mixed = false;
+  if (!gen1 && !gen2) return 0;
   int answered = 0;
   protocol::ReplyAssembler assembler(
       [&](uint8_t op, uint8_t n, const uint8_t*) {
-        if (generation != 1 && op == protocol::op::kDeviceInfo &&
-            n >= protocol::ReplyLayoutLength(op))
+        if (gen2 && op == protocol::op::kDeviceInfo && n >= protocol::ReplyLayoutLength(op))
           answered = 2;
       },
       [](bool) {});
   std::string rx;
   size_t fed = 0;
-  link.ReceiveUntil(rx, waitMs, [&](const std::string& text) {
+  const auto heard = [&](const std::string& text) {
     assembler.Feed(reinterpret_cast<const uint8_t*>(text.data()) + fed,
                    static_cast<uint32_t>(text.size() - fed));
     fed = text.size();
@@ -64,13 +51,46 @@ int ProbeOnce(Link& link, int generation, int latencyMs) {
     // program takes it by, not noise at a wrong rate.
     if (!answered && gen1 && Gen1AnswerIn(text, Gen1Probe(), 'G', "DM")) answered = 1;
     return answered != 0;
-  });
+  };
+  const int answerBytes = std::max(gen2 ? Gen2ExpectedBytes(protocol::op::kDeviceInfo) : 0,
+                                   gen1 ? Gen1AnswerBytes(Gen1Probe(), 1) : 0);
+  // Waits until the first byte of the answer to `requestBytes` just sent is
+  // due, and once bytes come for as long as the answer takes.
+  const auto wait = [&](int requestBytes) {
+    return [&, requestBytes](const std::string& text) {
+      if (text.empty()) return FirstByteWaitMs(baud, requestBytes, latencyMs);
+      int expected = answerBytes;
+      if (text.size() >= 2 && static_cast<uint8_t>(text[0]) == protocol::op::kDeviceInfo)
+        expected = std::max(expected, 2 + static_cast<uint8_t>(text[1]));
+      return AnswerWaitMs(baud, requestBytes, expected, latencyMs);
+    };
+  };
+  std::string request = gen2 ? protocol::DeviceInfoRequest() : Gen1Probe();
+  if (!link.Send(request,
+                 AnswerWaitMs(baud, static_cast<int>(request.size()), answerBytes, latencyMs)))
+    return 0;
+  if (gen1 && gen2) {
+    // The gap counts from when the request has left the line.
+    const int64_t gapEnd =
+        link.NowMs() + TransferMs(baud, static_cast<int>(request.size())) + NoiseGapMs(baud);
+    if (link.ReceiveUntil(
+            rx, [&](const std::string&) { return static_cast<int>(gapEnd - link.NowMs()); }, heard))
+      return answered;
+    request = Gen1Probe();
+    mixed = true;
+    // What came in the gap stays: it may be the start of the binary answer.
+    if (!link.Send(request,
+                   AnswerWaitMs(baud, static_cast<int>(request.size()), answerBytes, latencyMs),
+                   false))
+      return 0;
+  }
+  link.ReceiveUntil(rx, wait(static_cast<int>(request.size())), heard);
   return answered;
 }
 
 // The second ask at the rate where the probe was answered. The first
 // generation is asked its own address, which detection reports anyway.
-std::optional<Found> Confirm(Link& link, int generation, Patience patience) {
+std::optional<Found> ConfirmOnce(Link& link, int generation, Patience patience) {
   const int baud = link.baud();
   if (generation == 2) {
     // RTS/CTS from here on, as the second program opens its port.
@@ -87,6 +107,16 @@ std::optional<Found> Confirm(Link& link, int generation, Patience patience) {
   // An adapter that keeps its address to itself still answers the probe.
   if (Gen1Ask(link, Gen1Probe(), 'G', "DM", 1, patience)) return found;
   return std::nullopt;
+}
+
+// After a mixed probe a second-generation parser may still be inside the
+// frame it took the letters for, and swallow the first confirmation: once
+// its frame time-out has passed, it is asked again.
+std::optional<Found> Confirm(Link& link, int generation, bool mixed, Patience patience) {
+  if (auto found = ConfirmOnce(link, generation, patience)) return found;
+  if (!mixed || Interrupted()) return std::nullopt;
+  link.Quiet(kAdapterFrameTimeoutMs);
+  return ConfirmOnce(link, generation, patience);
 }
 
 }  // namespace
@@ -113,9 +143,10 @@ std::optional<Found> Detect(Link& link, int generation, const std::vector<int>& 
     // first-generation adapter that does not drive CTS still hears us. A
     // rate the device refuses is passed over (the trace has it).
     if (!link.SetLine(baud, generation == 2)) continue;
-    const int answered = ProbeOnce(link, generation, patience.latencyMs);
+    bool mixed = false;
+    const int answered = ProbeOnce(link, generation, patience.latencyMs, mixed);
     if (answered == 0) continue;
-    if (auto found = Confirm(link, answered, patience)) return found;
+    if (auto found = Confirm(link, answered, mixed, patience)) return found;
   }
   return std::nullopt;
 }

@@ -25,14 +25,15 @@ inline Found FoundAt(int generation, int baud) {
   return f;
 }
 
-// Tries each rate in turn: one write of the second generation's
-// device-information request followed by the first generation's probe, and
-// one wait (the link's patience) for whichever answer comes whole.
-// `generation` 0 tries both. An answer counts only when a second ask at the
-// same rate is answered too: a late answer to an earlier rate's probe is
-// never taken for this rate. A rate the device refuses is passed over; after
-// an interrupt no new rate is tried. The link stays set to the line of the
-// adapter found.
+// Tries each rate in turn: the second generation's device-information
+// request, a quiet gap, the first generation's probe, and one wait (the
+// link's patience) for whichever answer comes whole; `generation` 1 or 2
+// sends that generation's request alone. An answer counts only when a
+// second ask at the same rate is answered too (asked again once a frame
+// time-out has passed, after both requests went out): a late answer to an
+// earlier rate's probe is never taken for this rate. A rate the device
+// refuses is passed over; after an interrupt no new rate is tried. The link
+// stays set to the line of the adapter found.
 std::optional<Found> Detect(Link& link, int generation, const std::vector<int>& rates);
 
 // The device information of a second-generation adapter at the link's rate.

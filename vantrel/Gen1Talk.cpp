@@ -31,8 +31,10 @@ std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char 
                                    std::string_view key, int valueBytes, Patience patience,
                                    bool* sent) {
   if (sent) *sent = false;
-  const int waitMs = AnswerWaitMs(link.baud(), static_cast<int>(command.size()),
-                                  Gen1AnswerBytes(command, valueBytes), patience.latencyMs);
+  const int requestBytes = static_cast<int>(command.size());
+  const int waitMs = AnswerWaitMs(link.baud(), requestBytes, Gen1AnswerBytes(command, valueBytes),
+                                  patience.latencyMs);
+  const int firstMs = FirstByteWaitMs(link.baud(), requestBytes, patience.latencyMs);
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
     if (attempt > 0 && Interrupted()) break;
     if (!link.Send(command, waitMs)) continue;
@@ -40,7 +42,7 @@ std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char 
     std::string rx;
     std::optional<std::string> value;
     if (link.ReceiveUntil(
-            rx, [waitMs](const std::string&) { return waitMs; },
+            rx, [=](const std::string& text) { return text.empty() ? firstMs : waitMs; },
             [&](const std::string& text) {
               value = Gen1AnswerIn(text, command, kind, key);
               return value.has_value();
@@ -52,14 +54,16 @@ std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char 
 
 bool Gen1Restart(Link& link, Patience patience) {
   const std::string command(protocol::kRestartCommand);
-  const int waitMs = AnswerWaitMs(link.baud(), static_cast<int>(command.size()),
-                                  Gen1AnswerBytes(command, 5), patience.latencyMs);
+  const int requestBytes = static_cast<int>(command.size());
+  const int waitMs =
+      AnswerWaitMs(link.baud(), requestBytes, Gen1AnswerBytes(command, 5), patience.latencyMs);
+  const int firstMs = FirstByteWaitMs(link.baud(), requestBytes, patience.latencyMs);
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
     if (attempt > 0 && Interrupted()) break;
     if (!link.Send(command, waitMs)) continue;
     std::string rx;
     if (link.ReceiveUntil(
-            rx, [waitMs](const std::string&) { return waitMs; },
+            rx, [=](const std::string& text) { return text.empty() ? firstMs : waitMs; },
             [](const std::string& text) { return protocol::FindKey(text, "ATINI", 5) > 0; }))
       return true;
   }

@@ -22,6 +22,7 @@ std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opc
   // As long as the reply takes, once its length byte is in: a long
   // firmware text at a low rate needs its time.
   const auto waitMs = [&](const std::string& rx) {
+    if (rx.empty()) return FirstByteWaitMs(link.baud(), requestBytes, patience.latencyMs);
     int expected = Gen2ExpectedBytes(opcode);
     if (rx.size() >= 2 && static_cast<uint8_t>(rx[0]) == opcode)
       expected = std::max(expected, 2 + static_cast<uint8_t>(rx[1]));
@@ -29,7 +30,9 @@ std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opc
   };
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
     if (attempt > 0 && Interrupted()) break;
-    if (!link.Send(request, waitMs({}))) continue;
+    const int sendMs =
+        AnswerWaitMs(link.baud(), requestBytes, Gen2ExpectedBytes(opcode), patience.latencyMs);
+    if (!link.Send(request, sendMs)) continue;
     if (sent) *sent = true;
     std::optional<Reply> found;
     // A fresh assembler for every try: a frame cut short by the last one

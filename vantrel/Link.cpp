@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
 #include "comm/diagnosis.h"
 
@@ -13,9 +12,6 @@ namespace vantrel {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-// The port layer offers no timed wait; a short nap between reads keeps a
-// dozen ports in parallel cheap and adds at most this much to an answer.
-constexpr auto kNap = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -44,23 +40,33 @@ comm::Status Link::SetLine(int baud, bool rtsCts) {
   return s;
 }
 
-bool Link::Send(const std::string& bytes, int waitMs) {
-  port_.Purge(comm::Queue::Input);
+bool Link::Send(const std::string& bytes, int waitMs, bool emptyFirst) {
+  if (emptyFirst) port_.Purge(comm::Queue::Input);
   size_t written = 0;
   return port_.Write(bytes.data(), bytes.size(), waitMs, written) && written == bytes.size();
 }
 
+int64_t Link::NowMs() const {
+  if (clock_.nowMs) return clock_.nowMs();
+  return static_cast<int64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+          .count());
+}
+
+void Link::Quiet(int ms) {
+  const int64_t end = NowMs() + ms;
+  if (!clock_.nap) {
+    port_.Pause(ms);
+    return;
+  }
+  while (NowMs() < end) clock_.nap();
+}
+
 bool Link::ReceiveUntil(std::string& received, const std::function<int(const std::string&)>& waitMs,
                         const std::function<bool(const std::string&)>& whole) {
-  const auto now = [this] {
-    if (clock_.nowMs) return clock_.nowMs();
-    return static_cast<int64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-            .count());
-  };
-  const int64_t start = now();
+  const int64_t start = NowMs();
   const int firstMs = waitMs(received);
-  const int64_t limit = start + static_cast<int64_t>(firstMs) * kMaxGrowth;
+  int64_t limit = start + static_cast<int64_t>(firstMs) * kMaxGrowth;
   int64_t end = start + firstMs;
   for (;;) {
     char buffer[512];
@@ -69,14 +75,19 @@ bool Link::ReceiveUntil(std::string& received, const std::function<int(const std
     received.append(buffer, got);
     if (got > 0) {
       if (whole(received)) return true;
-      end = std::min(limit, now() + waitMs(received));
+      // An answer whose length is now known may take longer than the first
+      // byte did; garbage never keeps the wait going past the limit.
+      const int ms = waitMs(received);
+      limit = std::max(limit, start + static_cast<int64_t>(ms) * kMaxGrowth);
+      end = std::min(limit, NowMs() + ms);
     }
-    if (now() >= end) return false;
+    const int64_t now = NowMs();
+    if (now >= end) return false;
     if (got > 0) continue;
     if (clock_.nap)
       clock_.nap();
     else
-      std::this_thread::sleep_for(kNap);
+      port_.WaitReadable(static_cast<int>(end - now));
   }
 }
 

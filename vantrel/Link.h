@@ -32,21 +32,29 @@ class Link {
   void SetPatience(int ms) { patienceMs_ = ms; }
   int patienceMs() const { return patienceMs_; }
 
-  // Empties what is waiting, then writes `bytes` whole; false when they did
-  // not all go out within `waitMs`.
-  bool Send(const std::string& bytes, int waitMs);
+  // Empties what is waiting (unless `emptyFirst` is false: a second
+  // request behind one whose answer may be coming), then writes `bytes`
+  // whole; false when they did not all go out within `waitMs`.
+  bool Send(const std::string& bytes, int waitMs, bool emptyFirst = true);
+
+  // Leaves the line quiet for `ms` (what arrives meanwhile stays waiting).
+  void Quiet(int ms);
+  // The wait clock's time, in milliseconds.
+  int64_t NowMs() const;
 
   // Appends what arrives to `received` until `whole(received)` holds or
   // `waitMs(received)` milliseconds have passed since the call or, once
   // bytes come, since the latest of them: an answer still arriving keeps
-  // the wait going, up to kMaxGrowth times the first wait. True when it held.
+  // the wait going, up to kMaxGrowth times the longest wait it asked for.
+  // Blocks on the port in between. True when it held.
   bool ReceiveUntil(std::string& received, const std::function<int(const std::string&)>& waitMs,
                     const std::function<bool(const std::string&)>& whole);
 
   static constexpr int kMaxGrowth = 5;
 
   // The clock the waits run on, in milliseconds, and the pause between two
-  // looks at the port: real time unless a test runs them on its own clock.
+  // looks at the port: real time and a blocking wait on the port unless a
+  // test runs them on its own clock.
   struct WaitClock {
     std::function<int64_t()> nowMs;
     std::function<void()> nap;

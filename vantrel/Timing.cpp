@@ -1,5 +1,7 @@
 #include "Timing.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 int TransferMs(int baud, int bytes) {
@@ -11,5 +13,11 @@ int TransferMs(int baud, int bytes) {
 int AnswerWaitMs(int baud, int requestBytes, int answerBytes, int latencyMs) {
   return latencyMs + TransferMs(baud, requestBytes + answerBytes) * 3 / 2;
 }
+
+int FirstByteWaitMs(int baud, int requestBytes, int latencyMs) {
+  return latencyMs + TransferMs(baud, requestBytes + 1);
+}
+
+int NoiseGapMs(int baud) { return std::max(1, TransferMs(baud, 1)); }
 
 }  // namespace vantrel

@@ -12,11 +12,26 @@ int TransferMs(int baud, int bytes);
 // driver that is slow to hand bytes on, plus `latencyMs` for the adapter.
 int AnswerWaitMs(int baud, int requestBytes, int answerBytes, int latencyMs);
 
+// Until the first byte of an answer is due: the request out, `latencyMs`,
+// one byte back. Nothing by then means no answer; once bytes come, the rest
+// gets AnswerWaitMs.
+int FirstByteWaitMs(int baud, int requestBytes, int latencyMs);
+
+// The quiet a first-generation adapter may need after bytes it takes for
+// noise before it hears a command: a character's time, as long as a UART
+// takes to call the line idle, and at least 1 ms.
+int NoiseGapMs(int baud);
+
+// How long a second-generation adapter may wait for the rest of a frame
+// whose header it thinks it has (the second program allows as much): what
+// follows sooner may be swallowed.
+inline constexpr int kAdapterFrameTimeoutMs = 1000;
+
 // How long an adapter may take to start answering a probe, unless
 // --patience says otherwise: enough for one that answers 150 ms late. A read
 // or write gives a found adapter more time and a few tries, as the programs
 // resend.
-inline constexpr int kDefaultPatienceMs = 200;
+inline constexpr int kDefaultPatienceMs = 150;
 inline constexpr int kMaxPatienceMs = 60000;
 inline constexpr int kSessionLatencyMs = 400;
 inline constexpr int kSessionTries = 3;

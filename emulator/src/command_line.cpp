@@ -174,6 +174,18 @@ const std::vector<OptionRow>& Rows() {
          }
          return true;
        }},
+      {Valued("--quiet-gap"), "MS",
+       "gen 1: after noise (bytes outside a command) hear a\n"
+       "command only when the line was quiet MS ms before it",
+       [](CliOptions& o, Value v, std::string& e) {
+         return Into("--quiet-gap", v, 0, 600000, o.quirks.quietGapMs, e);
+       }},
+      {Flag("--strict-length"), "",
+       "gen 2: take every byte for an opcode and wait up to\n"
+       "1 s for the length it announces (\"AT\" swallows the\n"
+       "84 bytes after it); frames of unknown opcodes get\n"
+       "no answer",
+       [](CliOptions& o, Value, std::string&) { return o.quirks.strictLength = true; }},
       {Valued("--firmware-type"), "T", "gen 2: firmware type 0-15 (default 0)",
        [](CliOptions& o, Value v, std::string& e) {
          return Into("--firmware-type", v, 0, 15, o.quirks.firmwareType, e, true);

@@ -61,19 +61,34 @@ void Gen1Adapter::EndSession() {
   inCommand_ = false;
   previous_ = 0;
   command_.clear();
+  noiseSeen_ = false;
+  quietBeforeA_ = true;
 }
 
-std::vector<std::string> Gen1Adapter::Process(std::string_view bytes, int64_t) {
+std::vector<std::string> Gen1Adapter::Process(std::string_view bytes, int64_t nowMs) {
   std::vector<std::string> replies;
+  const int gapMs = quirks().quietGapMs;
   for (char c : bytes) {
     if (!inCommand_) {
-      if (previous_ == 'A' && c == 'T') {
+      if (previous_ == 'A' && c == 'T' && quietBeforeA_) {
         inCommand_ = true;
         command_ = "AT";
         previous_ = 0;
-      } else {
-        previous_ = c;
+        continue;
       }
+      // Whatever starts no command is noise, an 'A' that none follows too.
+      if (previous_ == 'A') {
+        noiseSeen_ = true;
+        lastNoiseMs_ = previousAtMs_;
+      }
+      if (c == 'A') {
+        quietBeforeA_ = gapMs <= 0 || !noiseSeen_ || nowMs - lastNoiseMs_ >= gapMs;
+        previousAtMs_ = nowMs;
+      } else {
+        noiseSeen_ = true;
+        lastNoiseMs_ = nowMs;
+      }
+      previous_ = c;
       continue;
     }
     command_ += c;
@@ -113,6 +128,9 @@ std::vector<std::string> Gen1Adapter::Process(std::string_view bytes, int64_t) {
       } else {
         inCommand_ = false;
         previous_ = command_.back();
+        noiseSeen_ = true;
+        lastNoiseMs_ = nowMs;
+        quietBeforeA_ = gapMs <= 0;
         command_.clear();
       }
     }

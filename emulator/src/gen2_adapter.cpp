@@ -72,14 +72,16 @@ void Gen2Adapter::EndSession() {
 
 std::vector<std::string> Gen2Adapter::Process(std::string_view bytes, int64_t nowMs) {
   std::vector<std::string> replies;
-  if (state_ != State::Opcode && nowMs - lastByteMs_ > kFrameTimeoutMs) EndSession();
+  const bool strict = quirks().strictLength;
+  const int64_t timeoutMs = strict ? kStrictFrameTimeoutMs : kFrameTimeoutMs;
+  if (state_ != State::Opcode && nowMs - lastByteMs_ > timeoutMs) EndSession();
   if (!bytes.empty()) lastByteMs_ = nowMs;
   for (char c : bytes) {
     const uint8_t b = static_cast<uint8_t>(c);
     bool complete = false;
     switch (state_) {
       case State::Opcode:
-        if (IsRequestOpcode(b)) {
+        if (strict || IsRequestOpcode(b)) {
           opcode_ = b;
           state_ = State::Length;
         }
@@ -98,7 +100,7 @@ std::vector<std::string> Gen2Adapter::Process(std::string_view bytes, int64_t no
     if (!complete) continue;
     state_ = State::Opcode;
     Record(Frame(opcode_, payload_));
-    replies.push_back(Execute(opcode_, payload_));
+    if (IsRequestOpcode(opcode_)) replies.push_back(Execute(opcode_, payload_));
   }
   return replies;
 }

@@ -152,6 +152,26 @@ class InProcessDevice : public comm::Backend {
     return Mine() && owner_->unplugged_;
   }
 
+  bool WaitReadable(int ms) override {
+    std::unique_lock lock(owner_->mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      if (owner_->cancel_) {
+        owner_->cancel_ = false;
+        return false;
+      }
+      if (!Mine() || owner_->unplugged_) return true;  // Read tells
+      owner_->ReleaseDueLocked();
+      if (!owner_->toHost_.empty()) return true;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) return false;
+      // Replies in flight come due on the adapter's clock: look again soon.
+      auto until = deadline;
+      if (!owner_->inFlight_.empty()) until = std::min(until, now + kClockLook);
+      owner_->changed_.wait_until(lock, until);
+    }
+  }
+
   bool Pause(int ms) override {
     std::unique_lock lock(owner_->mutex_);
     owner_->changed_.wait_for(lock, std::chrono::milliseconds(ms),

@@ -29,6 +29,8 @@ TEST(CommandLine, EveryOptionParsesAndIsDocumented) {
                                                          {"--pin", "1"},
                                                          {"--address", "001122334455"},
                                                          {"--only-baud", "38400"},
+                                                         {"--strict-length"},
+                                                         {"--quiet-gap", "3"},
                                                          {"--verbose"}};
   const std::string usage = Usage();
   for (const auto& option : options) {

@@ -204,5 +204,44 @@ TEST(Quirks, GarbledEchoAtAnotherRateNeverReadsAsAnAnswer) {
   EXPECT_EQ(gen2.Answer(Bytes("\xFF\x00")), "");
 }
 
+// The probe of the first generation right behind the second's: a strict
+// parser takes "AT" for a frame of 84 bytes and swallows what follows until
+// its frame time-out has passed since the latest byte.
+TEST(Quirks, StrictLengthSwallowsWhatFollowsAnUnknownHeader) {
+  Quirks q;
+  q.strictLength = true;
+  Gen2Adapter adapter(q);
+  const std::string info(Bytes("\xFF\x00"));
+  EXPECT_EQ(adapter.Answer(info + "ATGDM#", 1000).substr(0, 2), "\xFF\x0E");
+  EXPECT_EQ(adapter.PendingBytes(), 4u);
+  const int64_t limit = Gen2Adapter::kStrictFrameTimeoutMs;
+  EXPECT_EQ(adapter.Answer(info, 1000 + limit), "") << "still inside the frame";
+  EXPECT_EQ(adapter.PendingBytes(), 6u);
+  EXPECT_EQ(adapter.Answer(info, 1000 + 2 * limit + 1).substr(0, 2), "\xFF\x0E");
+  // A whole frame under no known opcode is dropped without an answer.
+  EXPECT_EQ(adapter.Answer(Bytes("\x41\x00") + info, 5000).substr(0, 2), "\xFF\x0E");
+  // The forgiving parser passes over the letters at once.
+  Gen2Adapter forgiving;
+  EXPECT_EQ(forgiving.Answer("ATGDM#" + info).substr(0, 2), "\xFF\x0E");
+}
+
+TEST(Quirks, QuietGapHearsACommandOnlyAfterQuietAfterNoise) {
+  Quirks q;
+  q.quietGapMs = 5;
+  Gen1Adapter adapter(q);
+  const std::string probe = "ATGDM#", answer = "ATGDM#\r\nGDM:1\r\n";
+  EXPECT_EQ(adapter.Answer(probe, 100), answer) << "no noise before it";
+  EXPECT_EQ(adapter.Answer(Bytes("\xFF\x00") + probe, 200), "");
+  EXPECT_EQ(adapter.Answer(probe, 204), "") << "the ignored probe was noise too";
+  EXPECT_EQ(adapter.Answer(Bytes("\xFF\x00"), 300), "");
+  EXPECT_EQ(adapter.Answer(probe, 304), "");
+  EXPECT_EQ(adapter.Answer(Bytes("\xFF\x00"), 400), "");
+  EXPECT_EQ(adapter.Answer(probe, 405), answer);
+  EXPECT_EQ(adapter.Answer("AAT" + probe.substr(2), 500), "") << "a lone A is noise";
+  EXPECT_EQ(adapter.Answer(probe, 505), answer);
+  Gen1Adapter plain;
+  EXPECT_EQ(plain.Answer(Bytes("\xFF\x00") + probe), answer);
+}
+
 }  // namespace
 }  // namespace emulator::testing

@@ -21,6 +21,13 @@ import time
 
 TIMEOUT = 30.0
 
+# Emulator options for adapters whose parsers are less forgiving than ours:
+# a second-generation one that takes any byte for an opcode and waits up to a
+# second for the length it announces ("AT" swallows 84 bytes), and a
+# first-generation one deaf to a command that follows noise within 1 ms.
+STRICT_LENGTH = ["--strict-length"]
+QUIET_GAP = ["--quiet-gap", "1"]
+
 
 def build_dir():
     here = os.path.dirname(os.path.abspath(__file__))

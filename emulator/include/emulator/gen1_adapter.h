@@ -69,6 +69,12 @@ class Gen1Adapter : public Adapter {
   LineSetting lineInForce_;
   bool inCommand_ = false;
   char previous_ = 0;
+  // For the quiet-gap quirk: when the latest noise came, and whether the
+  // line had been quiet long enough before the 'A' in previous_.
+  bool noiseSeen_ = false;
+  int64_t lastNoiseMs_ = 0;
+  int64_t previousAtMs_ = 0;
+  bool quietBeforeA_ = true;
   std::string command_;
 };
 

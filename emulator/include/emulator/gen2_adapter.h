@@ -5,7 +5,9 @@
 // under its opcode + 2 with a result byte (0 stored, 1 refused or invalid);
 // 0xFF with the device-information record. A byte that is no known opcode is
 // skipped at once, so the adapter finds the next frame after garbage; a
-// frame left incomplete for kFrameTimeoutMs is dropped.
+// frame left incomplete for kFrameTimeoutMs is dropped. Under the
+// strict-length quirk every byte is taken for an opcode and the frame waits
+// kStrictFrameTimeoutMs.
 //
 // Stored UART and flow-control settings come into force at Restart(): the
 // CLI restarts on SIGUSR1, the library on a call (the adapter has no restart
@@ -53,6 +55,7 @@ class Gen2Adapter : public Adapter {
   explicit Gen2Adapter(Quirks quirks = {}, Gen2Settings settings = {});
 
   static constexpr int64_t kFrameTimeoutMs = 500;
+  static constexpr int64_t kStrictFrameTimeoutMs = 1000;
 
   Gen2Settings& settings() { return settings_; }
   const Gen2Settings& settings() const { return settings_; }

@@ -35,6 +35,15 @@ struct Quirks {
   // neither applied nor answered, not even echoed (a write that never gets
   // its confirmation; queries are still answered).
   std::set<std::string> silentSetKeys;
+  // Second generation: a frame parser that takes any byte for an opcode and
+  // waits for as many bytes as the next one announces, up to
+  // Gen2Adapter::kStrictFrameTimeoutMs after the latest byte, before it
+  // drops the frame; a whole frame under no known opcode gets no answer. So
+  // "AT" (0x41, 0x54) swallows the 84 bytes after it.
+  bool strictLength = false;
+  // First generation: after noise (any byte outside a command) a command is
+  // heard only when the line was quiet this long before its "AT".
+  int quietGapMs = 0;
   // Second generation: what the device-information reply reports.
   int firmwareType = 0;       // 4 bits
   int firmwareVersion = 300;  // 12 bits, hundredths (300 = 3.00)

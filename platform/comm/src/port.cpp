@@ -213,6 +213,12 @@ bool Port::Pause(int ms) {
   return backend_->Pause(ms);
 }
 
+bool Port::WaitReadable(int ms) {
+  std::shared_lock lock(mutex_);
+  if (!backend_ || closing_) return false;
+  return backend_->WaitReadable(ms);
+}
+
 void Port::CancelWait() {
   std::shared_lock lock(mutex_);
   if (backend_) backend_->CancelWait();

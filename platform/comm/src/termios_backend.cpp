@@ -159,6 +159,26 @@ class TermiosBackend final : public Backend {
     return AwaitQuiet(quietMs, count);
   }
 
+  bool WaitReadable(int ms) override {
+    if (gone_.load()) return BackOff() == WaitResult::Gone;
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const auto deadline = CurrentOs().Now() + std::chrono::milliseconds(std::max(ms, 0));
+    for (;;) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - CurrentOs().Now()).count();
+      fds[0].revents = fds[1].revents = 0;
+      const int r =
+          CurrentOs().Poll(fds, 2, static_cast<int>(std::clamp<long long>(left, 0, INT_MAX)));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      if (fds[1].revents & POLLIN) {
+        Cancelled();
+        return false;
+      }
+      return true;
+    }
+  }
+
   void CancelWait() override {
     if (wakeFd_ >= 0) eventfd_write(wakeFd_, 1);
   }

@@ -87,6 +87,11 @@ class Port {
   // Sleeps `ms` unless CancelWait or Close ends it sooner (false then): a
   // reader's pause, e.g. after a failed read, that never delays Close.
   bool Pause(int ms);
+  // Blocks until input is waiting (or the device hung up: Read tells),
+  // `ms` have passed, or CancelWait or Close ends it: a reader with a
+  // deadline wakes only when there is something to read. False when the
+  // time ran out or the wait was cancelled.
+  bool WaitReadable(int ms);
   // The device went away while open (unplugged); reads back off, never spin.
   bool Gone() const;
   // The latest failure since Open began; kept past Close, so a caller that

@@ -24,6 +24,10 @@ class Backend {
   virtual void CancelWait() = 0;
   // Sleeps `ms`; CancelWait ends it early (false), as it ends a wait.
   virtual bool Pause(int ms) = 0;
+  // Blocks until input is waiting, the device hangs up, CancelWait, or `ms`
+  // have passed; true unless it timed out or was cancelled. A device that
+  // cannot wait on its input naps instead.
+  virtual bool WaitReadable(int ms) { return Pause(ms < 1 ? ms : 1); }
   virtual bool Gone() const = 0;
 };
 
