@@ -131,6 +131,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
     return false;
   }
   if (in.version) return true;
+  // With a manifest the profile may be left out: a first word that names a
+  // port is then a port.
+  if (command->takes.profile && !in.manifest.empty() &&
+      (comm::ParseComName(in.profile) || in.profile.rfind("/dev/", 0) == 0)) {
+    in.ports.insert(in.ports.begin(), in.profile);
+    in.profile.clear();
+  }
   for (std::string_view name : given)
     if (const OptionRow* o = FindOption(name); !o->needs.empty()) {
       if (std::find(given.begin(), given.end(), o->needs) != given.end()) continue;

@@ -25,6 +25,7 @@ struct Invocation {
   bool watch = false;
   bool present = false;  // --watch: the adapters there at the start too
   bool again = false;    // --watch: a manifest line may go to an adapter twice
+  bool allowDuplicateNames = false;  // manifest rows may give one name twice
 };
 
 // False, with the reason in `error`, for bad usage; `in` then holds what
