@@ -2,23 +2,23 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "Changes.h"
 #include "Commands.h"
-#include "Gen2Session.h"
 #include "Interrupt.h"
 #include "Json.h"
 #include "KeyChecks.h"
+#include "Gen2Session.h"
 #include "LedgerRecord.h"
+#include "WriteFlow.h"
 #include "Manifest.h"
 #include "Output.h"
 #include "PortJobs.h"
 #include "PortNames.h"
-#include "PortWatch.h"
-#include "Profile.h"
+#include "Station.h"
 #include "Template.h"
-#include "WriteFlow.h"
 #include "comm/device_info.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
@@ -26,13 +26,6 @@
 namespace vantrel {
 
 namespace {
-
-// The run's settings by common name, values still holding their
-// placeholders: the profile's, then each adapter's manifest row over them.
-struct Wanted {
-  std::vector<ProfileSetting> settings;
-  std::optional<Manifest> manifest;
-};
 
 bool ReadOnly(const std::string& name) {
   const protocol::Gen1Setting* s = protocol::Gen1SettingOfName(name);
@@ -71,24 +64,36 @@ std::optional<ProfileSetting> Normalized(const ProfileSetting& given,
   if (!HasPlaceholder(s.value)) {
     std::vector<Assignment> checked;
     if (!CheckAssignments({s.key + "=" + s.value}, 0, checked, error)) return std::nullopt;
-    s.value = checked[0].value;
+    // A text stays UTF-8 until its adapter's assignment is made from it.
+    if (!IsTextKey(s.key)) s.value = checked[0].value;
   }
   return s;
 }
 
+}  // namespace
+
 bool LoadWanted(const Invocation& in, Wanted& wanted, std::vector<std::string>& notes,
                 std::string& error) {
   Profile profile;
-  if (!LoadProfile(in.profile, profile, error)) return false;
+  // With a manifest that gives every setting, no profile is needed.
+  if (!in.profile.empty() && !LoadProfile(in.profile, profile, error)) return false;
   notes = profile.notes;
   for (const ProfileSetting& given : profile.settings) {
     std::optional<ProfileSetting> s = Normalized(given, notes, error);
     if (!error.empty()) return error = in.profile + ": " + error, false;
     if (s) wanted.settings.push_back(*s);
   }
-  if (in.manifest.empty()) return true;
+  if (in.manifest.empty()) {
+    if (profile.settings.empty()) error = in.profile + ": the profile holds no setting";
+    return error.empty();
+  }
   Manifest manifest;
-  if (!LoadManifest(in.manifest, manifest, error)) return false;
+  if (!LoadManifest(in.manifest, manifest, error, in.allowDuplicateNames)) return false;
+  if (profile.settings.empty() && manifest.keys.empty()) {
+    error = (in.profile.empty() ? "" : in.profile + ": ") +
+            "neither the profile nor the manifest gives a setting";
+    return false;
+  }
   // Cells are read by their column's key as given: an AT key's codes too.
   const std::vector<std::string> columns = manifest.keys;
   for (std::string& key : manifest.keys) {
@@ -117,6 +122,8 @@ AdapterIdentity IdentityOf(const PortReport& r, int n) {
   id.address = address != r.held.end() ? address->second : r.found ? r.found->address : "";
   return id;
 }
+
+namespace {
 
 // This adapter's assignments: the profile's and its manifest row's values,
 // expanded, for the keys its generation has. False with the report failed
@@ -191,13 +198,20 @@ std::string RowAddress(const Wanted& wanted, const PortReport& r) {
   return {};
 }
 
+}  // namespace
+
+Numbering Places(int first) {
+  auto next = std::make_shared<int>(first);
+  return {[next](PortReport&, const AdapterIdentity&) { return (*next)++; }, false};
+}
+
 // Every adapter is found and read, its values worked out and checked, all
 // on ports held from the first query to the read-back; only then does any
 // setting go out, to each adapter that has something to change once it is
 // known to be the one that was read. The ledger gets a line when an
 // adapter's work starts and one when it ends.
 std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, PortPlan plan,
-                                int firstN, RunLedger& ledger) {
+                                const Numbering& numbering, RunLedger& ledger) {
   plan.stopped = PortStatus::NotWritten;
   std::vector<PortReport> reports;
   std::string error;
@@ -209,23 +223,29 @@ std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, Port
   held.Each([&](Link& link, PortReport& r) {
     FindAndRead(link, in.generation, in.baud, r);
     // A scan's port without an adapter is no adapter of this run.
-    if (!r.found && plan.scan && r.status == PortStatus::NoAnswer) r.status = PortStatus::Skipped;
+    if (!r.found && plan.scan && !numbering.silentFails && r.status == PortStatus::NoAnswer)
+      r.status = PortStatus::Skipped;
   });
 
   std::vector<std::vector<Assignment>> assignments(reports.size());
   std::vector<bool> writes(reports.size(), false);
   std::string refused;
-  int n = firstN;
   for (size_t i = 0; i < reports.size(); ++i) {
     PortReport& r = reports[i];
     if (!r.found || r.status != PortStatus::Ok) continue;
-    writes[i] = AssignmentsFor(wanted, IdentityOf(r, n++), in.strict, r, assignments[i]);
+    r.n = numbering.number(r, IdentityOf(r, 0));
+    if (r.n == 0) continue;
+    writes[i] = AssignmentsFor(wanted, IdentityOf(r, r.n), in.strict, r, assignments[i]);
     if (!writes[i] && r.status != PortStatus::Skipped && refused.empty()) refused = r.port;
   }
-  // A port that is not to be written ends here.
+  // What is not to be written ends here: an adapter, or (the station) a
+  // port where something was plugged in and nothing answered.
   const auto endAll = [&] {
-    for (size_t i = 0; i < reports.size(); ++i)
-      if (reports[i].found && !writes[i]) ledger.Note(reports[i], LedgerEvent::Ended);
+    for (size_t i = 0; i < reports.size(); ++i) {
+      const PortReport& r = reports[i];
+      if (!writes[i] && (r.found || (numbering.silentFails && r.status == PortStatus::NoAnswer)))
+        ledger.Note(r, LedgerEvent::Ended);
+    }
   };
   if (!refused.empty()) {
     for (size_t i = 0; i < reports.size(); ++i)
@@ -263,8 +283,6 @@ std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, Port
   return reports;
 }
 
-// The ledger of this run, opened before any byte goes to any adapter; false,
-// told, when it cannot be.
 bool OpenLedger(const Invocation& in, RunLedger& ledger) {
   if (in.ledger.empty() || in.dryRun) return true;
   RunRecord run;
@@ -275,79 +293,21 @@ bool OpenLedger(const Invocation& in, RunLedger& ledger) {
   return false;
 }
 
-// The station's one line for an adapter.
-std::string StationLine(const PortReport& r) {
-  std::string line = r.port + (r.device.empty() || r.device == r.port ? "" : " (" + r.device + ")");
-  if (r.found) line += ", generation " + std::to_string(r.found->generation);
-  switch (r.status) {
-    case PortStatus::Ok:
-    case PortStatus::Unchanged: {
-      int written = 0;
-      for (const WriteResult& w : r.writes) written += w.state == WriteState::Confirmed;
-      return line + ": " +
-             (r.status == PortStatus::Ok ? "ok, " + std::to_string(written) + " written"
-                                         : std::string("unchanged")) +
-             "\n";
-    }
-    case PortStatus::Skipped:
-      return line + ": skipped: " + r.error + "\n";
-    default:
-      return line + ": FAILED: " + r.error + "\a\n";
-  }
-}
-
-int Watch(const Invocation& in, const Wanted& wanted, RunLedger& ledger) {
-  PortWatch watch;
-  std::cerr << "vantrel apply: waiting for adapters to be plugged in (Ctrl-C ends)\n";
-  int ok = 0, unchanged = 0, failed = 0, n = 1;
-  bool printed = true;
-  while (!Interrupted()) {
-    for (const comm::ComPort& port : watch.Wait(250)) {
-      if (Interrupted()) break;
-      PortPlan plan;
-      plan.ports = {comm::ResolvedFromList(port)};
-      plan.patienceMs = in.patienceMs;
-      std::vector<PortReport> reports = ApplyTo(in, wanted, plan, n, ledger);
-      PortReport& r = reports[0];
-      // A port that appears holds no adapter we know of until one answers.
-      if (!r.found && r.status == PortStatus::NoAnswer) continue;
-      ++n;
-      (r.status == PortStatus::Ok ? ok : r.status == PortStatus::Unchanged ? unchanged : failed)++;
-      printed = Print(in.json ? ApplyJson(r) + "\n" : StationLine(r)) && printed;
-    }
-  }
-  const std::string summary = std::to_string(ok) + " ok, " + std::to_string(unchanged) +
-                              " unchanged, " + std::to_string(failed) + " failed";
-  if (in.json)
-    printed = Print(json::Object({json::Member(
-                        "summary", json::Object({json::Member("ok", json::Number(ok)),
-                                                 json::Member("unchanged", json::Number(unchanged)),
-                                                 json::Member("failed", json::Number(failed))}))}) +
-                    "\n") &&
-              printed;
-  else
-    printed = Print(summary + "\n") && printed;
-  if (!printed) return static_cast<int>(Outcome::OutputFailed);
-  return failed ? static_cast<int>(Outcome::NotDone) : 0;
-}
-
-}  // namespace
-
 int RunApply(const Invocation& in) {
   Wanted wanted;
   std::vector<std::string> notes;
   std::string error;
   if (!LoadWanted(in, wanted, notes, error)) return Refuse(in, error + "; nothing was written");
   for (const std::string& note : notes) std::cerr << "vantrel apply: " << note << "\n";
+  if (in.watch) return RunStation(in, wanted);
   RunLedger ledger;
   if (!OpenLedger(in, ledger))
     return Refuse(in, "the ledger cannot be written; nothing was written");
-  if (in.watch) return Watch(in, wanted, ledger);
   PortPlan plan;
   plan.scan = in.ports.empty();
   plan.ports = plan.scan ? AllComPorts() : ResolvePorts(in.ports);
   plan.patienceMs = in.patienceMs;
-  std::vector<PortReport> reports = ApplyTo(in, wanted, plan, 1, ledger);
+  std::vector<PortReport> reports = ApplyTo(in, wanted, plan, Places(1), ledger);
   for (PortReport& r : reports) r.notes.insert(r.notes.begin(), notes.begin(), notes.end());
   const bool printed = PrintReports(in, reports, ApplyText, ApplyJson);
   // A scan that found no adapter did nothing asked.

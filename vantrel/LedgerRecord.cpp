@@ -98,7 +98,7 @@ std::string LedgerLine(const PortReport& r, LedgerEvent event, const RunRecord& 
                     r.found && r.found->generation == 2 ? OrNull(r.found->firmware) : json::Null()),
        json::Member("before", read ? SettingsJson(redacted(r.held)) : json::Null()),
        json::Member("after", read && ended ? SettingsJson(redacted(after)) : json::Null()),
-       json::Member("pin_changed", pin),
+       json::Member("pin_changed", pin), json::Member("n", r.n ? json::Number(r.n) : json::Null()),
        json::Member("restarted", ended ? Restarted(r.restart) : json::Null()),
        json::Member("status", ended ? json::Text(PortStatusName(r.status)) : json::Null()),
        json::Member("error", ended ? OrNull(r.error) : json::Null())});

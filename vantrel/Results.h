@@ -91,6 +91,7 @@ struct PortReport {
   // so settings wait for a restart (the stored rate; 0 when none waits).
   int pendingRate = 0;
   int manifestLine = 0;  // apply: the manifest line that gave its values; 0 for none
+  int n = 0;             // apply: the adapter's {n}; 0 before it has one
 
   // The first failure names the status and the reason; the exit status is
   // the worst of all. `outcome` overrides the status's own exit status.
