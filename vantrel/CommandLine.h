@@ -1,5 +1,6 @@
 #pragma once
 // The command line: `vantrel [--json] COMMAND [PROFILE] [PORT...] [KEY=VALUE...] [options]`.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,15 @@ struct Invocation {
   std::vector<std::string> ports;
   std::vector<std::string> assignments;  // KEY=VALUE words of write
   bool dryRun = false;                   // write, apply: read and tell, send no setting
+  bool showSecrets = false;              // read, write, apply: PINs in the clear
+  std::string pinFile;                   // write, apply: the PIN's file
   // apply
   std::string profile;
   std::string manifest, ledger;
   bool strict = false;
   bool watch = false;
   bool allowDuplicateNames = false;  // manifest rows may give one name twice
+  std::optional<std::string> pin;    // the PIN read from --pin-file
 };
 
 // False, with the reason in `error`, for bad usage; `in` then holds what
