@@ -130,7 +130,8 @@ class Provisioning(unittest.TestCase):
             # (the task's options, what the message says)
             ("port: []\n        settings: {name: A}", "port: name the ports, or 'all'"),
             ("port: [all, COM1]\n        settings: {name: A}", "'all' stands alone"),
-            ("port: COM1\n        pin: 0042", "pin: not text but a int: quote the PIN"),
+            ("port: COM1\n        pin: 0042", "pin: a number, not text: quote the PIN"),
+            ("port: COM1\n        pin: yes", "pin: true or false, not text"),
             ("port: COM1\n        settings: {name: A, pin: \"%s\"}" % NEW_PIN,
              "settings: the PIN goes in the pin option"),
             ("port: COM1\n        settings: {flow: rts_cts}", "settings: flow: "),
@@ -139,6 +140,8 @@ class Provisioning(unittest.TestCase):
             ("port: COM1\n        profile: \"{{ config_home }}/shop.toml\"\n        pin: \"%s\"" % NEW_PIN,
              "profile %s/shop.toml: flow: "),
             ("port: COM1\n        settings: {name: A}\n        pin: \"\"", "pin: "),
+            # auto_reconnect is a first-generation key; the adapter is of the second.
+            ("port: COM1\n        settings: {auto_reconnect: true}\n        strict: true", "(strict)"),
         ]
         with Bench() as b, Play({"gw": b}) as play:
             adapters = [b.emulator(2, 1, ["--pin", OLD_PIN])]
@@ -156,6 +159,7 @@ class Provisioning(unittest.TestCase):
                     # The module's options are named, never the file it made.
                     self.assertNotIn("settings.json", run.output)
                     self.assertNotIn("vantrel-module-", run.output)
+                    self.assertNotIn("--strict", result["msg"])
                     for pin in (NEW_PIN, OLD_PIN):
                         self.assertNotIn(pin, run.output)
                     self.assertEqual(sent(adapters), [False])
