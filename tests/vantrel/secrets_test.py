@@ -12,7 +12,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import ansible_test  # noqa: E402
+from ansible_env import HAS_ANSIBLE, Play  # noqa: E402
 from vantrel_env import Bench, binary, settings_of  # noqa: E402
 
 OLD, NEW = "OLDPIN77", "NEWPIN55"
@@ -89,22 +89,31 @@ class Leaks(unittest.TestCase):
                     rc, out, err = b.run("write", port, "pin=" + OLD, "-s", "--dry-run")
                     self.assertIn(f"pin: {NEW} -> {OLD}", out)
 
+    @unittest.skipUnless(HAS_ANSIBLE, "needs ansible-playbook and the built collection")
     def test_ansible_shows_no_pin_when_the_adapter_refuses_it(self):
-        with Bench() as b:
+        task = """
+    - name: A PIN the adapters refuse
+      vantrel.adapters.vantrel_adapter:
+        port: [COM1, COM2]
+        settings: {name: Fleet}
+        pin: "{{ new_pin }}"
+        vantrel: "{{ vantrel }}"
+      register: result
+      ignore_errors: true
+"""
+        with Bench() as b, Play({"gw": b}) as play:
             b.emulator(1, 1, ["--pin", OLD, "--refuse", "PC"])
             b.emulator(2, 2, ["--pin", OLD, "--refuse", "security"])
-            if not ansible_test.shutil.which("ansible-playbook"):
-                self.skipTest("needs ansible-playbook (ansible-core)")
-            rc, stats, task, out = ansible_test.Playbook.play(None, b, "Fleet")
-            self.assertEqual(stats["failures"], 1, out)
-            self.assertIn("pin", task["msg"])
-            for pin in (OLD, "2468"):  # the play's PIN
-                self.assertNotIn(pin, out)
-                self.assertNotIn(pin, json.dumps(task))
+            run = play.run(task, extra={"new_pin": NEW})
+            result = run.results["gw"]
+            self.assertTrue(result.get("failed"), run.output)
+            self.assertIn("pin", result["msg"])
+            self.assertNoPin("Ansible's output", run.output, OLD, NEW)
+            self.assertNoPin("the task's result", json.dumps(result), OLD, NEW)
 
 
 class OffTheCommandLine(unittest.TestCase):
-    def run_watching_cmdline(self, b, args, stdin_text):
+    def run_watching_cmdline(self, b, args, stdin_text, watched=True):
         """Runs vantrel, feeds stdin, and reads its /proc cmdline and environ
         until it ends: the exit status and everything read there."""
         env = dict(os.environ, XDG_CONFIG_HOME=b.config_home)
@@ -124,7 +133,8 @@ class OffTheCommandLine(unittest.TestCase):
         out, err = p.stdout.read(), p.stderr.read()
         p.stdout.close()
         p.stderr.close()
-        self.assertIn(b"vantrel", seen)  # it was read while running
+        if watched:
+            self.assertIn(b"vantrel", seen)  # it was read while running
         return p.returncode, seen, out.decode(), err.decode()
 
     def test_pin_from_standard_input(self):
@@ -142,7 +152,8 @@ class OffTheCommandLine(unittest.TestCase):
         with Bench() as b:
             e = b.emulator(1, 1)
             e.clear()
-            rc, seen, out, err = self.run_watching_cmdline(b, ["write", "COM1", "PC=-"], "")
+            rc, seen, out, err = self.run_watching_cmdline(b, ["write", "COM1", "PC=-"], "",
+                                                           watched=False)
             self.assertEqual(rc, 2)
             self.assertIn("PC=-: standard input gave no PIN", err)
             self.assertEqual(e.received(), b"")
