@@ -145,7 +145,7 @@ void SerialCom::ReaderLoop() {
       PortHandle.Pause(kHoldPauseMs);
       continue;
     }
-    comm::WaitResult r = PortHandle.WaitForInput(kQuietMs, kReadSize);
+    comm::WaitResult r = PortHandle.WaitForInput(0, kReadSize);
     if (stopRequested_.load()) break;
     // A hold asked for during the wait counts too: the bytes it woke for
     // stay in the driver's queue.

@@ -18,8 +18,10 @@
 // sizes are fixed, so there is nothing to size either.
 //
 // Reader: tests the stop flag before every read; waits for the first byte,
-// then for 1 ms of quiet or 512 bytes; reads up to 512 bytes into one reused
-// buffer and calls OnReceive. A reader whose reads keep failing pauses,
+// then at once reads what is there, up to 512 bytes, into one reused buffer
+// and calls OnReceive. It does not wait for the line to fall quiet: a reply
+// reaches the window as soon as its bytes are in the driver's queue, and a
+// burst that is still coming follows in the next blocks. A reader whose reads keep failing pauses,
 // longer each time up to 100 ms, and delivers nothing (on an unplugged
 // device the port's own wait pauses so). While the owner holds it
 // (HoldReading) it reads nothing and looks again every kHoldPauseMs: the
@@ -85,7 +87,6 @@ class SerialCom {
   };
 
   static constexpr int kReadSize = 512;
-  static constexpr int kQuietMs = 1;
   static constexpr int kWriteTimeoutMs = 500;
   static constexpr int kMaxBackoffMs = 100;
   static constexpr int kHoldPauseMs = 2;

@@ -70,7 +70,8 @@ std::optional<ProfileSetting> Normalized(const ProfileSetting& given,
   if (!HasPlaceholder(s.value)) {
     std::vector<Assignment> checked;
     if (!CheckAssignments({s.key + "=" + s.value}, 0, checked, error)) return std::nullopt;
-    s.value = checked[0].value;
+    // A text stays UTF-8 until its adapter's assignment is made from it.
+    if (!IsTextKey(s.key)) s.value = checked[0].value;
   }
   return s;
 }
@@ -78,16 +79,25 @@ std::optional<ProfileSetting> Normalized(const ProfileSetting& given,
 bool LoadWanted(const Invocation& in, Wanted& wanted, std::vector<std::string>& notes,
                 std::string& error) {
   Profile profile;
-  if (!LoadProfile(in.profile, profile, error)) return false;
+  // With a manifest that gives every setting, no profile is needed.
+  if (!in.profile.empty() && !LoadProfile(in.profile, profile, error)) return false;
   notes = profile.notes;
   for (const ProfileSetting& given : profile.settings) {
     std::optional<ProfileSetting> s = Normalized(given, notes, error);
     if (!error.empty()) return error = in.profile + ": " + error, false;
     if (s) wanted.settings.push_back(*s);
   }
-  if (in.manifest.empty()) return true;
+  if (in.manifest.empty()) {
+    if (profile.settings.empty()) error = in.profile + ": the profile holds no setting";
+    return error.empty();
+  }
   Manifest manifest;
-  if (!LoadManifest(in.manifest, manifest, error)) return false;
+  if (!LoadManifest(in.manifest, manifest, error, in.allowDuplicateNames)) return false;
+  if (profile.settings.empty() && manifest.keys.empty()) {
+    error = (in.profile.empty() ? "" : in.profile + ": ") +
+            "neither the profile nor the manifest gives a setting";
+    return false;
+  }
   // Cells are read by their column's key as given: an AT key's codes too.
   const std::vector<std::string> columns = manifest.keys;
   for (std::string& key : manifest.keys) {

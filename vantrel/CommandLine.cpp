@@ -126,6 +126,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
     return false;
   }
   if (in.version) return true;
+  // With a manifest the profile may be left out: a first word that names a
+  // port is then a port.
+  if (command->takes.profile && !in.manifest.empty() &&
+      (comm::ParseComName(in.profile) || in.profile.rfind("/dev/", 0) == 0)) {
+    in.ports.insert(in.ports.begin(), in.profile);
+    in.profile.clear();
+  }
   if (in.generation == 1 && in.baud != 0 && !protocol::FirstGenerationRate(in.baud)) {
     error = "--baud: the first generation runs at " + protocol::RatesText(1, false, true);
     return false;

@@ -23,6 +23,7 @@ struct Invocation {
   std::string manifest, ledger;
   bool strict = false;
   bool watch = false;
+  bool allowDuplicateNames = false;  // manifest rows may give one name twice
 };
 
 // False, with the reason in `error`, for bad usage; `in` then holds what

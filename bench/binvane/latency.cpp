@@ -5,11 +5,14 @@
 //   qserialport  QSerialPort's readyRead on a Qt event loop, frame complete
 //   poll         a bare loop: poll for input, then 1 ms of quiet, then read
 // Each sample: the far end writes a 4-byte flow-control reply in one write;
-// the time runs from that write's return to the frame being handled.
+// the time runs from that write's return to the frame being handled. Then the
+// port stays open and idle for a second: how often the GUI thread woke in it
+// (voluntary context switches) and, for Binvane, whether a timer ran.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -65,7 +68,22 @@ std::vector<double> FarEnd(int master, std::atomic<int64_t>& handled) {
 
 int64_t Now() { return Clock::now().time_since_epoch().count(); }
 
-std::vector<double> Binvane() {
+constexpr auto kIdle = std::chrono::seconds(1);
+
+// Times the calling thread gave up the CPU to wait: its wake-ups.
+long Waits() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
+}
+
+struct Run {
+  std::vector<double> ms;
+  long idleWakeUps = -1;
+  bool idleTimer = false;  // a timer was running while the port was idle
+};
+
+Run Binvane() {
   Pty pty;
   char dir[] = "/tmp/binvane-bench-XXXXXX";
   setenv("XDG_CONFIG_HOME", mkdtemp(dir), 1);
@@ -84,24 +102,33 @@ std::vector<double> Binvane() {
     std::fprintf(stderr, "binvane: open failed\n");
     return {};
   }
-  std::atomic<bool> done{false};
-  std::vector<double> ms;
+  std::atomic<bool> sampled{false}, idled{false};
+  Run run;
   std::thread far([&] {
-    ms = FarEnd(pty.master, handled);
-    done = true;
+    run.ms = FarEnd(pty.master, handled);
+    sampled = true;
+    vcl::Application->Post([] {});
+    std::this_thread::sleep_for(kIdle);
+    idled = true;
     vcl::Application->Post([] {});
   });
-  while (!done) vcl::Application->HandleMessage();
+  while (!sampled) vcl::Application->HandleMessage();
+  long before = Waits();
+  while (!idled) {
+    run.idleTimer = run.idleTimer || vcl::Application->scheduler().NextDue().has_value();
+    vcl::Application->HandleMessage();
+  }
+  run.idleWakeUps = Waits() - before;
   far.join();
   SerialPort->Close();
   delete SerialPort;
   SerialPort = nullptr;
   delete vcl::Application;
   vcl::Application = nullptr;
-  return ms;
+  return run;
 }
 
-std::vector<double> QtSerialPort(int argc, char** argv) {
+Run QtSerialPort(int argc, char** argv) {
   Pty pty;
   QCoreApplication app(argc, argv);
   QSerialPort port(QString::fromStdString(pty.slave));
@@ -119,15 +146,24 @@ std::vector<double> QtSerialPort(int argc, char** argv) {
       handled.store(Now());
     }
   });
-  std::vector<double> ms;
+  Run run;
+  long before = 0;
   std::thread far([&] {
-    ms = FarEnd(pty.master, handled);
+    run.ms = FarEnd(pty.master, handled);
     QMetaObject::invokeMethod(
-        &app, [&] { app.quit(); }, Qt::QueuedConnection);
+        &app, [&] { before = Waits(); }, Qt::QueuedConnection);
+    std::this_thread::sleep_for(kIdle);
+    QMetaObject::invokeMethod(
+        &app,
+        [&] {
+          run.idleWakeUps = Waits() - before;
+          app.quit();
+        },
+        Qt::QueuedConnection);
   });
   app.exec();
   far.join();
-  return ms;
+  return run;
 }
 
 std::vector<double> BarePoll() {
@@ -183,17 +219,23 @@ void Print(const char* name, const std::vector<double>& ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<double> ours = Binvane();
-  std::vector<double> qt = QtSerialPort(argc, argv);
+  Run ours = Binvane();
+  Run qt = QtSerialPort(argc, argv);
   std::vector<double> bare = BarePoll();
   std::printf("reply latency, last byte on the pty -> frame handled on the GUI thread\n");
-  Print("binvane", ours);
-  Print("qserialport", qt);
+  Print("binvane", ours.ms);
+  Print("qserialport", qt.ms);
   Print("poll+1ms", bare);
-  double goal = std::min(Median(qt) + 1.3, 3.0);
-  bool met = !ours.empty() && Median(ours) <= goal;
+  double goal = Median(qt.ms) + 0.2;
+  bool met = !ours.ms.empty() && Median(ours.ms) <= goal;
+  std::printf("goal: binvane median <= qserialport median + 0.2 ms = %.3f ms: %s (%.3f ms)\n", goal,
+              met ? "met" : "NOT met", Median(ours.ms));
   std::printf(
-      "goal: binvane median <= min(qserialport median + 1 ms + 0.3 ms, 3 ms) = %.3f ms: %s\n", goal,
-      met ? "met" : "NOT met");
+      "GUI thread wake-ups in %lld s with the port open and idle: binvane %ld, "
+      "qserialport %ld\n",
+      static_cast<long long>(kIdle.count()), ours.idleWakeUps, qt.idleWakeUps);
+  bool quiet = !ours.idleTimer && ours.idleWakeUps >= 0 && ours.idleWakeUps <= 3;
+  std::printf("goal: no timer runs and at most 3 wake-ups while the port is idle: %s\n",
+              quiet ? "met" : (ours.idleTimer ? "NOT met: a timer ran" : "NOT met"));
   return 0;
 }

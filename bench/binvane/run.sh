@@ -19,7 +19,7 @@ fi
 cmake --build "$build" --target binvane binvane-latency binvane-reassembly \
   binvane-idle-peer binvane-flood vantrel-emulator >/dev/null
 
-echo "== reply latency (pty -> GUI thread) =="
+echo "== reply latency (pty -> GUI thread; goals: within 0.2 ms of QSerialPort, no timer while idle) =="
 "$build/bin/binvane-latency"
 echo
 echo "== reassembly throughput (goal: at least 100 MB/s) =="

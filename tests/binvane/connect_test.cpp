@@ -244,5 +244,28 @@ TEST_F(OnPty, ReaderNeverWaitsForTheGuiThread) {
   close(probe);
 }
 
+// The GUI thread sleeps while the port is idle: no timer runs to look for
+// blocks. A reply the reader reads is posted to it, and one turn of the
+// message loop, with no time passing, hands it to its handler.
+TEST_F(OnPty, IdlePortRunsNoTimerAndARepliesBlockIsPostedToTheGuiThread) {
+  ASSERT_TRUE(Connect("COM7"));
+  EXPECT_EQ(pty.Receive(2), Bytes({0xFF, 0x00}));
+  vcl::Scheduler& scheduler = vcl::Application->scheduler();
+  vcl::Application->ProcessMessages();
+  EXPECT_FALSE(scheduler.NextDue().has_value()) << "a timer runs on an idle port";
+  ASSERT_FALSE(form->Hw_flow_Chk->Checked());
+
+  ASSERT_TRUE(pty.Send(Bytes({0x15, 0x02, 0x01, 0x00})));
+  for (int i = 0; i < 1000 && !scheduler.HasPosted(); ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(scheduler.HasPosted()) << "the reader posted nothing";
+  EXPECT_FALSE(scheduler.NextDue().has_value()) << "the hand-over needs a timer";
+  const std::int64_t before = clock_.NowMs();
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(clock_.NowMs(), before);
+  EXPECT_TRUE(form->Hw_flow_Chk->Checked()) << "the posted block did not reach the handler";
+  EXPECT_FALSE(scheduler.NextDue().has_value()) << "a timer left running after the reply";
+  form->DisconnectBtn->Click();
+}
+
 }  // namespace
 }  // namespace binvane::testing

@@ -261,6 +261,29 @@ TEST_F(SerialComPty, BurstArrivesInOrderInPiecesOfAtMost512) {
   }
 }
 
+// A line that never falls quiet: the far end sends a byte every 20 us
+// (spinning, not sleeping, so that no pause of a millisecond comes between).
+// The first bytes are handed over while it is still sending, not once 512
+// have piled up or the line has paused.
+TEST_F(SerialComPty, ReaderHandsOverWithoutWaitingForTheLineToFallQuiet) {
+  SerialCom com(Received::Callback, &received);
+  ASSERT_EQ(com.Open(pty.slavePath().c_str(), 115200, 8, 0, 0), 0);
+  constexpr int kStream = 20000;
+  int sent = 0;
+  for (; sent < kStream && received.Blocks().empty(); ++sent) {
+    ASSERT_TRUE(pty.Send("z"));
+    const auto next = std::chrono::steady_clock::now() + 20us;
+    while (std::chrono::steady_clock::now() < next) {
+    }
+  }
+  ASSERT_TRUE(received.WaitForBytes(1));
+  com.Close();
+  const std::string first = received.Blocks().front();
+  EXPECT_LT(first.size(), static_cast<size_t>(SerialCom::kReadSize))
+      << "the reader waited for a full block (" << sent << " bytes sent)";
+  EXPECT_LT(sent, kStream) << "nothing was handed over while the line was busy";
+}
+
 TEST_F(SerialComPty, HeldReaderLeavesBytesQueuedAndCloseDropsThem) {
   // A descriptor of our own on the line, to see bytes waiting in its queue.
   int probe = open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
