@@ -138,6 +138,14 @@ const std::vector<OptionRow>& Options() {
        "a provisioning station: provision each adapter plugged\nin (one line each, the bell on "
        "failure) until Ctrl-C,\nthen a summary; exit status 1 when one failed",
        "", "", [](Invocation& in, const std::string&, std::string&) { return in.watch = true; }},
+      {options::Flag("--present"), "",
+       "with --watch: provision the adapters there at the start\ntoo, not just list them", "", "",
+       [](Invocation& in, const std::string&, std::string&) { return in.present = true; },
+       "--watch"},
+      {options::Flag("--again"), "",
+       "with --watch: give a manifest line again, to an adapter\nthat had it or another one", "",
+       "", [](Invocation& in, const std::string&, std::string&) { return in.again = true; },
+       "--watch"},
   };
   return rows;
 }
@@ -253,6 +261,8 @@ character beyond it is refused.
         {"--strict"},
         {"--dry-run"},
         {"--watch"},
+        {"--present"},
+        {"--again"},
         {"--generation", "the adapters' generation"},
         {"--baud", "the rate of the adapters' serial side"},
         {"--no-restart"},
