@@ -176,15 +176,15 @@ class Provisioning(unittest.TestCase):
 """
         with Bench() as b, Play({"gw": b}) as play:
             adapters = fleet(b)
-            with open(os.path.join(b.config_home, "shop.toml"), "w") as f:
-                f.write('# the shop\n[settings]\nname = "Shop-{n}"\nflow = true\n')
+            with open(os.path.join(b.config_home, "shop.toml"), "w", encoding="utf-8") as f:
+                f.write('# the shop\n[settings]\nname = "Café-{n}"\nflow = true\n')
             # A PIN YAML would read as a number, given as Vault gives it: text.
             run = play.run(task, *vault(play, "0042"))
             self.assertEqual((run.rc, run.recap["gw"]["changed"]), (0, 1), run.output)
             result = run.results["gw"]
             found = [a for a in result["adapters"] if a["status"] != "skipped"]  # the scan saw the console too
             self.assertEqual([(a["port"], a["status"], a["after"]["name"]) for a in found],
-                             [("COM1", "ok", "Shop-1"), ("COM2", "ok", "Shop-2")])
+                             [("COM1", "ok", "Café-1"), ("COM2", "ok", "Café-2")])
             # The first generation has no flow control: the tool's note is a warning.
             self.assertEqual(result["warnings"],
                              ["COM1: flow: a first-generation adapter has no such setting; left out"])
