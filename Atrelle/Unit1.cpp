@@ -86,10 +86,10 @@ void TserialForm::DropCommandEnd(TEdit* edit) {
   edit->SetText(text);
   char hex[8];
   std::snprintf(hex, sizeof hex, "0x%02X", code);
-  edit->ShowBalloonTip(
-      String("The adapter takes no ") +
-      (printable ? "\"" + String(1, static_cast<char>(code)) + "\"" : String("control character ") + hex) +
-      " in a value: it was left out.");
+  edit->ShowBalloonTip(String("The adapter takes no ") +
+                       (printable ? "\"" + String(1, static_cast<char>(code)) + "\""
+                                  : String("control character ") + hex) +
+                       " in a value: it was left out.");
 }
 
 void TserialForm::edLocalDNChange(TObject*) { DropCommandEnd(edLocalDN); }
