@@ -8,8 +8,8 @@
 #include "Secrets.h"
 #include "Timing.h"
 #include "comm/trace.h"
+#include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
-#include "protocol/AtReplies.h"
 #include "protocol/Gen1Settings.h"
 
 namespace vantrel {
