@@ -4,6 +4,7 @@ nothing, two real runs (the second changed nothing), a PIN-only change that
 shows in the diff while no PIN shows anywhere in -vvv, refused options, and
 the info module gathering two hosts' adapters into one report."""
 
+import fcntl
 import json
 import os
 import subprocess
@@ -12,9 +13,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ansible_env import HAS_ANSIBLE, SETTINGS_SENT, Play, ansible_env  # noqa: E402
-from vantrel_env import Bench  # noqa: E402
+from vantrel_env import STRICT_LENGTH, Bench  # noqa: E402
 
-OLD_PIN, NEW_PIN = "73915", "86024"
+# Letters in them, so that no number in -vvv output (times, process ids) holds one by chance.
+OLD_PIN, NEW_PIN = "Ov7391qx", "Nw8602ky"
 ADDRESSES = ("0013EF00A001", "0013EF00B002")
 
 LOOP = """
@@ -129,7 +131,8 @@ class Provisioning(unittest.TestCase):
             # (the task's options, what the message says)
             ("port: []\n        settings: {name: A}", "port: name the ports, or 'all'"),
             ("port: [all, COM1]\n        settings: {name: A}", "'all' stands alone"),
-            ("port: COM1\n        pin: 0042", "pin: not text but a int: quote the PIN"),
+            ("port: COM1\n        pin: 0042", "pin: a number, not text: quote the PIN"),
+            ("port: COM1\n        pin: yes", "pin: true or false, not text"),
             ("port: COM1\n        settings: {name: A, pin: \"%s\"}" % NEW_PIN,
              "settings: the PIN goes in the pin option"),
             ("port: COM1\n        settings: {flow: rts_cts}", "settings: flow: "),
@@ -138,6 +141,8 @@ class Provisioning(unittest.TestCase):
             ("port: COM1\n        profile: \"{{ config_home }}/shop.toml\"\n        pin: \"%s\"" % NEW_PIN,
              "profile %s/shop.toml: flow: "),
             ("port: COM1\n        settings: {name: A}\n        pin: \"\"", "pin: "),
+            # auto_reconnect is a first-generation key; the adapter is of the second.
+            ("port: COM1\n        settings: {auto_reconnect: true}\n        strict: true", "(strict)"),
         ]
         with Bench() as b, Play({"gw": b}) as play:
             adapters = [b.emulator(2, 1, ["--pin", OLD_PIN])]
@@ -155,6 +160,7 @@ class Provisioning(unittest.TestCase):
                     # The module's options are named, never the file it made.
                     self.assertNotIn("settings.json", run.output)
                     self.assertNotIn("vantrel-module-", run.output)
+                    self.assertNotIn("--strict", result["msg"])
                     for pin in (NEW_PIN, OLD_PIN):
                         self.assertNotIn(pin, run.output)
                     self.assertEqual(sent(adapters), [False])
@@ -170,21 +176,21 @@ class Provisioning(unittest.TestCase):
 """
         with Bench() as b, Play({"gw": b}) as play:
             adapters = fleet(b)
-            with open(os.path.join(b.config_home, "shop.toml"), "w") as f:
-                f.write('# the shop\n[settings]\nname = "Shop-{n}"\nflow = true\n')
-            run = play.run(task, *vault(play, NEW_PIN))
+            with open(os.path.join(b.config_home, "shop.toml"), "w", encoding="utf-8") as f:
+                f.write('# the shop\n[settings]\nname = "Café-{n}"\nflow = true\n')
+            # A PIN YAML would read as a number, given as Vault gives it: text.
+            run = play.run(task, *vault(play, "0042"))
             self.assertEqual((run.rc, run.recap["gw"]["changed"]), (0, 1), run.output)
             result = run.results["gw"]
             found = [a for a in result["adapters"] if a["status"] != "skipped"]  # the scan saw the console too
             self.assertEqual([(a["port"], a["status"], a["after"]["name"]) for a in found],
-                             [("COM1", "ok", "Shop-1"), ("COM2", "ok", "Shop-2")])
+                             [("COM1", "ok", "Café-1"), ("COM2", "ok", "Café-2")])
             # The first generation has no flow control: the tool's note is a warning.
             self.assertEqual(result["warnings"],
                              ["COM1: flow: a first-generation adapter has no such setting; left out"])
             self.assertIn("[WARNING]: COM1: flow:", run.output)
             for e in adapters:
-                self.assertIn(NEW_PIN.encode(), e.received())
-            self.assertNotIn(NEW_PIN, run.output)
+                self.assertIn(b"0042", e.received())
 
 
 REPORT = """
@@ -211,18 +217,24 @@ class Inventory(unittest.TestCase):
         with Bench() as one, Bench() as two, Play({"gw1": one, "gw2": two}) as play:
             adapters = fleet(one) + [two.emulator(2, 4, ["--address", "0013EF00C003", "--pin", "5150",
                                                          "--firmware-text", "HC-2 <b>V4</b>"])]
+            busy = two.emulator(1, 5)
+            holder = os.open(busy.device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+            self.addCleanup(os.close, holder)
+            fcntl.flock(holder, fcntl.LOCK_EX)
             report = os.path.join(play.home, "report.json")
             run = play.run(REPORT, "--check", extra={"report": report})
+            self.assertEqual(busy.received(), b"")
             self.assertEqual(run.rc, 0, run.output)
             self.assertEqual([run.results[h]["changed"] for h in ("gw1", "gw2")], [False, False])
             with open(report) as f:
                 fleet_report = json.load(f)
             self.assertEqual(sorted(fleet_report), ["gw1", "gw2"])
-            got = {host: [(a["port"], a["generation"], a["address"], a["status"]) for a in found]
+            got = {host: [(a["port"], a["generation"], a["address"], a["status"]) for a in found
+                          if a["status"] != "skipped"]  # the console, which a scan does not probe
                    for host, found in fleet_report.items()}
             self.assertEqual(got, {"gw1": [("COM1", 1, ADDRESSES[0], "ok"), ("COM2", 2, ADDRESSES[1], "ok")],
                                    "gw2": [("COM4", 2, "0013EF00C003", "ok")]})
-            [c] = fleet_report["gw2"]
+            [c] = [a for a in fleet_report["gw2"] if a["status"] == "ok"]
             self.assertEqual(c["device"], adapters[2].device)
             self.assertEqual(c["baud"], 115200)
             self.assertIn("<b>V4</b>", c["firmware"])  # the adapter's text as it is
@@ -230,7 +242,14 @@ class Inventory(unittest.TestCase):
             self.assertEqual(c["settings"]["name"], "Binvane-BT")
             for host in fleet_report.values():
                 for a in host:
-                    self.assertEqual(a["settings"]["pin"], "********")
+                    if a["status"] == "ok":
+                        self.assertEqual(a["settings"]["pin"], "********")
+                    else:
+                        self.assertIsNone(a["settings"])
+            # The port another program holds is listed, with the reason, and got nothing.
+            [held] = [a for a in fleet_report["gw2"] if a["port"] == "COM5"]
+            self.assertEqual(held["status"], "skipped")
+            self.assertIn("in use", held["error"])
             for pin in (OLD_PIN, "5150"):
                 self.assertNotIn(pin, run.output)
                 self.assertNotIn(pin, json.dumps(fleet_report))
@@ -253,6 +272,44 @@ class Inventory(unittest.TestCase):
                              [("COM1", "ok"), ("COM2", "no_answer")])
             self.assertIsNone(result["adapters"][1]["settings"])
             self.assertTrue(any(w.startswith("COM2: ") for w in result["warnings"]), result)
+
+
+@unittest.skipUnless(HAS_ANSIBLE, "needs ansible-playbook and the built collection")
+class StrictParser(unittest.TestCase):
+    def test_a_second_generation_adapter_whose_parser_waits_for_lengths(self):
+        """The adapter takes any byte for an opcode and waits for the length
+        it announces, so a probe's letters swallow what follows them."""
+        info = """
+    - vantrel.adapters.vantrel_adapter_info:
+        port: [COM1, COM2]
+        vantrel: "{{ vantrel }}"
+      register: result
+"""
+        with Bench() as b, Play({"gw": b}) as play:
+            adapters = [b.emulator(2, 1, STRICT_LENGTH + ["--only-baud", "57600", "--slow", "20",
+                                                          "--address", ADDRESSES[1], "--pin", OLD_PIN]),
+                        b.emulator(1, 2, ["--address", ADDRESSES[0], "--pin", OLD_PIN])]
+            secrets = vault(play, NEW_PIN)
+            loop = LOOP.replace("[COM1, COM2]", "[COM2, COM1]")
+            run = play.run(loop, "--check", "--diff", *secrets)
+            self.assertEqual((run.rc, run.recap["gw"]["changed"]), (0, 1), run.output)
+            self.assertIn('+name: "Fleet-%s"' % ADDRESSES[1][-4:], run.stdout)
+            self.assertEqual(sent(adapters), [False, False])
+
+            run = play.run(loop, *secrets)
+            self.assertEqual((run.rc, run.recap["gw"]["changed"]), (0, 1), run.output)
+            [strict] = run.results["gw"]["results"][1]["adapters"]
+            self.assertEqual((strict["port"], strict["status"], strict["baud"]), ("COM1", "ok", 57600))
+            run = play.run(loop, *secrets)
+            self.assertEqual((run.rc, run.recap["gw"]["changed"]), (0, 0), run.output)
+
+            run = play.run(info)
+            self.assertEqual(run.rc, 0, run.output)
+            got = [(a["port"], a["generation"], a["baud"], a["settings"]["name"], a["settings"]["pin"])
+                   for a in run.results["gw"]["adapters"]]
+            self.assertEqual(got, [("COM1", 2, 57600, "Fleet-B002", "********"),
+                                   ("COM2", 1, 115200, "Fleet-A001", "********")])
+            self.assertNotIn(NEW_PIN, run.output)
 
 
 if __name__ == "__main__":

@@ -104,7 +104,8 @@ class Idempotent(unittest.TestCase):
                 self.assertEqual((gen1_sent(e1.received()), gen2_sent(e2.received())), ([], []))
                 self.assertRegex(out, r"name: Atrelle-BT -> Bench 4 +would write")
                 self.assertRegex(out, r"name: Binvane-BT -> Bench 4 +would write")
-                self.assertRegex(out, r"pin: 1234 +unchanged")
+                self.assertRegex(out, r"pin: \*{8} +unchanged")  # a PIN is never shown
+                self.assertRegex(out, r"COM1 .* would change")
             # A second-generation master needs a remote address: the dry run
             # checks what the write would.
             profile = write_file(b, "p.json", '{"uart_baud": 57600, "name": "Dry"}')
@@ -134,7 +135,7 @@ class PerAdapterValues(unittest.TestCase):
                                        "--manifest", manifest)
             self.assertEqual(rc, 0, err)
             names = [settings_of(b, f"COM{n}")["name"] for n in (1, 2, 3)]
-            pins = [settings_of(b, f"COM{n}")["pin"] for n in (1, 2, 3)]
+            pins = [settings_of(b, f"COM{n}", "-s")["pin"] for n in (1, 2, 3)]
             self.assertEqual(names, ["Till 1", "Till 2", "Till 3, back"])
             self.assertEqual(pins, ["0000", "2222", "3333"])  # an empty cell keeps the profile's
 

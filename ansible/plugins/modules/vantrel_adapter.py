@@ -221,6 +221,8 @@ GOOD = ("ok", "unchanged", "skipped")
 # What a written setting's result is when it was (or would be) sent.
 SENT = ("confirmed", "would_write")
 SETTINGS_NAME = "settings.json"
+# vantrel's options as the tool's messages name them, and this module's.
+OPTION_NAMES = (("--strict", "strict"), ("--manifest", "manifest"), ("--ledger", "ledger"))
 
 
 def sent_keys(result):
@@ -303,8 +305,10 @@ def check_pin(module):
         return None
     if not isinstance(pin, str):
         # The value is a secret: the message says what it is, never what it holds.
-        module.fail_json(msg="pin: not text but a %s: quote the PIN, as YAML reads unquoted digits as a "
-                             "number (with a leading 0 as an octal one)" % type(pin).__name__)
+        kind = "true or false" if isinstance(pin, bool) else "a number" if isinstance(pin, (int, float)) else \
+            "a %s" % type(pin).__name__
+        module.fail_json(msg="pin: %s, not text: quote the PIN, as YAML reads unquoted digits as a number "
+                             "(with a leading 0 as an octal one)" % kind)
     return pin
 
 
@@ -352,9 +356,13 @@ def main():
         label = "profile %s" % p["profile"] if p["profile"] else "settings"
 
     def named(text):
-        if not text or folder is None:
+        if not text:
             return text
-        return text.replace(profile + ": pin:", "pin:").replace(profile, label)
+        if folder is not None:
+            text = text.replace(profile + ": pin:", "pin:").replace(profile, label)
+        for tool, option in OPTION_NAMES:
+            text = text.replace(tool, option)
+        return text
 
     args = ["apply"]
     if module.check_mode:
