@@ -236,9 +236,8 @@ int RunRead(const Invocation& in) {
   std::vector<PortReport> reports;
   std::string error;
   if (!NamePorts(plan, reports, error)) return Refuse(in, error);
-  RunOnPorts(plan, reports, [&in](Link& link, PortReport& r) {
-    FindAndRead(link, in.generation, in.baud, r);
-  });
+  RunOnPorts(plan, reports,
+             [&in](Link& link, PortReport& r) { FindAndRead(link, in.generation, in.baud, r); });
   return Report(in, reports, ReadText, ReadJson);
 }
 
