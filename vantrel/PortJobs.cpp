@@ -7,6 +7,7 @@
 #include "Interrupt.h"
 #include "Timing.h"
 #include "comm/com_names.h"
+#include "comm/holder_scan.h"
 
 namespace vantrel {
 
@@ -48,15 +49,27 @@ bool NamePorts(const PortPlan& plan, std::vector<PortReport>& reports, std::stri
 
 void RunOnPorts(const PortPlan& plan, std::vector<PortReport>& reports, const PortJob& job) {
   std::vector<std::unique_ptr<Link>> links(reports.size());
+  std::vector<comm::Status> opened(reports.size());
+  std::vector<std::string> whys(reports.size());
+  {
+    // All at once, with one look at which other programs hold ports.
+    comm::OneHolderScan oneScan;
+    std::vector<std::thread> openers;
+    for (size_t i = 0; i < reports.size(); ++i) {
+      if (reports[i].status != PortStatus::Ok) continue;  // skipped by the scan
+      links[i] = std::make_unique<Link>();
+      links[i]->SetPatience(plan.patienceMs > 0 ? plan.patienceMs : kDefaultPatienceMs);
+      openers.emplace_back([&, i] { opened[i] = links[i]->Open(reports[i].resolved, whys[i]); });
+    }
+    for (std::thread& t : openers) t.join();
+  }
   bool allOpened = true;
   std::string firstFailed;
   for (size_t i = 0; i < reports.size(); ++i) {
     PortReport& r = reports[i];
-    if (r.status != PortStatus::Ok) continue;  // skipped by the scan
-    links[i] = std::make_unique<Link>();
-    links[i]->SetPatience(plan.patienceMs > 0 ? plan.patienceMs : kDefaultPatienceMs);
-    std::string why;
-    const comm::Status s = links[i]->Open(r.resolved, why);
+    if (!links[i]) continue;
+    const comm::Status s = opened[i];
+    const std::string& why = whys[i];
     if (s) continue;
     links[i].reset();
     // Busy with another program is no failure of a scan.
