@@ -109,6 +109,23 @@ class Collection(unittest.TestCase):
             args = task.get("vantrel.adapters.vantrel_adapter") or {}
             self.assertNotIn("pin", args.get("settings") or {}, task)
 
+    @unittest.skipUnless(have("ansible-playbook") and os.path.isdir(COLLECTIONS), "needs ansible-playbook")
+    def test_the_shipped_playbooks_are_sound(self):
+        inventory = os.path.join(self.work, "hosts")
+        with open(inventory, "w") as f:
+            f.write("[gateways]\ngw1 ansible_connection=local\n")
+        for playbook in sorted(glob.glob(os.path.join(SOURCE, "playbooks", "*.yml"))):
+            with self.subTest(playbook=os.path.basename(playbook)):
+                p = subprocess.run(["ansible-playbook", "--syntax-check", "-i", inventory, playbook],
+                                   env=self.env, capture_output=True, text=True, timeout=120)
+                self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
+                self.assertNotIn("WARNING", p.stderr)
+                with open(playbook) as f:
+                    for play in yaml.safe_load(f):
+                        for task in play["tasks"]:
+                            args = task.get("vantrel.adapters.vantrel_adapter") or {}
+                            self.assertNotIn("pin", args.get("settings") or {}, task)
+
     @unittest.skipUnless(os.path.exists(VALIDATOR) and have("ansible-doc"), "needs Debian's ansible-test")
     def test_validate_modules_finds_nothing_and_would_find_a_fault(self):
         try:

@@ -4,6 +4,7 @@ nothing, two real runs (the second changed nothing), a PIN-only change that
 shows in the diff while no PIN shows anywhere in -vvv, refused options, and
 the info module gathering two hosts' adapters into one report."""
 
+import fcntl
 import json
 import os
 import subprocess
@@ -175,15 +176,15 @@ class Provisioning(unittest.TestCase):
 """
         with Bench() as b, Play({"gw": b}) as play:
             adapters = fleet(b)
-            with open(os.path.join(b.config_home, "shop.toml"), "w") as f:
-                f.write('# the shop\n[settings]\nname = "Shop-{n}"\nflow = true\n')
+            with open(os.path.join(b.config_home, "shop.toml"), "w", encoding="utf-8") as f:
+                f.write('# the shop\n[settings]\nname = "Café-{n}"\nflow = true\n')
             # A PIN YAML would read as a number, given as Vault gives it: text.
             run = play.run(task, *vault(play, "0042"))
             self.assertEqual((run.rc, run.recap["gw"]["changed"]), (0, 1), run.output)
             result = run.results["gw"]
             found = [a for a in result["adapters"] if a["status"] != "skipped"]  # the scan saw the console too
             self.assertEqual([(a["port"], a["status"], a["after"]["name"]) for a in found],
-                             [("COM1", "ok", "Shop-1"), ("COM2", "ok", "Shop-2")])
+                             [("COM1", "ok", "Café-1"), ("COM2", "ok", "Café-2")])
             # The first generation has no flow control: the tool's note is a warning.
             self.assertEqual(result["warnings"],
                              ["COM1: flow: a first-generation adapter has no such setting; left out"])
@@ -216,18 +217,24 @@ class Inventory(unittest.TestCase):
         with Bench() as one, Bench() as two, Play({"gw1": one, "gw2": two}) as play:
             adapters = fleet(one) + [two.emulator(2, 4, ["--address", "0013EF00C003", "--pin", "5150",
                                                          "--firmware-text", "HC-2 <b>V4</b>"])]
+            busy = two.emulator(1, 5)
+            holder = os.open(busy.device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+            self.addCleanup(os.close, holder)
+            fcntl.flock(holder, fcntl.LOCK_EX)
             report = os.path.join(play.home, "report.json")
             run = play.run(REPORT, "--check", extra={"report": report})
+            self.assertEqual(busy.received(), b"")
             self.assertEqual(run.rc, 0, run.output)
             self.assertEqual([run.results[h]["changed"] for h in ("gw1", "gw2")], [False, False])
             with open(report) as f:
                 fleet_report = json.load(f)
             self.assertEqual(sorted(fleet_report), ["gw1", "gw2"])
-            got = {host: [(a["port"], a["generation"], a["address"], a["status"]) for a in found]
+            got = {host: [(a["port"], a["generation"], a["address"], a["status"]) for a in found
+                          if a["status"] != "skipped"]  # the console, which a scan does not probe
                    for host, found in fleet_report.items()}
             self.assertEqual(got, {"gw1": [("COM1", 1, ADDRESSES[0], "ok"), ("COM2", 2, ADDRESSES[1], "ok")],
                                    "gw2": [("COM4", 2, "0013EF00C003", "ok")]})
-            [c] = fleet_report["gw2"]
+            [c] = [a for a in fleet_report["gw2"] if a["status"] == "ok"]
             self.assertEqual(c["device"], adapters[2].device)
             self.assertEqual(c["baud"], 115200)
             self.assertIn("<b>V4</b>", c["firmware"])  # the adapter's text as it is
@@ -235,7 +242,14 @@ class Inventory(unittest.TestCase):
             self.assertEqual(c["settings"]["name"], "Binvane-BT")
             for host in fleet_report.values():
                 for a in host:
-                    self.assertEqual(a["settings"]["pin"], "********")
+                    if a["status"] == "ok":
+                        self.assertEqual(a["settings"]["pin"], "********")
+                    else:
+                        self.assertIsNone(a["settings"])
+            # The port another program holds is listed, with the reason, and got nothing.
+            [held] = [a for a in fleet_report["gw2"] if a["port"] == "COM5"]
+            self.assertEqual(held["status"], "skipped")
+            self.assertIn("in use", held["error"])
             for pin in (OLD_PIN, "5150"):
                 self.assertNotIn(pin, run.output)
                 self.assertNotIn(pin, json.dumps(fleet_report))

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "QtText.h"
 #include "peer_fixture.h"
@@ -34,6 +35,31 @@ TEST_F(ModelToWidget, CaptionsEnablingAndVisibility) {
   button->Hide();
   EXPECT_TRUE(WidgetOf(button)->isHidden());
   EXPECT_EQ(WidgetOf(button)->geometry(), QRect(8, 8, 80, 25));
+}
+
+// A hint set once the widgets exist (a port's trouble, learnt on CONNECT)
+// reaches the tooltip as its plain text, and screen readers as the same text.
+TEST_F(ModelToWidget, AHintSetAfterThePeerExistsReachesTheToolTip) {
+  TForm* form = NewForm("Form1");
+  auto* group = Add<TGroupBox>(form, "gbPC", 0, 0, 200, 150);
+  const std::vector<TControl*> controls = {
+      Add<TEdit>(group, "edPort", 8, 16, 80, 20), Add<TShape>(group, "shStatus", 8, 40, 40, 20),
+      Add<TComboBox>(group, "cbBaudRate", 8, 70, 80, 20), group};
+  form->Show();
+  Pump();
+  const String hint = "COM7: <no such port>\nPorts on this system: none";
+  for (TControl* c : controls) {
+    QWidget* w = WidgetOf(c);
+    ASSERT_NE(w, nullptr) << c->Name();
+    EXPECT_TRUE(w->toolTip().isEmpty()) << c->Name();
+    c->SetHint(hint);
+    QTextDocument shown;
+    shown.setHtml(w->toolTip());
+    EXPECT_EQ(shown.toPlainText().toStdString(), hint) << c->Name();
+    EXPECT_EQ(w->accessibleDescription().toStdString(), hint) << c->Name();
+    c->SetHint("");
+    EXPECT_TRUE(w->toolTip().isEmpty()) << c->Name();
+  }
 }
 
 TEST_F(ModelToWidget, CheckedStateFollowsCode) {

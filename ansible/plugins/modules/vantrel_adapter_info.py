@@ -25,9 +25,10 @@ options:
         every serial port of the host.
       - A scan sends probes to every serial port, a GPS receiver or modem
         included, so C(all) is never assumed; an empty list is refused.
-      - With C(all), ports where no adapter answers are left out; a port
-        named here is listed with its status even without an adapter, and
-        gives a warning.
+      - With C(all), ports where no adapter answers are left out, and those
+        the scan skipped (the kernel console, a port another program holds)
+        are listed as C(skipped) with the reason; any other port without an
+        adapter read is listed with its status and gives a warning.
     type: list
     elements: str
     required: true
@@ -84,7 +85,7 @@ EXAMPLES = r"""
 
 RETURN = r"""
 adapters:
-  description: One entry per adapter found (and per named port), in port order.
+  description: One entry per adapter found, and per port named or skipped, in port order.
   returned: always
   type: list
   elements: dict
@@ -191,9 +192,11 @@ def main():
         a = found.get(d.get("port"))
         if a is None:
             continue
-        if a["status"] != "ok":
-            if scan:
-                continue  # a port without an adapter is no news in a scan
+        if scan and a["status"] == "no_answer":
+            continue  # a port without an adapter is no news in a scan
+        # A scan leaves out a port it must not probe (the console, one in
+        # use), and says why; a port named, or one that failed, is a warning.
+        if a["status"] != "ok" and not (scan and a["status"] == "skipped"):
             module.warn("%s: %s" % (a["port"], a["error"] or a["status"]))
         adapters.append(a)
     module.exit_json(changed=False, adapters=adapters)
