@@ -5,8 +5,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +114,53 @@ class FaultyOps : public FileOps {
   Mode mode_;
   int err_;
   std::set<int> temps_, folders_;
+};
+
+// A disk that takes a few bytes at a time, and a signal between calls: every
+// third read or write is interrupted, the others move at most 7 bytes.
+struct TrickleOps : FileOps {
+  ssize_t Read(int fd, void* data, size_t size) override {
+    return Interrupted() ? -1 : FileOps::Read(fd, data, std::min<size_t>(size, 7));
+  }
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    return Interrupted() ? -1 : FileOps::Write(fd, data, std::min<size_t>(size, 7));
+  }
+  int calls = 0;
+
+ private:
+  bool Interrupted() {
+    if (++calls % 3 != 0) return false;
+    errno = EINTR;
+    return true;
+  }
+};
+
+// What the file at `path` holds, or nullopt when there is none.
+inline std::optional<std::string> FileContent(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A fresh folder under /tmp for one test, removed with all it holds.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char pattern[] = "/tmp/private-files-XXXXXX";
+    if (::mkdtemp(pattern)) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 }  // namespace files::testing
