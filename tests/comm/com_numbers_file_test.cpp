@@ -37,13 +37,7 @@ class ComNumbersFile : public ::testing::Test {
   files::IoResult AddAdapter(RememberedNumbers& known, files::FileOps& ops) {
     return RememberNewDevices(config_, {"tty ttyS0", "usb serial A1"}, {2}, known, ops);
   }
-  std::vector<std::string> TempFiles() const {
-    std::vector<std::string> found;
-    for (const auto& e : fs::directory_iterator(config_))
-      if (e.path().filename().string().find(".tmp.") != std::string::npos)
-        found.push_back(e.path().filename());
-    return found;
-  }
+  std::vector<std::string> TempFiles() const { return files::testing::TempFilesIn(config_); }
   files::testing::ScratchFolder scratch_;
   const std::string config_ = scratch_.path() + "/vantrel", path_ = config_ + "/com-numbers";
 };

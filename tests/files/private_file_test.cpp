@@ -29,14 +29,7 @@ class PrivateFile : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(root_.empty()); }
 
-  std::vector<std::string> TempFiles() const {
-    std::vector<std::string> found;
-    if (!fs::exists(dir_)) return found;
-    for (const auto& e : fs::directory_iterator(dir_))
-      if (e.path().filename().string().find(".tmp.") != std::string::npos)
-        found.push_back(e.path().filename());
-    return found;
-  }
+  std::vector<std::string> TempFiles() const { return files::testing::TempFilesIn(dir_); }
   ScratchFolder scratch_;
   const std::string root_ = scratch_.path(), dir_ = root_ + "/a/b", path_ = dir_ + "/state";
 };

@@ -42,14 +42,7 @@ class HiveFileTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  std::vector<std::string> TempFiles() const {
-    std::vector<std::string> found;
-    if (!fs::exists(dir_)) return found;
-    for (const auto& e : fs::directory_iterator(dir_))
-      if (e.path().filename().string().find(".tmp.") != std::string::npos)
-        found.push_back(e.path().filename());
-    return found;
-  }
+  std::vector<std::string> TempFiles() const { return files::testing::TempFilesIn(dir_); }
   mode_t Mode(const std::string& path) const {
     struct stat st {};
     stat(path.c_str(), &st);

@@ -1,7 +1,8 @@
 #pragma once
 // The private-file seam with one step made to fail (errno ENOSPC, or the one
 // given) or to crash the process there (_exit(0), as a power cut would), and
-// a record of the steps each caller went through.
+// a record of the steps each caller went through; a trickling disk; and what
+// the tests of private files look at (a scratch folder, contents, leftovers).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -142,6 +143,16 @@ inline std::optional<std::string> FileContent(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The temporary files of replacements left in `folder` (none if it is not there).
+inline std::vector<std::string> TempFilesIn(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ignored))
+    if (e.path().filename().string().find(".tmp.") != std::string::npos)
+      found.push_back(e.path().filename());
+  return found;
 }
 
 // A fresh folder under /tmp for one test, removed with all it holds.
