@@ -16,6 +16,8 @@
 #include "Output.h"
 #include "PortJobs.h"
 #include "PortNames.h"
+#include "Profile.h"
+#include "Secrets.h"
 #include "Station.h"
 #include "Template.h"
 #include "comm/device_info.h"
@@ -77,6 +79,15 @@ bool LoadWanted(const Invocation& in, Wanted& wanted, std::vector<std::string>& 
   // With a manifest that gives every setting, no profile is needed.
   if (!in.profile.empty() && !LoadProfile(in.profile, profile, error)) return false;
   notes = profile.notes;
+  if (in.pin) {
+    for (const ProfileSetting& s : profile.settings)
+      if (IsSecretKey(s.key))
+        return error = in.profile + ": the PIN is given here and by --pin-file; keep one", false;
+    // Taken as it stands: braces are no placeholders in a PIN.
+    std::string literal;
+    for (char c : *in.pin) literal += c == '{' ? "{{" : c == '}' ? "}}" : std::string(1, c);
+    profile.settings.push_back({"pin", literal});
+  }
   for (const ProfileSetting& given : profile.settings) {
     std::optional<ProfileSetting> s = Normalized(given, notes, error);
     if (!error.empty()) return error = in.profile + ": " + error, false;
@@ -88,6 +99,10 @@ bool LoadWanted(const Invocation& in, Wanted& wanted, std::vector<std::string>& 
   }
   Manifest manifest;
   if (!LoadManifest(in.manifest, manifest, error, in.allowDuplicateNames)) return false;
+  if (in.pin)
+    for (const std::string& key : manifest.keys)
+      if (IsSecretKey(key))
+        return error = in.manifest + ": the PIN is given here and by --pin-file; keep one", false;
   if (profile.settings.empty() && manifest.keys.empty()) {
     error = (in.profile.empty() ? "" : in.profile + ": ") +
             "neither the profile nor the manifest gives a setting";

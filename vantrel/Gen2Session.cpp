@@ -1,8 +1,12 @@
 #include "Gen2Session.h"
 
+#include <optional>
+
 #include "Gen2Talk.h"
 #include "Interrupt.h"
+#include "Secrets.h"
 #include "Timing.h"
+#include "comm/trace.h"
 #include "protocol/Frames.h"
 #include "protocol/Gen2Settings.h"
 #include "protocol/Rates.h"
@@ -17,10 +21,15 @@ Gen2Group GroupOf(const std::string& key) { return protocol::Gen2FieldOf(key)->g
 
 bool ReadGroup(Link& link, Gen2Group g, Gen2Settings& s) {
   const protocol::Gen2GroupInfo& info = protocol::GroupInfo(g);
+  // The security group carries the PIN: masked in the trace, then hidden
+  // wherever it shows up again.
+  std::optional<comm::SecretExchange> secret;
+  if (g == Gen2Group::Security) secret.emplace();
   std::optional<Reply> r =
       Gen2Ask(link, protocol::Query(info.query), info.query, SessionPatience(link));
   if (!r) return false;
   protocol::DecodeGroup(g, r->bytes(), r->n(), s);
+  if (g == Gen2Group::Security) HideSecret(s.security.pin);
   return true;
 }
 
@@ -117,8 +126,11 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
     }
     const uint8_t resultOpcode = info.result;
     bool sent = false;
+    std::optional<comm::SecretExchange> secret;
+    if (g == Gen2Group::Security) secret.emplace();
     std::optional<Reply> r =
         Gen2Ask(link, protocol::GroupRequest(g, s), resultOpcode, SessionPatience(link), &sent);
+    secret.reset();
     WriteState state = sent ? WriteState::Unconfirmed : WriteState::NotSent;
     std::string note;
     std::optional<int> code;

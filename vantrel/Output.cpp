@@ -4,6 +4,7 @@
 
 #include "Columns.h"
 #include "Json.h"
+#include "Secrets.h"
 #include "SettingValues.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
@@ -81,6 +82,14 @@ std::string JsonValue(protocol::JsonType type, const std::optional<std::string>&
   return json::Text(*value);
 }
 
+// A key's value as JSON, a secret masked unless asked for (null stays null:
+// there is no PIN to hide).
+std::string KeyJson(std::string_view key, protocol::JsonType type,
+                    const std::optional<std::string>& value) {
+  if (value && IsSecretKey(key) && !SecretsShown()) return json::Text(kMasked);
+  return JsonValue(type, value);
+}
+
 // A key's one JSON type, the same on both generations.
 protocol::JsonType JsonTypeOf(const std::string& name) {
   if (const protocol::Gen2Field* f = protocol::Gen2FieldOf(name)) return f->json;
@@ -92,7 +101,7 @@ protocol::JsonType JsonTypeOf(const std::string& name) {
 std::vector<std::pair<std::string, std::string>> Gen2Values(const Gen2Settings& s) {
   std::vector<std::pair<std::string, std::string>> values;
   for (const protocol::Gen2Field& f : protocol::kGen2Fields)
-    values.emplace_back(f.name, JsonValue(f.json, protocol::Gen2CommonValue(f, s)));
+    values.emplace_back(f.name, KeyJson(f.name, f.json, protocol::Gen2CommonValue(f, s)));
   return values;
 }
 
@@ -138,7 +147,7 @@ std::string ReadText(const PortReport& r) {
       // The common value; what the adapter said when it is none of them.
       const std::string raw = Gen1Value(*r.gen1, s.key);
       const std::optional<std::string> value = protocol::Gen1CommonValue(s, raw);
-      rows.push_back({"  " + std::string(s.name), Shown(value.value_or(raw)),
+      rows.push_back({"  " + std::string(s.name), Shown(Masked(s.name, value.value_or(raw))),
                       "(" + std::string(s.key) + ") " + std::string(s.meaning)});
     }
   } else if (r.gen2) {
@@ -150,7 +159,7 @@ std::string ReadText(const PortReport& r) {
                                 : name == "name" ? &g.name
                                                  : nullptr;
       const bool quoted = value.size() >= 2 && value.front() == '"';
-      rows.push_back({"  " + name, text     ? Shown(*text)
+      rows.push_back({"  " + name, text     ? Shown(Masked(name, *text))
                                    : quoted ? value.substr(1, value.size() - 2)
                                             : value});
     }
@@ -166,8 +175,9 @@ std::string ReadJson(const PortReport& r) {
   std::vector<std::string> values;
   if (r.gen1) {
     for (const protocol::Gen1Setting& s : protocol::kGen1Settings)
-      values.push_back(Member(
-          s.name, JsonValue(s.json, protocol::Gen1CommonValue(s, Gen1Value(*r.gen1, s.key)))));
+      values.push_back(
+          Member(s.name,
+                 KeyJson(s.name, s.json, protocol::Gen1CommonValue(s, Gen1Value(*r.gen1, s.key)))));
     settings = json::Object(values);
   } else if (r.gen2) {
     for (auto& [name, value] : Gen2Values(*r.gen2)) values.push_back(Member(name, value));
@@ -183,9 +193,10 @@ std::string WriteText(const PortReport& r) {
   for (const WriteResult& w : r.writes) {
     // What it was and what it becomes, when the adapter was read first.
     const auto before = r.held.find(w.key);
+    const std::string value = Shown(Masked(w.key, w.value));
     const std::string change = before == r.held.end() || w.state == WriteState::Unchanged
-                                   ? Shown(w.value)
-                                   : Shown(before->second) + " -> " + Shown(w.value);
+                                   ? value
+                                   : Shown(Masked(w.key, before->second)) + " -> " + value;
     rows.push_back({"  " + w.key + ": " + change, Shown(ResultText(w))});
   }
   switch (r.restart) {
@@ -214,14 +225,15 @@ std::vector<std::string> WriteMembers(const PortReport& r) {
   std::vector<std::string> written;
   for (const WriteResult& w : r.writes) {
     std::string answer = json::Null();
-    if (w.answerText) answer = json::Text(*w.answerText);
+    if (w.answerText) answer = json::Text(Masked(w.key, *w.answerText));
     if (w.answerCode) answer = json::Number(*w.answerCode);
     const auto before = r.held.find(w.key);
+    const protocol::JsonType type = JsonTypeOf(w.key);
     written.push_back(json::Object(
         {Member("key", json::Text(w.key)),
-         Member("before", before == r.held.end() ? json::Null()
-                                                 : JsonValue(JsonTypeOf(w.key), before->second)),
-         Member("value", JsonValue(JsonTypeOf(w.key), w.value)),
+         Member("before",
+                before == r.held.end() ? json::Null() : KeyJson(w.key, type, before->second)),
+         Member("value", KeyJson(w.key, type, w.value)),
          Member("result", json::Text(WriteStateName(w.state))), Member("answer", answer)}));
   }
   std::string list = "[";
@@ -243,7 +255,7 @@ std::string WriteJson(const PortReport& r) { return json::Object(WriteMembers(r)
 std::string SettingsJson(const std::map<std::string, std::string>& settings) {
   std::vector<std::string> values;
   for (const auto& [name, value] : settings)
-    values.push_back(Member(name, JsonValue(JsonTypeOf(name), value)));
+    values.push_back(Member(name, KeyJson(name, JsonTypeOf(name), value)));
   return json::Object(values);
 }
 

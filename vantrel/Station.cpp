@@ -53,7 +53,7 @@ class Station {
  public:
   Station(const Invocation& in, const Wanted& wanted) : in_(in), wanted_(wanted) {}
   ~Station() {
-    for (std::thread& t : threads_) t.join();
+    for (auto& [device, t] : threads_) t.join();
     for (int fd : wake_)
       if (fd >= 0) ::close(fd);
   }
@@ -78,8 +78,8 @@ class Station {
   std::mutex mutex_;  // guards book_, done_ and inFlight_
   StationBook book_;
   std::deque<Turn> done_;
-  std::set<std::string> inFlight_;  // devices with a turn not yet told
-  std::vector<std::thread> threads_;
+  std::set<std::string> inFlight_;              // devices with a turn not yet told
+  std::map<std::string, std::thread> threads_;  // by device, joined once told
 
   BusyPorts busy_;
   std::map<std::string, comm::ComPort> busyPorts_;  // by device
@@ -151,7 +151,11 @@ void Station::Begin(const comm::ComPort& port) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!inFlight_.insert(port.device).second) return;  // still at work on it
   }
-  threads_.emplace_back([this, port] {
+  if (auto old = threads_.find(port.device); old != threads_.end()) {
+    old->second.join();  // its turn was told: it has ended
+    threads_.erase(old);
+  }
+  threads_[port.device] = std::thread([this, port] {
     Turn turn = Provision(port);
     std::lock_guard<std::mutex> lock(mutex_);
     done_.push_back(std::move(turn));
@@ -288,8 +292,15 @@ int Station::Run() {
     char drain[64];
     while (::read(wake_[0], drain, sizeof drain) > 0) {
     }
-    for (const std::string& device : busy_.Due(BusyPorts::Clock::now()))
+    for (const std::string& device : busy_.Due(BusyPorts::Clock::now())) {
+      // Unplugged while it waited: nothing to try again.
+      if (::access(device.c_str(), F_OK) != 0) {
+        busy_.Done(device);
+        busyPorts_.erase(device);
+        continue;
+      }
       Begin(busyPorts_.at(device));
+    }
     std::deque<Turn> done;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -299,7 +310,7 @@ int Station::Run() {
     busyLeft = !busyPorts_.empty();
   }
   // The turns in flight finish their exchange, and are told.
-  for (std::thread& t : threads_) t.join();
+  for (auto& [device, t] : threads_) t.join();
   threads_.clear();
   for (Turn& turn : done_) Finish(turn);
   printed_ = Print(Summary()) && printed_;

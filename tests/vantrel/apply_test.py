@@ -102,7 +102,7 @@ class Idempotent(unittest.TestCase):
                 self.assertEqual((gen1_sent(e1.received()), gen2_sent(e2.received())), ([], []))
                 self.assertRegex(out, r"name: Atrelle-BT -> Bench 4 +would write")
                 self.assertRegex(out, r"name: Binvane-BT -> Bench 4 +would write")
-                self.assertRegex(out, r"pin: 1234 +unchanged")
+                self.assertRegex(out, r"pin: \*{8} +unchanged")  # a PIN is never shown
             profile = write_file(b, "p.json", '{"uart_baud": 57600, "role": "master"}')
             rc, data, err = b.run_json("apply", profile, "COM1", "COM2", "--dry-run")
             self.assertEqual(rc, 0, err)
@@ -130,7 +130,7 @@ class PerAdapterValues(unittest.TestCase):
                                        "--manifest", manifest)
             self.assertEqual(rc, 0, err)
             names = [settings_of(b, f"COM{n}")["name"] for n in (1, 2, 3)]
-            pins = [settings_of(b, f"COM{n}")["pin"] for n in (1, 2, 3)]
+            pins = [settings_of(b, f"COM{n}", "-s")["pin"] for n in (1, 2, 3)]
             self.assertEqual(names, ["Till 1", "Till 2", "Till 3, back"])
             self.assertEqual(pins, ["0000", "2222", "3333"])  # an empty cell keeps the profile's
 

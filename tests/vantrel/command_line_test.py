@@ -144,11 +144,11 @@ class OneJsonDocument(unittest.TestCase):
             for port, words in (("COM2", ["DN=Shop", "pin=4321"]),
                                 ("COM1", ["name=Shop", "PC=4321"])):
                 with self.subTest(port=port, words=words):
-                    rc, data, err = b.run_json("write", port, *words, "--no-restart")
+                    rc, data, err = b.run_json("write", port, *words, "--no-restart", "-s")
                     self.assertEqual(rc, 0, err)
                     self.assertEqual({w["key"]: w["value"] for w in data[0]["written"]},
                                      {"name": "Shop", "pin": "4321"})
-                    rc, data, err = b.run_json("read", port)
+                    rc, data, err = b.run_json("read", port, "--show-secrets")
                     self.assertEqual((data[0]["settings"]["name"], data[0]["settings"]["pin"]),
                                      ("Shop", "4321"))
 

@@ -188,6 +188,33 @@ class Station_(unittest.TestCase):
                 station.kill()
             self.assertEqual((rest[-1], rc), ("1 ok, 0 unchanged, 0 failed", 0))
 
+    def test_a_link_that_outlived_its_terminal_is_passed_over(self):
+        with Bench() as b:
+            profile = write_file(b, "p.toml", 'name = "L-{n}"\n')
+            station = Station(b, profile)
+            try:
+                for _ in range(5):
+                    first = b.emulator(1, 5, ["--address", A])
+                    self.assertRegex(station.line(), rf"^COM5 .*address {A}, n 1.*: ok")
+                    first.proc.send_signal(signal.SIGKILL)  # its link stays
+                    first.proc.wait()
+                    time.sleep(0.03)
+                    second = b.emulator(2, 6, ["--address", B])
+                    if second.device == first.device:
+                        break
+                    second.stop()
+                    os.unlink(first.link)
+                else:
+                    self.skipTest("no new terminal got the freed number")
+                # The terminal now behind COM5 is COM6's: one line, for COM6.
+                self.assertRegex(station.line(), rf"^COM6 \({second.device}\), generation 2, "
+                                                 rf"address {B}, n 2, name L-2: ok, 1 written$")
+                rest, rc = station.stop()
+            finally:
+                station.kill()
+            tries = sum(line.startswith("COM5 ") for line in station.seen)
+            self.assertEqual(rest, [f"{tries + 1} ok, 0 unchanged, 0 failed"])
+
 
 if __name__ == "__main__":
     unittest.main()
