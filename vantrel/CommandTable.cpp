@@ -54,12 +54,9 @@ std::string Shape(int generation) {
 
 // --json's help: the members every command gives, then `more`.
 std::string JsonHelp(const std::string& more = "") {
-  return Wrapped(
-      R"(one JSON list, one object per port, always: "port", "device", "status" (ok unchanged )"
-      R"(refused no_answer unconfirmed open_failed skipped interrupted), "error", "generation", )"
-      R"("baud", "address")" +
-          more,
-      kHelpWidth);
+  return Wrapped(R"(one JSON list, one object per port, always: "port", "device", "status" ()" +
+                     PortStatusNames() + R"(), "error", "generation", "baud", "address")" + more,
+                 kHelpWidth);
 }
 
 bool NeedsPort(const Invocation& in, std::string& error) {
@@ -314,6 +311,25 @@ run); read-only keys are left out with a note.
          }
          return true;
        }},
+      {"restart",
+       "PORT...",
+       "restart first-generation adapters (ATINI#) so that\nstored settings come into force",
+       {.ports = true},
+       {{"--baud"},
+        {"--dry-run", "find the adapters and tell which would restart; send\nno restart"},
+        {"--patience"},
+        {"--json", JsonHelp(R"(, as write gives them: "written" is empty, "restarted" )"
+                            R"(tells whether the restart was confirmed)")}},
+       RunRestart,
+       WriteJson,
+       R"(Restarts each adapter (ATINI#), so that the UART settings it has stored come
+into force: after a write with --no-restart, or one that was cut short
+before its restart (read shows such an adapter as restart_pending). The
+adapter is found first, and every one must be of the first generation
+before any is restarted: the second generation has no restart command and
+takes its settings at the next power-up.
+)",
+       NeedsPort},
   };
   return rows;
 }
