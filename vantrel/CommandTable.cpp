@@ -54,12 +54,9 @@ std::string Shape(int generation) {
 
 // --json's help: the members every command gives, then `more`.
 std::string JsonHelp(const std::string& more = "") {
-  return Wrapped(
-      R"(one JSON list, one object per port, always: "port", "device", "status" (ok unchanged )"
-      R"(refused no_answer unconfirmed open_failed skipped interrupted), "error", "generation", )"
-      R"("baud", "address")" +
-          more,
-      kHelpWidth);
+  return Wrapped(R"(one JSON list, one object per port, always: "port", "device", "status" ()" +
+                     PortStatusNames() + R"(), "error", "generation", "baud", "address")" + more,
+                 kHelpWidth);
 }
 
 bool NeedsPort(const Invocation& in, std::string& error) {
@@ -258,6 +255,9 @@ the second program checks it, and sent. UART and flow control settings
 come into force when the adapter is next powered up.
 Texts of both generations are 8-bit: typed text goes out in Latin-1, and a
 character beyond it is refused.
+A PIN is shown as ******** (--show-secrets shows it). Keep it off the
+command line, where every process can read it: pin=- reads it from the
+first line of standard input, --pin-file FILE from a file only you may read.
 )",
        [](const Invocation& in, std::string& error) {
          if (!NeedsPort(in, error)) return false;
@@ -314,6 +314,25 @@ run); read-only keys are left out with a note.
          }
          return true;
        }},
+      {"restart",
+       "PORT...",
+       "restart first-generation adapters (ATINI#) so that\nstored settings come into force",
+       {.ports = true},
+       {{"--baud"},
+        {"--dry-run", "find the adapters and tell which would restart; send\nno restart"},
+        {"--patience"},
+        {"--json", JsonHelp(R"(, as write gives them: "written" is empty, "restarted" )"
+                            R"(tells whether the restart was confirmed)")}},
+       RunRestart,
+       WriteJson,
+       R"(Restarts each adapter (ATINI#), so that the UART settings it has stored come
+into force: after a write with --no-restart, or one that was cut short
+before its restart (read shows such an adapter as restart_pending). The
+adapter is found first, and every one must be of the first generation
+before any is restarted: the second generation has no restart command and
+takes its settings at the next power-up.
+)",
+       NeedsPort},
   };
   return rows;
 }

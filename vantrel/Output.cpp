@@ -113,8 +113,15 @@ std::string ResultText(const WriteResult& w) {
   return text;
 }
 
+// A dry run did nothing: it tells what would change.
+bool WouldChange(const PortReport& r) {
+  return r.restart == RestartState::WouldRestart ||
+         std::any_of(r.writes.begin(), r.writes.end(),
+                     [](const WriteResult& w) { return w.state == WriteState::WouldWrite; });
+}
+
 std::string Summary(const PortReport& r) {
-  if (r.status == PortStatus::Ok) return "done";
+  if (r.status == PortStatus::Ok) return WouldChange(r) ? "would change" : "done";
   return std::string(PortStatusName(r.status)) + (r.error.empty() ? "" : ": " + r.error);
 }
 
@@ -164,7 +171,12 @@ std::string ReadText(const PortReport& r) {
                                             : value});
     }
   }
-  return text + Columns(rows);
+  text += Columns(rows);
+  if (r.pendingRate)
+    text += "  restart pending: the stored UART rate " + std::to_string(r.pendingRate) +
+            " is not in force (it answered at " + std::to_string(r.found->baud) +
+            "); vantrel restart " + Shown(r.port) + " brings it into force\n";
+  return text;
 }
 
 std::string ReadJson(const PortReport& r) {
@@ -183,6 +195,7 @@ std::string ReadJson(const PortReport& r) {
     for (auto& [name, value] : Gen2Values(*r.gen2)) values.push_back(Member(name, value));
     settings = json::Object(values);
   }
+  m.push_back(Member("restart_pending", r.gen1 ? json::Bool(r.pendingRate != 0) : json::Null()));
   m.push_back(Member("settings", settings));
   return json::Object(m);
 }
@@ -213,6 +226,9 @@ std::string WriteText(const PortReport& r) {
       break;
     case RestartState::Interrupted:
       rows.push_back({"  restart (ATINI#)", "interrupted"});
+      break;
+    case RestartState::WouldRestart:
+      rows.push_back({"  restart (ATINI#)", "would restart"});
       break;
   }
   return text + Columns(rows);
@@ -297,9 +313,9 @@ std::string SummaryTable(const std::vector<PortReport>& reports) {
 std::string Problems(const std::vector<PortReport>& reports) {
   std::string text;
   for (const PortReport& r : reports)
-    // A skipped port is no failure, an unchanged one stopped for another's.
+    // A skipped port is no failure; an unwritten one stopped for another's.
     if (r.status != PortStatus::Ok && r.status != PortStatus::Skipped &&
-        r.status != PortStatus::Unchanged && !r.error.empty())
+        r.status != PortStatus::Unchanged && r.status != PortStatus::NotWritten && !r.error.empty())
       text += "vantrel: " + r.port + ": " + r.error + "\n";
   return text;
 }

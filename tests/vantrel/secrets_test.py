@@ -61,7 +61,8 @@ class Leaks(unittest.TestCase):
                     self.assertIn("pin: not confirmed: the adapter holds another PIN", err)
                 with open(ledger) as f:
                     lines = [json.loads(line) for line in f]
-                self.assertEqual([r["status"] for r in lines], ["refused"] * 2)
+                self.assertEqual([r["status"] for r in lines if r["event"] == "ended"],
+                                 ["refused"] * 2)
                 self.assertNoPin("ledger", json.dumps(lines), OLD, NEW)
                 with open(trace) as f:
                     traced = f.read()

@@ -15,8 +15,9 @@ using jsonread::Value;
 // Members of a `read --json` result that describe the port, not a setting.
 bool IsResultMember(const std::string& key) {
   static const std::set<std::string> members = {
-      "port",    "device",    "status",   "error", "generation", "baud",   "address",
-      "written", "restarted", "firmware", "usb",   "notes",      "before", "after"};
+      "port", "device",  "status",  "error",     "generation",
+      "baud", "address", "written", "restarted", "firmware",
+      "usb",  "notes",   "before",  "after",     "restart_pending"};
   return members.count(key) != 0;
 }
 
