@@ -613,7 +613,12 @@ class XSession:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, value, tb):
+        if kind is not None and kind is not SystemExit and self._xvfb is not None:
+            try:  # what the screen showed when the test failed
+                print(f"screen at the failure: {self.screenshot('failure')}", file=sys.stderr)
+            except Exception:  # noqa: BLE001 - the failure itself matters more
+                pass
         self.close()
 
 
@@ -658,14 +663,24 @@ class App:
                                f"{what}; output:\n{self.output()}")
 
     def wait_window(self, title, timeout=DEFAULT_TIMEOUT):
-        """Waits until a window with exactly this title is mapped; gives it the focus."""
+        """Waits until a window of this program with exactly this title is
+        mapped; gives it the focus. With two programs showing the same title,
+        each finds its own (by _NET_WM_PID; a window without one counts as
+        this program's unless another program of the session claims it)."""
         pattern = _ere_exact(title)
 
         def mapped():
             self._check_alive(f"window {title!r}")
             out = self.session.xdotool("search", "--onlyvisible", "--name", pattern, check=False)
             ids = out.split()
-            return ids[0] if ids else None
+            if not ids:
+                return None
+            others = {a.proc.pid for a in self.session._apps if a is not self and a.alive()}
+            with _XConnection(self.session.display) as x:
+                owners = {w: (x.cardinals(int(w), "_NET_WM_PID") or [None])[0] for w in ids}
+            mine = [w for w in ids if owners[w] == self.proc.pid]
+            unclaimed = [w for w in ids if owners[w] not in others]
+            return (mine or unclaimed or [None])[0]
 
         self.window = wait_until(mapped, timeout, f"window {title!r}")
         self.focus()
