@@ -19,12 +19,12 @@ done
 
 targets=""
 for p in atrelle binvane; do
-  cmake --build "$build" --target help | grep -q "^$p:" && targets="$targets $p"
+  cmake --build "$build" --target help | grep "^$p:" >/dev/null && targets="$targets $p"
 done
 [ -n "$targets" ] || { echo "neither atrelle nor binvane is in $build" >&2; exit 1; }
 cmake --build "$build" --target $targets >/dev/null
 # The empty window is built with the benchmarks; a tree without them builds it here.
-if cmake --build "$build" --target help | grep -q "^empty_qt_window:"; then
+if cmake --build "$build" --target help | grep "^empty_qt_window:" >/dev/null; then
   cmake --build "$build" --target empty_qt_window >/dev/null
   empty=$build/bench/empty_qt_window
 else
@@ -39,7 +39,7 @@ for p in $targets; do
   set -- "$@" "$p=$build/bin/$p"
   ratios="$ratios --ratio $p/empty-qt --ratio $p/cutecom=0.5,0.5"
   # The floor is built with the benchmarks (it needs the forms' table).
-  if cmake --build "$build" --target help | grep -q "^${p}_qt_floor:"; then
+  if cmake --build "$build" --target help | grep "^${p}_qt_floor:" >/dev/null; then
     cmake --build "$build" --target "${p}_qt_floor" >/dev/null
     set -- "$@" "$p-qt-floor=$build/bench/${p}_qt_floor"
     ratios="$ratios --ratio $p/$p-qt-floor=1.1,1.03"

@@ -167,12 +167,12 @@ def main():
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
-    print(f"{'program':<14} {'first window (s)':>17} {'peak RSS (MB)':>14}   medians of "
+    print(f"{'program':<18} {'first window (s)':>17} {'peak RSS (MB)':>14}   medians of "
           f"{'all its runs'}")
     for name, _ in programs:
         secs = statistics.median(r[0] for r in results[name])
         mb = statistics.median(r[1] for r in results[name]) / 1024
-        print(f"{name:<14} {secs:>17.3f} {mb:>14.1f}")
+        print(f"{name:<18} {secs:>17.3f} {mb:>14.1f}")
     print(f"\n{'ours/peer':<30} {'time':>6} {'goal':>6} {'memory':>7} {'goal':>6}   "
           f"medians of {args.runs} pairs")
     status = 0
