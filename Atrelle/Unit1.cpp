@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Unit3.h"
 #include "protocol/AtLanguage.h"
@@ -74,12 +75,21 @@ void TserialForm::btnAdvanceClick(TObject*) { Form3->ShowModal(); }
 void TserialForm::DropCommandEnd(TEdit* edit) {
   // The adapter's own answers are shown as they come; only what the user
   // puts in is filtered, typed, pasted or dropped alike ("4321\n" from a
-  // spreadsheet cell is 4321).
+  // spreadsheet cell is 4321), and the edit says what it left out.
   if (applyingReplies_) return;
   String text = edit->Text();
-  if (std::all_of(text.begin(), text.end(), protocol::ValueCharacter)) return;
+  const auto refused = std::find_if_not(text.begin(), text.end(), protocol::ValueCharacter);
+  if (refused == text.end()) return;
+  const auto code = static_cast<unsigned char>(*refused);
+  const bool printable = code >= 0x20 && code != 0x7F;
   std::erase_if(text, [](char c) { return !protocol::ValueCharacter(c); });
   edit->SetText(text);
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", code);
+  edit->ShowBalloonTip(String("The adapter takes no ") +
+                       (printable ? "\"" + String(1, static_cast<char>(code)) + "\""
+                                  : String("control character ") + hex) +
+                       " in a value: it was left out.");
 }
 
 void TserialForm::edLocalDNChange(TObject*) { DropCommandEnd(edLocalDN); }

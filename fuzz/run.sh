@@ -33,9 +33,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The session targets play a whole session from one input (up to their step
 # limit, each step a byte and a piece of up to 255): their inputs may be that
-# long, and are tried long from the start rather than grown slowly.
+# long, and are tried long from the start rather than grown slowly. So are
+# the profile files, up to the 1 MiB the tool reads of a file.
 declare -A max_len=([atrelle_session]=65536 [binvane_receive]=131072 [hive_file]=65536
-  [com_names]=8192)
+  [com_names]=8192 [profile_files]=1048576)
 session_targets=" ${!max_len[*]} "
 failed=()
 for seeds in fuzz/corpus/*/; do

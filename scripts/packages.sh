@@ -13,6 +13,7 @@ VANTREL_PACKAGES=(
   xvfb xdotool xclip imagemagick openbox picocom python3
   clang-format clang libclang-rt-dev llvm
   desktop-file-utils appstream dpkg-dev file lintian man-db libgtk-3-bin ansible-core
+  fonts-urw-base35 x11-utils dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 qt6-gtk-platformtheme
 )
 # What only the benchmarks (bench/*/run.sh) use besides: the peers they
 # measure against. ./test does not install these.

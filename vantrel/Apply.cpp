@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "Changes.h"
@@ -15,8 +16,7 @@
 #include "Output.h"
 #include "PortJobs.h"
 #include "PortNames.h"
-#include "PortWatch.h"
-#include "Profile.h"
+#include "Station.h"
 #include "Template.h"
 #include "comm/device_info.h"
 #include "protocol/Gen1Settings.h"
@@ -25,13 +25,6 @@
 namespace vantrel {
 
 namespace {
-
-// The run's settings by common name, values still holding their
-// placeholders: the profile's, then each adapter's manifest row over them.
-struct Wanted {
-  std::vector<ProfileSetting> settings;
-  std::optional<Manifest> manifest;
-};
 
 bool ReadOnly(const std::string& name) {
   const protocol::Gen1Setting* s = protocol::Gen1SettingOfName(name);
@@ -70,24 +63,36 @@ std::optional<ProfileSetting> Normalized(const ProfileSetting& given,
   if (!HasPlaceholder(s.value)) {
     std::vector<Assignment> checked;
     if (!CheckAssignments({s.key + "=" + s.value}, 0, checked, error)) return std::nullopt;
-    s.value = checked[0].value;
+    // A text stays UTF-8 until its adapter's assignment is made from it.
+    if (!IsTextKey(s.key)) s.value = checked[0].value;
   }
   return s;
 }
 
+}  // namespace
+
 bool LoadWanted(const Invocation& in, Wanted& wanted, std::vector<std::string>& notes,
                 std::string& error) {
   Profile profile;
-  if (!LoadProfile(in.profile, profile, error)) return false;
+  // With a manifest that gives every setting, no profile is needed.
+  if (!in.profile.empty() && !LoadProfile(in.profile, profile, error)) return false;
   notes = profile.notes;
   for (const ProfileSetting& given : profile.settings) {
     std::optional<ProfileSetting> s = Normalized(given, notes, error);
     if (!error.empty()) return error = in.profile + ": " + error, false;
     if (s) wanted.settings.push_back(*s);
   }
-  if (in.manifest.empty()) return true;
+  if (in.manifest.empty()) {
+    if (profile.settings.empty()) error = in.profile + ": the profile holds no setting";
+    return error.empty();
+  }
   Manifest manifest;
-  if (!LoadManifest(in.manifest, manifest, error)) return false;
+  if (!LoadManifest(in.manifest, manifest, error, in.allowDuplicateNames)) return false;
+  if (profile.settings.empty() && manifest.keys.empty()) {
+    error = (in.profile.empty() ? "" : in.profile + ": ") +
+            "neither the profile nor the manifest gives a setting";
+    return false;
+  }
   // Cells are read by their column's key as given: an AT key's codes too.
   const std::vector<std::string> columns = manifest.keys;
   for (std::string& key : manifest.keys) {
@@ -116,6 +121,8 @@ AdapterIdentity IdentityOf(const PortReport& r, int n) {
   id.address = address != r.held.end() ? address->second : r.found ? r.found->address : "";
   return id;
 }
+
+namespace {
 
 // This adapter's assignments: the profile's and its manifest row's values,
 // expanded, for the keys its generation has. False with the report failed
@@ -199,7 +206,7 @@ std::string LedgerLine(const PortReport& r, const std::string& time) {
        json::Member("generation", r.found ? json::Number(r.found->generation) : json::Null()),
        json::Member("before", read ? SettingsJson(redacted(r.held)) : json::Null()),
        json::Member("after", read ? SettingsJson(redacted(after)) : json::Null()),
-       json::Member("pin_changed", pin),
+       json::Member("pin_changed", pin), json::Member("n", r.n ? json::Number(r.n) : json::Null()),
        json::Member("status", json::Text(PortStatusName(r.status))),
        json::Member("error", orNull(r.error))});
 }
@@ -213,12 +220,19 @@ std::string UtcNow() {
   return text;
 }
 
+}  // namespace
+
+Numbering Places(int first) {
+  auto next = std::make_shared<int>(first);
+  return {[next](PortReport&, const AdapterIdentity&) { return (*next)++; }, false};
+}
+
 // Two passes over the ports: the first finds and reads every adapter and
 // works out its values, so that nothing is written anywhere unless every
 // adapter's values passed; the second writes what differs, reads it back,
 // and restarts a first-generation adapter that was written.
 std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, PortPlan plan,
-                                int firstN) {
+                                const Numbering& numbering) {
   std::vector<PortReport> reports;
   std::string error;
   if (!NamePorts(plan, reports, error)) {
@@ -229,7 +243,8 @@ std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, Port
     FindAdapter(link, in.generation, in.baud, r);
     if (!r.found) {
       // A scan's port without an adapter is no adapter of this run.
-      if (plan.scan && r.status == PortStatus::NoAnswer) r.status = PortStatus::Skipped;
+      if (plan.scan && !numbering.silentFails && r.status == PortStatus::NoAnswer)
+        r.status = PortStatus::Skipped;
       return;
     }
     ReadSettings(link, r);
@@ -238,11 +253,12 @@ std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, Port
   std::vector<std::vector<Assignment>> assignments(reports.size());
   std::vector<bool> writes(reports.size(), false);
   bool allPassed = true;
-  int n = firstN;
   for (size_t i = 0; i < reports.size(); ++i) {
     PortReport& r = reports[i];
     if (!r.found || r.status != PortStatus::Ok) continue;
-    writes[i] = AssignmentsFor(wanted, IdentityOf(r, n++), in.strict, r, assignments[i]);
+    r.n = numbering.number(r, IdentityOf(r, 0));
+    if (r.n == 0) continue;
+    writes[i] = AssignmentsFor(wanted, IdentityOf(r, r.n), in.strict, r, assignments[i]);
     if (!writes[i] && r.status != PortStatus::Skipped) allPassed = false;
   }
   if (!allPassed) {
@@ -287,11 +303,12 @@ std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, Port
   return reports;
 }
 
-bool AppendLedger(const Invocation& in, const std::vector<PortReport>& reports) {
+bool AppendLedger(const Invocation& in, const std::vector<PortReport>& reports, bool silentToo) {
   if (in.ledger.empty() || in.dryRun) return true;
   const std::string time = UtcNow();
   for (const PortReport& r : reports) {
-    if (!r.found) continue;  // no adapter, nothing to record
+    if (!r.found && !(silentToo && r.status == PortStatus::NoAnswer))
+      continue;  // nothing to record
     std::string error;
     if (!AppendLedgerLine(in.ledger, LedgerLine(r, time), error)) {
       std::cerr << "vantrel apply: the ledger: " << error << "\n";
@@ -301,77 +318,18 @@ bool AppendLedger(const Invocation& in, const std::vector<PortReport>& reports) 
   return true;
 }
 
-// The station's one line for an adapter.
-std::string StationLine(const PortReport& r) {
-  std::string line = r.port + (r.device.empty() || r.device == r.port ? "" : " (" + r.device + ")");
-  if (r.found) line += ", generation " + std::to_string(r.found->generation);
-  switch (r.status) {
-    case PortStatus::Ok:
-    case PortStatus::Unchanged: {
-      int written = 0;
-      for (const WriteResult& w : r.writes) written += w.state == WriteState::Confirmed;
-      return line + ": " +
-             (r.status == PortStatus::Ok ? "ok, " + std::to_string(written) + " written"
-                                         : std::string("unchanged")) +
-             "\n";
-    }
-    case PortStatus::Skipped:
-      return line + ": skipped: " + r.error + "\n";
-    default:
-      return line + ": FAILED: " + r.error + "\a\n";
-  }
-}
-
-int Watch(const Invocation& in, const Wanted& wanted) {
-  PortWatch watch;
-  std::cerr << "vantrel apply: waiting for adapters to be plugged in (Ctrl-C ends)\n";
-  int ok = 0, unchanged = 0, failed = 0, n = 1;
-  bool printed = true;
-  while (!Interrupted()) {
-    for (const comm::ComPort& port : watch.Wait(250)) {
-      if (Interrupted()) break;
-      PortPlan plan;
-      plan.ports = {comm::ResolvedFromList(port)};
-      plan.patienceMs = in.patienceMs;
-      std::vector<PortReport> reports = ApplyTo(in, wanted, plan, n);
-      PortReport& r = reports[0];
-      // A port that appears holds no adapter we know of until one answers.
-      if (!r.found && r.status == PortStatus::NoAnswer) continue;
-      ++n;
-      if (!AppendLedger(in, reports)) r.Fail(PortStatus::Unconfirmed, "the ledger was not written");
-      (r.status == PortStatus::Ok ? ok : r.status == PortStatus::Unchanged ? unchanged : failed)++;
-      printed = Print(in.json ? ApplyJson(r) + "\n" : StationLine(r)) && printed;
-    }
-  }
-  const std::string summary = std::to_string(ok) + " ok, " + std::to_string(unchanged) +
-                              " unchanged, " + std::to_string(failed) + " failed";
-  if (in.json)
-    printed = Print(json::Object({json::Member(
-                        "summary", json::Object({json::Member("ok", json::Number(ok)),
-                                                 json::Member("unchanged", json::Number(unchanged)),
-                                                 json::Member("failed", json::Number(failed))}))}) +
-                    "\n") &&
-              printed;
-  else
-    printed = Print(summary + "\n") && printed;
-  if (!printed) return static_cast<int>(Outcome::OutputFailed);
-  return failed ? static_cast<int>(Outcome::NotDone) : 0;
-}
-
-}  // namespace
-
 int RunApply(const Invocation& in) {
   Wanted wanted;
   std::vector<std::string> notes;
   std::string error;
   if (!LoadWanted(in, wanted, notes, error)) return Refuse(in, error + "; nothing was written");
   for (const std::string& note : notes) std::cerr << "vantrel apply: " << note << "\n";
-  if (in.watch) return Watch(in, wanted);
+  if (in.watch) return RunStation(in, wanted);
   PortPlan plan;
   plan.scan = in.ports.empty();
   plan.ports = plan.scan ? AllComPorts() : ResolvePorts(in.ports);
   plan.patienceMs = in.patienceMs;
-  std::vector<PortReport> reports = ApplyTo(in, wanted, plan, 1);
+  std::vector<PortReport> reports = ApplyTo(in, wanted, plan, Places(1));
   for (PortReport& r : reports) r.notes.insert(r.notes.begin(), notes.begin(), notes.end());
   const bool ledgered = AppendLedger(in, reports);
   const bool printed = PrintReports(in, reports, ApplyText, ApplyJson);

@@ -2,10 +2,55 @@
 // `vantrel apply PROFILE [PORT...]`: a profile's settings, and a manifest's
 // per-adapter values, given to each adapter for the keys its generation
 // has, writing only what differs; with --watch, to each adapter plugged in.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "CommandLine.h"
+#include "Manifest.h"
+#include "PortJobs.h"
+#include "Profile.h"
 
 namespace vantrel {
 
 int RunApply(const Invocation& in);
+
+// The run's settings by common name, values still holding their
+// placeholders: the profile's, then each adapter's manifest row over them.
+struct Wanted {
+  std::vector<ProfileSetting> settings;
+  std::optional<Manifest> manifest;
+};
+
+// The profile and manifest of `in`, checked; false with the reason.
+bool LoadWanted(const Invocation& in, Wanted& wanted, std::vector<std::string>& notes,
+                std::string& error);
+
+// How a run numbers the adapters it has read: the {n} of each (apply: its
+// place in the run; the station: the one it had before), or 0 to leave it
+// alone, its report failed with the reason.
+struct Numbering {
+  std::function<int(PortReport& report, const AdapterIdentity& adapter)> number;
+  // A port no adapter answers on fails (the station: something was plugged
+  // in), rather than being passed over as a scan's empty port.
+  bool silentFails = false;
+};
+
+// Places in the run from `first` on.
+Numbering Places(int first);
+
+// What the run knows of the adapter on a report.
+AdapterIdentity IdentityOf(const PortReport& report, int n);
+
+// Every adapter of `plan` found and read, each one's values worked out and
+// checked, and only then what differs written, read back and restarted.
+std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, PortPlan plan,
+                                const Numbering& numbering);
+
+// One ledger line an adapter of `reports` (a port no adapter answered on
+// too when `silentToo`); false, told, when the ledger could not be written.
+bool AppendLedger(const Invocation& in, const std::vector<PortReport>& reports,
+                  bool silentToo = false);
 
 }  // namespace vantrel

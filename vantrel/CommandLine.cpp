@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+
 #include "CommandTable.h"
 #include "comm/com_names.h"
 #include "protocol/Rates.h"
@@ -113,11 +115,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
       std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i), args.end()),
       [command](std::string_view name) { return OptionOf(*command, name); }, words, splitError);
   OperandsSeen seen;
+  std::vector<std::string_view> given;
   for (const options::Word& word : words) {
     if (!word.option) {
       if (!TakeOperand(*command, word.value, seen, in, error)) return false;
     } else if (!FindOption(word.option->name)->set(in, word.value, error)) {
       return false;
+    } else {
+      given.push_back(word.option->name);
     }
   }
   if (!split) {
@@ -126,6 +131,19 @@ bool ParseCommandLine(const std::vector<std::string>& args, Invocation& in, std:
     return false;
   }
   if (in.version) return true;
+  // With a manifest the profile may be left out: a first word that names a
+  // port is then a port.
+  if (command->takes.profile && !in.manifest.empty() &&
+      (comm::ParseComName(in.profile) || in.profile.rfind("/dev/", 0) == 0)) {
+    in.ports.insert(in.ports.begin(), in.profile);
+    in.profile.clear();
+  }
+  for (std::string_view name : given)
+    if (const OptionRow* o = FindOption(name); !o->needs.empty()) {
+      if (std::find(given.begin(), given.end(), o->needs) != given.end()) continue;
+      error = std::string(name) + " goes with " + std::string(o->needs);
+      return false;
+    }
   if (in.generation == 1 && in.baud != 0 && !protocol::FirstGenerationRate(in.baud)) {
     error = "--baud: the first generation runs at " + protocol::RatesText(1, false, true);
     return false;

@@ -23,6 +23,9 @@ struct Invocation {
   std::string manifest, ledger;
   bool strict = false;
   bool watch = false;
+  bool present = false;              // --watch: the adapters there at the start too
+  bool again = false;                // --watch: a manifest line may go to an adapter twice
+  bool allowDuplicateNames = false;  // manifest rows may give one name twice
 };
 
 // False, with the reason in `error`, for bad usage; `in` then holds what

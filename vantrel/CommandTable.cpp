@@ -112,7 +112,8 @@ const std::vector<OptionRow>& Options() {
        }},
       {options::Valued("--manifest"), "FILE.csv",
        "per-adapter values: a column address, port or\nusb_serial finds the adapter, a column "
-       "per key gives\nits value; an adapter the manifest lacks is skipped",
+       "per key gives\nits value; an adapter the manifest lacks is skipped;\ncolumns split at "
+       "commas, semicolons or tabs; with a\nmanifest the PROFILE may be empty or left out",
        "FILE", "m.csv",
        [](Invocation& in, const std::string& text, std::string& error) {
          in.manifest = text;
@@ -126,12 +127,25 @@ const std::vector<OptionRow>& Options() {
          in.ledger = text;
          return NeedsFile("--ledger", text, error);
        }},
+      {options::Flag("--allow-duplicate-names"), "",
+       "accept manifest rows that give one name twice", "", "",
+       [](Invocation& in, const std::string&, std::string&) {
+         return in.allowDuplicateNames = true;
+       }},
       {options::Flag("--strict"), "", "refuse a key the adapter's generation lacks", "", "",
        [](Invocation& in, const std::string&, std::string&) { return in.strict = true; }},
       {options::Flag("--watch"), "",
        "a provisioning station: provision each adapter plugged\nin (one line each, the bell on "
        "failure) until Ctrl-C,\nthen a summary; exit status 1 when one failed",
        "", "", [](Invocation& in, const std::string&, std::string&) { return in.watch = true; }},
+      {options::Flag("--present"), "",
+       "with --watch: provision the adapters there at the start\ntoo, not just list them", "", "",
+       [](Invocation& in, const std::string&, std::string&) { return in.present = true; },
+       "--watch"},
+      {options::Flag("--again"), "",
+       "with --watch: give a manifest line again, to an adapter\nthat had it or another one", "",
+       "", [](Invocation& in, const std::string&, std::string&) { return in.again = true; },
+       "--watch"},
   };
   return rows;
 }
@@ -242,10 +256,13 @@ character beyond it is refused.
        "give adapters a profile's settings; --watch for\na provisioning station",
        {.profile = true, .ports = true},
        {{"--manifest"},
+        {"--allow-duplicate-names"},
         {"--ledger"},
         {"--strict"},
         {"--dry-run"},
         {"--watch"},
+        {"--present"},
+        {"--again"},
         {"--generation", "the adapters' generation"},
         {"--baud", "the rate of the adapters' serial side"},
         {"--no-restart"},
@@ -269,8 +286,8 @@ PROFILE is a JSON object of settings, the output of read --json, or TOML
 run); read-only keys are left out with a note.
 )",
        [](const Invocation& in, std::string& error) {
-         if (in.profile.empty()) {
-           error = "apply needs a PROFILE (a JSON or TOML file of settings)";
+         if (in.profile.empty() && in.manifest.empty()) {
+           error = "apply needs a PROFILE (a JSON or TOML file of settings) or a --manifest";
            return false;
          }
          if (in.watch && (in.dryRun || !in.ports.empty())) {

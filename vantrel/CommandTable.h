@@ -21,6 +21,7 @@ struct OptionRow {
   std::string_view completion;  // what bash offers for its value: words, FILE, or RATES (the rates)
   std::string_view example;     // a value it takes, for the tests
   bool (*set)(Invocation& in, const std::string& value, std::string& error);
+  std::string_view needs = {};  // an option it only goes with, or none
 };
 
 // Every option, also the tool's own (--json, --help, --version), which

@@ -21,6 +21,7 @@
 #include "Timing.h"
 #include "comm/com_names.h"
 #include "comm/device_info.h"
+#include "comm/stale_links.h"
 #include "protocol/Rates.h"
 
 namespace vantrel {
@@ -165,6 +166,18 @@ int RunPorts(const Invocation& in) {
          json::Member("may_open", json::Bool(mayOpen))}));
     rows.push_back({name, p.device, source + keptBy, usb.present() ? UsbText(usb) : "-",
                     mayOpen ? "may open" : "no access"});
+  }
+  // Links left behind claim no number; they are shown so that nobody
+  // wonders where their number went.
+  for (const comm::StaleLink& s : comm::StalePortsLinks()) {
+    const std::string name = "COM" + std::to_string(s.number);
+    objects.push_back(json::Object(
+        {json::Member("port", json::Text(name)), json::Member("device", json::SystemText(s.target)),
+         json::Member("source", json::Text("ports folder")), json::Member("kept_by", json::Null()),
+         json::Member("usb", json::Null()),
+         json::Member("description", json::SystemText("stale link: " + s.why)),
+         json::Member("may_open", json::Bool(false))}));
+    rows.push_back({name, s.target, "ports folder", "-", "stale link: " + s.why});
   }
   std::string out;
   if (in.json) {

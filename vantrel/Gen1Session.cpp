@@ -5,8 +5,8 @@
 #include "Gen1Talk.h"
 #include "Interrupt.h"
 #include "Timing.h"
+#include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
-#include "protocol/AtReplies.h"
 #include "protocol/Gen1Settings.h"
 
 namespace vantrel {

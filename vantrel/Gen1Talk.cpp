@@ -4,8 +4,8 @@
 
 #include "Interrupt.h"
 #include "Timing.h"
+#include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
-#include "protocol/AtReplies.h"
 
 namespace vantrel {
 

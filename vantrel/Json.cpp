@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "textcodec/textcodec.h"
+
 namespace vantrel::json {
 
 std::string Text(std::string_view bytes) {
@@ -29,50 +31,28 @@ std::string Text(std::string_view bytes) {
           char hex[8];
           std::snprintf(hex, sizeof hex, "\\u%04x", c);
           out += hex;
-        } else if (c >= 0x80) {
-          out += static_cast<char>(0xC0 | (c >> 6));
-          out += static_cast<char>(0x80 | (c & 0x3F));
         } else {
-          out += static_cast<char>(c);
+          textcodec::AppendUtf8(out, c);
         }
     }
   }
   return out + "\"";
 }
 
-namespace {
-// Bytes of the valid UTF-8 sequence at `i` (2 to 4), 0 when none starts there.
-size_t Utf8Length(std::string_view s, size_t i) {
-  const auto at = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = at(i);
-  const size_t n = c >= 0xC2 && c <= 0xDF   ? 2
-                   : c >= 0xE0 && c <= 0xEF ? 3
-                   : c >= 0xF0 && c <= 0xF4 ? 4
-                                            : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k)
-    if ((at(i + k) & 0xC0) != 0x80) return 0;
-  // No overlong forms, surrogates or code points past U+10FFFF.
-  const unsigned char d = at(i + 1);
-  if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) ||
-      (c == 0xF4 && d > 0x8F))
-    return 0;
-  return n;
-}
-}  // namespace
-
 std::string SystemText(std::string_view bytes) {
   std::string out = "\"";
   for (size_t i = 0; i < bytes.size();) {
-    const size_t n = Utf8Length(bytes, i);
+    const textcodec::Decoded d = textcodec::DecodeUtf8(bytes, i);
+    const size_t n = d.fault ? 0 : d.length;
     // U+0080 to U+009F are C1 controls: escaped as Text escapes their byte.
-    if (n > 2 ||
-        (n == 2 && !(bytes[i] == '\xC2' && static_cast<unsigned char>(bytes[i + 1]) < 0xA0))) {
+    if (n > 1 && !(d.code >= 0x80 && d.code < 0xA0)) {
       out.append(bytes.substr(i, n));
       i += n;
       continue;
     }
-    const std::string one = Text(n == 2 ? bytes.substr(i + 1, 1) : bytes.substr(i, 1));
+    // A C1 control as its byte, a lone byte as Latin-1: both as Text has them.
+    const char byte = n == 2 ? static_cast<char>(d.code) : bytes[i];
+    const std::string one = Text(std::string_view(&byte, 1));
     out.append(one, 1, one.size() - 2);
     i += n == 2 ? 2 : 1;
   }

@@ -8,6 +8,7 @@
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
 #include "protocol/Rates.h"
+#include "textcodec/textcodec.h"
 
 namespace vantrel {
 
@@ -26,11 +27,8 @@ std::string Shown(std::string_view bytes) {
       out += "\\x";
       out += hex[c >> 4];
       out += hex[c & 0x0F];
-    } else if (c >= 0xA0) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(c);
+      textcodec::AppendUtf8(out, c);
     }
   }
   return out;

@@ -81,6 +81,7 @@ struct PortReport {
   // it did not): common name and common value ("slave", "true", "9600").
   std::map<std::string, std::string> held, after;
   std::vector<std::string> notes;  // what apply left out for this adapter, and why
+  int n = 0;                       // apply: the adapter's {n}; 0 before it has one
 
   // The first failure names the status and the reason; the exit status is
   // the worst of all. `outcome` overrides the status's own exit status.

@@ -10,48 +10,32 @@
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
 #include "protocol/Rates.h"
+#include "textcodec/textcodec.h"
 
 namespace vantrel {
 
 namespace {
 
 // The command line is UTF-8; the adapters' texts are 8-bit and shown as
-// Latin-1, so a typed text goes out as its Latin-1 bytes. A character beyond
-// Latin-1 has no byte there: the reason is given instead.
+// Latin-1, so a typed text goes out as its Latin-1 bytes.
 std::string ToLatin1(const std::string& key, std::string& value) {
-  std::string bytes;
-  for (size_t i = 0; i < value.size();) {
-    const auto lead = static_cast<unsigned char>(value[i++]);
-    const size_t more = lead < 0x80    ? 0
-                        : lead >= 0xF0 ? 3
-                        : lead >= 0xE0 ? 2
-                        : lead >= 0xC2 ? 1
-                                       : 4;
-    if (more == 4 || value.size() - i < more) return key + ": the value is not UTF-8 text";
-    uint32_t code = more == 0 ? lead : lead & (0x3F >> more);
-    for (size_t k = 0; k < more; ++k, ++i) {
-      const auto next = static_cast<unsigned char>(value[i]);
-      if ((next & 0xC0) != 0x80) return key + ": the value is not UTF-8 text";
-      code = (code << 6) | (next & 0x3F);
-    }
-    // An over-long form would smuggle a control byte past the checks.
-    if ((more == 2 && code < 0x800) || (more == 3 && code < 0x10000))
-      return key + ": the value is not UTF-8 text";
-    if (code > 0xFF) {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code));
-      return key + ": the adapter's 8-bit text has no byte for the character " + hex;
-    }
-    bytes += static_cast<char>(code);
-  }
-  value = std::move(bytes);
+  std::string why;
+  if (!textcodec::Utf8ToLatin1(value, value, why)) return key + ": " + why;
   return {};
 }
 
-bool IsText(const std::string& name) {
-  const protocol::Gen1Setting* s = protocol::Gen1SettingOfName(name);
-  const protocol::Gen2Field* f = protocol::Gen2FieldOf(name);
-  return (s && s->kind == protocol::Gen1Kind::Text) || (f && f->kind == protocol::Gen2Kind::Text);
+// Bytes no adapter's text may hold, on either generation, so that a value
+// fails the same way whichever adapter it is meant for: a control character
+// (a NUL cuts a second-generation field short) and '#', which ends a
+// first-generation command.
+std::string TextFault(const std::string& key, const std::string& bytes) {
+  for (unsigned char c : bytes) {
+    if (c == '#') return key + ": a text may not hold '#' (it ends a first-generation command)";
+    if (c < 0x20 || c == 0x7F)
+      return key + ": a text may not hold a control character (character code " +
+             std::to_string(c) + ")";
+  }
+  return {};
 }
 
 int GenerationsOf(const std::string& name) {
@@ -75,6 +59,12 @@ std::string KeyList() {
 }
 
 }  // namespace
+
+bool IsTextKey(const std::string& name) {
+  const protocol::Gen1Setting* s = protocol::Gen1SettingOfName(name);
+  const protocol::Gen2Field* f = protocol::Gen2FieldOf(name);
+  return (s && s->kind == protocol::Gen1Kind::Text) || (f && f->kind == protocol::Gen2Kind::Text);
+}
 
 std::string FaultOn(int generation, const Assignment& a) {
   if (generation == kFirstGeneration) {
@@ -120,8 +110,9 @@ int CheckAssignments(const std::vector<std::string>& words, int generation,
       }
       a.key = std::string(alias->name);
       a.value = *protocol::Gen1CommonValue(*alias, a.value);
-    } else if (IsText(a.key)) {
+    } else if (IsTextKey(a.key)) {
       error = ToLatin1(a.key, a.value);
+      if (error.empty()) error = TextFault(a.key, a.value);
       if (!error.empty()) return 0;
     }
     const int of = GenerationsOf(a.key);

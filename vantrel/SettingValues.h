@@ -26,6 +26,10 @@ inline int GenerationBit(int generation) {
 int CheckAssignments(const std::vector<std::string>& words, int generation,
                      std::vector<Assignment>& out, std::string& error);
 
+// Whether the key (a common name) holds text: typed and kept in profiles as
+// UTF-8, sent as the adapter's 8-bit bytes.
+bool IsTextKey(const std::string& name);
+
 // Why `a` cannot be written to an adapter of `generation` (a bit); "" when
 // it can.
 std::string FaultOn(int generation, const Assignment& a);

@@ -311,13 +311,19 @@ TEST_F(WriteBack, AValueHoldingAHashIsNeverSent) {
 // A '~' or DEL ends a value in the adapter's answer, so such a value could
 // never be confirmed nor read back whole: the panel would then show the cut
 // answer as what the adapter holds. Typing one is refused, as a '#' is.
-TEST_F(WriteBack, TypedCharactersThatEndAnAnswerAreDroppedAndTheWriteIsConfirmed) {
+TEST_F(WriteBack, TypedCharactersThatEndAnAnswerAreDroppedWithAHintAndTheWriteIsConfirmed) {
   TypeInto(form->edLocalDN, "My~Port\x7f");
   TypeInto(form->edLocalPC, "12~34");
   EXPECT_EQ(form->edLocalDN->Text(), "MyPort");
+  EXPECT_EQ(form->edLocalDN->BalloonTip(),
+            "The adapter takes no \"~\" in a value: it was left out.");
   EXPECT_EQ(form->edLocalPC->Text(), "1234");
+  TypeInto(form->edRemoteBD, "0011\n");
+  EXPECT_EQ(form->edRemoteBD->BalloonTip(),
+            "The adapter takes no control character 0x0A in a value: it was left out.");
+  TypeInto(form->edRemoteBD, "001122334455");
   PressSetWatchingTheBar();
-  EXPECT_EQ(SetWrites(), std::vector<std::string>{"ATSDNMyPort#"});
+  EXPECT_EQ(SetWrites(), (std::vector<std::string>{"ATSDNMyPort#", "ATSRB001122334455#"}));
   EXPECT_TRUE(app().MessageBoxesShown().empty());
   EXPECT_EQ(progressForm->pbSet->Position(), 100);
   EXPECT_EQ(adapter().settings().DN, form->edLocalDN->Text());

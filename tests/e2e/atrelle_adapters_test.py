@@ -102,7 +102,12 @@ def run(x, config_home, first, second):
     app.type_text("\u03a9")
     # xdotool lends a spare key code to the character and takes it back soon
     # after; the program must have read the key before the next one comes.
+    harness.wait_until(lambda: "U+03A9" in (texts(app).get("ToolTip") or ""), 10,
+                       "the tip naming the refused character")
     time.sleep(0.5)
+    app.type_text("#")
+    harness.wait_until(lambda: '"#"' in (texts(app).get("ToolTip") or ""), 10,
+                       "the tip naming the refused #")
     app.type_text("z")
     got = harness.wait_until(lambda: (texts(app).get("serialForm.edLocalDN") or "").endswith("z"),
                              10, "the typed z") and texts(app).get("serialForm.edLocalDN")

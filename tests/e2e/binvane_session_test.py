@@ -16,7 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from binvane_e2e import (BAUD, DEVICE_INFO, QUERIES, TITLE, answer_box, connect, flow,  # noqa: E402
                          local_name, pick_entry, pick_item, press_box, retype, role_master,
-                         run_with_adapter, save, security, state_of, uart, wait_text)
+                         run_with_adapter, save, security, state_of, text_of, texts, uart,
+                         wait_text)
 
 COM = 4
 BAUD_9600 = 1  # the adapter's code for 9600 baud
@@ -98,7 +99,17 @@ def run(x, config, emulator):
     # Local device name.
     pick_entry(app, 3)
     wait_text(app, "Form1.ch_name", lambda t: t == "Binvane-BT", "the name read in")
-    retype(app, "ch_name", "Workshop-7")
+    # A character the adapter's 8-bit text cannot hold is refused where it
+    # is typed, with a tip that names it; the name stays as it was.
+    app.click("ch_name")
+    app.key("End")
+    app.type_text("\u03a9")
+    harness.wait_until(lambda: "U+03A9" in (texts(app)[0].get("ToolTip") or ""), 10,
+                       "the tip naming the refused character")
+    x.screenshot("11-name-refused")
+    assert text_of(app, "Form1.ch_name") == "Binvane-BT", text_of(app, "Form1.ch_name")
+    app.key("ctrl+a", "BackSpace")  # the focus is still there
+    app.type_text("Workshop-7")
     save(app, x, "11-name-save", "Local Device Name Setting Success")
     wire.expect(QUERIES[3] + local_name("Workshop-7"), "the name read and saved")
 

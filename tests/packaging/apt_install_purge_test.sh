@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # apt_install_purge_test.sh DEB_DIR
 # The package as a user installs it: apt-get install ./vantrel_*.deb, the
-# programs from /usr/bin, man vantrel and man atrelle; then apt-get purge
+# programs from /usr/bin, man vantrel and man atrelle, the Ansible collection
+# where ansible-core finds it without configuration; then apt-get purge
 # leaves none of its files, folders or dpkg records behind. Needs root and
 # changes the system, so it is skipped (77) where vantrel is installed
 # already (someone's own install is not ours to remove) or a tool is missing.
@@ -57,6 +58,20 @@ for page in vantrel atrelle; do
   grep -q "^NAME" <<<"$text" && grep -q "^ *$page - " <<<"$text" ||
     fail "man $page shows no NAME section naming $page"
 done
+
+# Ansible finds the collection without configuration: no ANSIBLE_* variable, a
+# home of its own.
+if command -v ansible-doc >/dev/null; then
+  collection=/usr/share/ansible/collections/ansible_collections/vantrel/adapters
+  for module in vantrel_adapter vantrel_adapter_info; do
+    rendered=$(env -i PATH=/usr/bin:/bin HOME="$work" ansible-doc "vantrel.adapters.$module" 2>&1) ||
+      fail "ansible-doc vantrel.adapters.$module after install: $rendered"
+    grep -qF "$collection/plugins/modules/$module.py" <<<"$rendered" ||
+      fail "ansible-doc vantrel.adapters.$module is not the installed one: $(head -1 <<<"$rendered")"
+  done
+  list=$(env -i PATH=/usr/bin:/bin HOME="$work" ansible-galaxy collection list vantrel.adapters 2>&1) || true
+  grep -q "^vantrel\.adapters " <<<"$list" || fail "ansible-galaxy collection list: $list"
+fi
 
 purge || { cat "$work/purge.log" >&2; fail "apt-get purge vantrel failed"; }
 status=$(dpkg-query -W -f='${db:Status-Status}' vantrel 2>/dev/null || true)

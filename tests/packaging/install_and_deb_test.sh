@@ -4,7 +4,8 @@
 # program in bin/ with its compressed man page, a desktop entry, icons at
 # every size and AppStream metadata for each desktop program, all of them
 # validated, the licence and the changelogs. Then checks the .deb that cpack
-# made in DEB_DIR: its control data, that it holds exactly the install tree,
+# made in DEB_DIR: its control data, that it holds exactly the install tree
+# (the Ansible collection vantrel.adapters too),
 # hardened programs, its debug-symbols package, and lintian --pedantic with
 # no error and no warning. Exit 77 (skipped) when a tool is missing.
 set -euo pipefail
@@ -127,6 +128,21 @@ for desktop in "${desktops[@]}"; do
 done
 out=$(appstreamcli validate-tree --no-net "$usr" 2>&1) || fail "the tree: $out"
 
+# The Ansible collection, as ansible-galaxy installs it, where ansible-core
+# looks without configuration; ansible-doc renders both modules from there.
+collection=$usr/share/ansible/collections/ansible_collections/vantrel/adapters
+if command -v ansible-galaxy >/dev/null; then
+  for file in MANIFEST.json FILES.json meta/runtime.yml plugins/module_utils/vantrel.py \
+    plugins/modules/vantrel_adapter.py plugins/modules/vantrel_adapter_info.py; do
+    [[ -f $collection/$file ]] || fail "the collection has no $file"
+  done
+  for module in vantrel_adapter vantrel_adapter_info; do
+    rendered=$(HOME=$work ANSIBLE_HOME=$work/.ansible ANSIBLE_COLLECTIONS_PATH=$usr/share/ansible/collections \
+      ansible-doc "vantrel.adapters.$module" 2>&1) || fail "ansible-doc $module: $rendered"
+    grep -qF "$collection/plugins/modules/$module.py" <<<"$rendered" || fail "ansible-doc $module: $rendered"
+  done
+fi
+
 # The Debian package.
 debs=("$debdir"/*.deb)
 if [[ ! -f ${debs[0]} ]]; then
@@ -155,6 +171,12 @@ else
     zcat "$page" | head -1 | grep -qF "\"vantrel $version\"" ||
       fail "$(basename "$page") header is not version $version: $(zcat "$page" | head -1)"
   done
+  if [[ -f $collection/MANIFEST.json ]]; then
+    # Galaxy's versions have three parts.
+    [[ $version == *.*.* ]] && galaxy=$version || galaxy=$version.0
+    grep -qF "\"version\": \"$galaxy\"" "$collection/MANIFEST.json" ||
+      fail "the collection's MANIFEST.json is not version $galaxy"
+  fi
   for metainfo in "$usr"/share/metainfo/*.metainfo.xml; do
     grep -qF "<release version=\"$version\"" "$metainfo" ||
       fail "$(basename "$metainfo") has no release $version"

@@ -66,6 +66,62 @@ TEST(Hive, NormalizesKeyPaths) {
   EXPECT_FALSE(ValidValueName(std::string_view("a\0b", 3)));
 }
 
+// A user's file shared with other programs: a megabyte of their keys (deep,
+// wide, one key with thousands of values, names in other cases) around ours.
+TEST(Hive, AMegabyteOfOtherProgramsKeysLoadsWhole) {
+  std::string text = "Windows Registry Editor Version 5.00\r\n";
+  size_t keys = 0, values = 0;
+  for (int app = 0; text.size() < (1 << 20) - 100000; ++app) {
+    const std::string base = "[HKEY_CURRENT_USER\\Software\\Vendor" + std::to_string(app % 50) +
+                             "\\App" + std::to_string(app);
+    for (int sub = 0; sub < 4; ++sub) {
+      text += "\r\n" + base + "\\Settings\\Group" + std::to_string(sub) + "]\r\n";
+      ++keys;
+      for (int v = 0; v < 5; ++v, ++values)
+        text += "\"Value" + std::to_string(v) + "\"=\"data " + std::to_string(app) + "\"\r\n";
+    }
+    if (app % 100 == 0)
+      text += "\r\n[HKEY_LOCAL_MACHINE\\Software\\App]\r\n\"x\"=dword:00000001\r\n";
+  }
+  text += "\r\n[HKEY_CURRENT_USER\\Software\\Wide]\r\n";
+  for (int v = 0; v < 5000; ++v)
+    text += "\"Name" + std::to_string(v) + "\"=\"" + std::to_string(v) + "\"\r\n";
+  for (int v = 0; v < 5000; v += 1000) text += "\"NAME" + std::to_string(v) + "\"=\"again\"\r\n";
+  text +=
+      "\r\n[HKEY_CURRENT_USER\\software\\vantrel\\Serial Adapter\\COM Last Opened]\r\n"
+      "\"COM Last Opened\"=\"\\\\\\\\.\\\\COM5\"\r\n";
+  ASSERT_GT(text.size(), 1000000u);
+  ASSERT_LE(text.size(), size_t{1} << 20);  // the most a hive file may hold
+
+  ParsedHive parsed = ParseRegText(text, kRoot);
+  ASSERT_TRUE(parsed.complete) << parsed.badLine;
+  const Hive& h = parsed.hive;
+  EXPECT_EQ(Data(h, "Software\\Vendor7\\App57\\Settings\\Group3", "value4"), "data 57");
+  const Key* wide = h.FindKey("SOFTWARE\\WIDE");
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->values.size(), 5000u);  // the later, other-case names replaced in place
+  EXPECT_EQ(wide->values[2000].name, "Name2000");
+  EXPECT_EQ(wide->values[2000].data, "again");
+  EXPECT_EQ(Data(h, "Software\\Vantrel\\Serial Adapter\\COM Last Opened", "com last opened"),
+            "\\\\.\\COM5");
+  EXPECT_EQ(h.FindKey("Software\\vantrel")->path, "Software\\vantrel");  // the case it came in
+  EXPECT_TRUE(h.KeyExists("software\\vendor3"));
+  EXPECT_FALSE(h.KeyExists("Software\\Vendor3\\App3x"));
+  // Every key, its parents and the values, as many as the file has.
+  size_t stored = 0, storedValues = 0;
+  for (const Key& k : h.Keys()) {
+    stored += k.path.find("\\Group") != std::string::npos;
+    storedValues += k.path.find("\\Group") != std::string::npos ? k.values.size() : 0;
+  }
+  EXPECT_EQ(stored, keys);
+  EXPECT_EQ(storedValues, values);
+  EXPECT_FALSE(parsed.foreign.empty());
+  // Written back, it reads the same.
+  ParsedHive again = ParseRegText(FormatRegText(h, kRoot, parsed.foreign), kRoot);
+  EXPECT_EQ(again.hive, h);
+  EXPECT_EQ(again.foreign, parsed.foreign);
+}
+
 TEST(RegText, WritesTheEditorsExportFormat) {
   Hive hive;
   hive.SetString("Software\\Vantrel\\Serial Adapter\\COM Last Opened", "COM Last Opened",

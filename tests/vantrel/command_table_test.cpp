@@ -23,6 +23,7 @@ std::vector<std::string> LeastLine(const CommandRow& command) {
 std::vector<std::string> WithOption(std::vector<std::string> args, const OptionRow& o) {
   args.emplace_back(o.spec.name);
   if (o.spec.takesValue) args.emplace_back(o.example);
+  if (!o.needs.empty()) args.emplace_back(o.needs);
   return args;
 }
 
@@ -59,6 +60,8 @@ TEST(CommandTable, AliasesAndInlineValuesGoThroughTheSameRows) {
   EXPECT_EQ(error, "--dry-run takes no value");
   EXPECT_FALSE(ParseCommandLine({"read", "COM1", "--baud"}, in, error));
   EXPECT_EQ(error, "--baud needs a value");
+  EXPECT_FALSE(ParseCommandLine({"apply", "p.toml", "--present"}, in, error));
+  EXPECT_EQ(error, "--present goes with --watch");
 }
 
 TEST(CommandTable, ACommandTheTableLacksIsRefused) {

@@ -90,13 +90,53 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"name": ["a"]})",
                     {},
                     "name: a setting is a text"},
-        ProfileCase{"JsonBroken", ProfileFormat::Json, R"({"name": )", {}, "not valid JSON"},
+        ProfileCase{"JsonBroken",
+                    ProfileFormat::Json,
+                    R"({"name": )",
+                    {},
+                    "line 1, column 10: the file ends where a value is expected"},
+        ProfileCase{"JsonTwice",
+                    ProfileFormat::Json,
+                    "{\"pin\": \"1\",\n \"pin\": \"2\"}",
+                    {},
+                    "line 2, column 2: 'pin' is given twice in one object"},
+        ProfileCase{"JsonTwiceInSettings",
+                    ProfileFormat::Json,
+                    R"([{"settings": {"name": "a", "name": "b"}}])",
+                    {},
+                    "'name' is given twice"},
+        ProfileCase{"JsonLatin1ByEscapeAndAsUtf8",
+                    ProfileFormat::Json,
+                    "\xEF\xBB\xBF{\"name\": \"Caf\\u00e9\", \"remote\": \"Caf\xC3\xA9\", \"pin\": "
+                    "\"\\ud83d\\ude00\"}",
+                    {"name=Caf\xC3\xA9", "remote=Caf\xC3\xA9", "pin=\xF0\x9F\x98\x80"}},
+        ProfileCase{"JsonNotUtf8",
+                    ProfileFormat::Json,
+                    "{\n  \"name\": \"Caf\xE9\"}",
+                    {},
+                    "line 2, column 15: the file is not UTF-8 text: byte 0xE9"},
+        ProfileCase{"JsonLoneSurrogate",
+                    ProfileFormat::Json,
+                    R"({"name": "\ud83d"})",
+                    {},
+                    "without its low one"},
+        ProfileCase{"JsonTrailing", ProfileFormat::Json, R"({"pin": "1"} x)", {}, "more after"},
+        ProfileCase{"JsonLeadingZero",
+                    ProfileFormat::Json,
+                    R"({"uart_baud": 09600})",
+                    {},
+                    "may not start with 0"},
+        ProfileCase{
+            "JsonDeep",
+            ProfileFormat::Json,
+            R"({"before": {"a": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}, "pin": "1"})",
+            {},
+            "nested deeper than 64 levels"},
         ProfileCase{"JsonStrangerBesideSettings",
                     ProfileFormat::Json,
                     R"({"settings": {"pin": "1"}, "pim": "2"})",
                     {},
                     "unknown member 'pim'"},
-        ProfileCase{"JsonEmpty", ProfileFormat::Json, "{}", {}, "holds no setting"},
         ProfileCase{"TomlTop",
                     ProfileFormat::Toml,
                     "# bench 3\nname = \"Shop-{address_last4}\"\nuart_baud = 115200\nsecure = "
@@ -126,7 +166,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 1: '1979-05-27' is no text, whole number or boolean"},
         ProfileCase{
             "TomlLoneUnderscores", ProfileFormat::Toml, "uart_baud = _9_600_\n", {}, "is no text"},
-        ProfileCase{"TomlFloat", ProfileFormat::Toml, "uart_baud = 9600.0\n", {}, "is no text"},
+        ProfileCase{"TomlFloat", ProfileFormat::Toml, "uart_baud = 9600.0\n", {}, "is a fraction"},
+        ProfileCase{"TomlIntegerForms",
+                    ProfileFormat::Toml,
+                    "uart_baud = 0x2580\nuart_stop_bits = 0o1\nuart_parity = 0b0\nlatency = "
+                    "1_000\nrole = -0\nflow = 0x_1\n",
+                    {},
+                    "line 6: '0x_1' is no text"},
+        ProfileCase{
+            "TomlIntegerFormsRead",
+            ProfileFormat::Toml,
+            "a = 0x2580\nb = 0o17\nc = 0b1010\nd = 1_000\ne = -0\nf = 0xdead_BEEF\ng = "
+            "-9223372036854775808\n",
+            {"a=9600", "b=15", "c=10", "d=1000", "e=0", "f=3735928559", "g=-9223372036854775808"}},
+        ProfileCase{"TomlIntegerBeyond64Bits",
+                    ProfileFormat::Toml,
+                    "uart_baud = 0x1_0000_0000_0000_0000\n",
+                    {},
+                    "line 1: '0x1_0000_0000_0000_0000' is a whole number beyond 64 bits"},
+        ProfileCase{"TomlSignedHex", ProfileFormat::Toml, "uart_baud = +0x10\n", {}, "is no text"},
+        ProfileCase{
+            "TomlLeadingZero", ProfileFormat::Toml, "uart_baud = 09600\n", {}, "is no text"},
         ProfileCase{"TomlArray", ProfileFormat::Toml, "name = [\"a\"]\n", {}, "an array or table"},
         ProfileCase{"TomlDottedKey", ProfileFormat::Toml, "uart.baud = 1\n", {}, "a dotted key"},
         ProfileCase{"TomlOtherTable",
@@ -154,6 +214,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "only [settings]"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileParse, AnEmptyProfileIsOneWithoutSettings) {
+  Profile p;
+  std::string error;
+  EXPECT_TRUE(ParseProfile("{}", ProfileFormat::Json, p, error)) << error;
+  EXPECT_TRUE(ParseProfile("# nothing\n", ProfileFormat::Toml, p, error)) << error;
+  EXPECT_TRUE(p.settings.empty());
+}
 
 TEST(ProfileFormatGuess, ExtensionFirstThenContent) {
   EXPECT_EQ(GuessProfileFormat("a.toml", "{"), ProfileFormat::Toml);
@@ -275,6 +343,33 @@ TEST(ManifestParse, GivesEachAdapterItsRow) {
   EXPECT_FALSE(m.SettingsFor(Adapter("0011AABBCC03")));
 }
 
+TEST(ManifestParse, SeparatorAsTheFirstLineUsesIt) {
+  for (const char* csv : {"address;name;pin\n0011AABBCC01;\"A;B\";1,5\n",
+                          "address\tname\tpin\r\n0011AABBCC01\t\"A;B\"\t1,5\r\n",
+                          "\"address\",name,pin\n0011AABBCC01,\"A;B\",\"1,5\"\n"}) {
+    Manifest m;
+    std::string error;
+    ASSERT_TRUE(ParseManifest(csv, m, error)) << error;
+    ASSERT_EQ(m.rows.size(), 1u);
+    EXPECT_EQ(m.keys, (std::vector<std::string>{"name", "pin"}));
+    EXPECT_EQ(m.rows[0].values, (std::vector<std::string>{"A;B", "1,5"})) << csv;
+  }
+}
+
+TEST(ManifestParse, OneNameTwiceOnlyWhenAskedOrByPlaceholder) {
+  Manifest m;
+  std::string error;
+  const char* twice = "port,name\nCOM1,Till\nCOM2,Till\n";
+  EXPECT_FALSE(ParseManifest(twice, m, error));
+  EXPECT_TRUE(ParseManifest(twice, m, error, true)) << error;
+  EXPECT_TRUE(
+      ParseManifest("address,DN\n0011AABBCC01,T-{address_last4}\n0011AABBCC02,"
+                    "T-{address_last4}\n",
+                    m, error))
+      << error;
+  EXPECT_FALSE(ParseManifest("port,DN\nCOM1,T\nCOM2,T\n", m, error));
+}
+
 TEST(ManifestParse, ByPortOrUsbSerial) {
   Manifest m;
   std::string error;
@@ -311,7 +406,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadManifest{"address,name\n0011AABBCC01\n", "line 2: 1 fields"},
                       BadManifest{"address,name\nnot-an-address,A\n", "is no Bluetooth address"},
                       BadManifest{"address,name\n0011AABBCC01,A\n00:11:AA:BB:CC:01,B\n",
-                                  "line 3: a second row for 0011AABBCC01"},
+                                  "lines 2 and 3 are both for 0011AABBCC01"},
+                      BadManifest{"port,name,pin\nCOM1,Till,1\nCOM2,Bar,2\nCOM3,Till,3\n",
+                                  "lines 2 and 4 both give the name 'Till' "
+                                  "(--allow-duplicate-names to accept)"},
+                      BadManifest{"address|name\n0011AABBCC01|A\n",
+                                  "(the first line, 'address|name', holds no comma, semicolon or "
+                                  "tab between columns)"},
+                      BadManifest{"address;name,pin\n", "as many commas as semicolons"},
                       BadManifest{"address,name\n0011AABBCC01,\"A\n", "not closed"},
                       BadManifest{"address,name\n0011AABBCC01,\"A\"x\n", "text after a quoted"},
                       BadManifest{"address,name\n0011AABBCC01,{nn}\n",

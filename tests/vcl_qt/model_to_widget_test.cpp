@@ -2,6 +2,8 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "QtText.h"
 #include "peer_fixture.h"
@@ -32,6 +35,31 @@ TEST_F(ModelToWidget, CaptionsEnablingAndVisibility) {
   button->Hide();
   EXPECT_TRUE(WidgetOf(button)->isHidden());
   EXPECT_EQ(WidgetOf(button)->geometry(), QRect(8, 8, 80, 25));
+}
+
+// A hint set once the widgets exist (a port's trouble, learnt on CONNECT)
+// reaches the tooltip as its plain text, and screen readers as the same text.
+TEST_F(ModelToWidget, AHintSetAfterThePeerExistsReachesTheToolTip) {
+  TForm* form = NewForm("Form1");
+  auto* group = Add<TGroupBox>(form, "gbPC", 0, 0, 200, 150);
+  const std::vector<TControl*> controls = {
+      Add<TEdit>(group, "edPort", 8, 16, 80, 20), Add<TShape>(group, "shStatus", 8, 40, 40, 20),
+      Add<TComboBox>(group, "cbBaudRate", 8, 70, 80, 20), group};
+  form->Show();
+  Pump();
+  const String hint = "COM7: <no such port>\nPorts on this system: none";
+  for (TControl* c : controls) {
+    QWidget* w = WidgetOf(c);
+    ASSERT_NE(w, nullptr) << c->Name();
+    EXPECT_TRUE(w->toolTip().isEmpty()) << c->Name();
+    c->SetHint(hint);
+    QTextDocument shown;
+    shown.setHtml(w->toolTip());
+    EXPECT_EQ(shown.toPlainText().toStdString(), hint) << c->Name();
+    EXPECT_EQ(w->accessibleDescription().toStdString(), hint) << c->Name();
+    c->SetHint("");
+    EXPECT_TRUE(w->toolTip().isEmpty()) << c->Name();
+  }
 }
 
 TEST_F(ModelToWidget, CheckedStateFollowsCode) {
@@ -161,14 +189,16 @@ struct FontCase {
   const char* name;
   int height;
   int pixelSize;
-  const char* family;
 };
 
+// A face the machine has is asked for by its name; a missing one by the
+// stand-in fontconfig gives for it, upright as asked, narrowed.
 TEST_F(ModelToWidget, FontsTakeTheirPixelHeightAndFamily) {
   const FontCase cases[] = {
-      {"MS Sans Serif", -16, 16, "MS Sans Serif"},
-      {"@\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94", -12, 12, nullptr},
-      {"Times New Roman", -21, 21, "Times New Roman"},
+      {"MS Sans Serif", -16, 16},
+      {"@\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94", -12, 12},
+      {"Times New Roman", -21, 21},
+      {"DejaVu Sans", -13, 13},
   };
   for (const FontCase& c : cases) {
     TFont font;
@@ -176,13 +206,19 @@ TEST_F(ModelToWidget, FontsTakeTheirPixelHeightAndFamily) {
     font.Height = c.height;
     const QFont q = ToQFont(font);
     EXPECT_EQ(q.pixelSize(), c.pixelSize) << c.name;
-    if (c.family) {
-      EXPECT_EQ(q.family(), QString(c.family)) << c.name;
+    EXPECT_EQ(q.style(), QFont::StyleNormal) << c.name;
+    if (QFontDatabase::hasFamily(QString::fromUtf8(c.name))) {
+      EXPECT_EQ(q.family(), QString::fromUtf8(c.name));
+      EXPECT_EQ(q.stretch(), QFont::AnyStretch) << "an installed face is not narrowed";
+    } else {
+      EXPECT_EQ(QFontInfo(q).family(), q.family()) << c.name << ": asked for by its stand-in";
+      EXPECT_LT(q.stretch(), 100) << c.name;
     }
   }
-  TFont vertical;
+  TFont vertical, horizontal;
   vertical.Name = "@\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94";  // the vertical twin
-  EXPECT_EQ(ToQFont(vertical).family(), QString::fromUtf8("\u65b0\u7d30\u660e\u9ad4"));
+  horizontal.Name = vertical.Name.substr(1);
+  EXPECT_EQ(ToQFont(vertical).family(), ToQFont(horizontal).family());
 }
 
 TEST_F(ModelToWidget, PeersMadeLaterReplayTheWholeState) {

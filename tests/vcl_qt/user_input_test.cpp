@@ -118,6 +118,14 @@ TEST_F(UserInput, TypedCharacterWithoutAByteIsRefused) {
     }
     w->insert(QString("x") + QChar(0x4E2D));  // a paste holding one: refused whole
     EXPECT_EQ(w->text(), QString("Caf") + QChar(0xE9));
+    // Refused visibly: a tip at the edit names the character, as the tool does.
+    EXPECT_TRUE(ShownBalloonTip().contains(QString(QChar(0x4E2D)) + " (U+4E2D)"))
+        << ShownBalloonTip().toStdString();
+    // Still there after the refused key is let go.
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x4E2D)));
+    QCoreApplication::sendEvent(w, &release);
+    EXPECT_FALSE(ShownBalloonTip().isEmpty());
+    HideBalloonTip();
   }
   EXPECT_EQ(edit->Text(), "Caf\xE9");
   EXPECT_EQ(combo->Text(), "Caf\xE9");

@@ -1,5 +1,7 @@
 #include "Manifest.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "ReadFile.h"
@@ -9,9 +11,42 @@ namespace vantrel {
 
 namespace {
 
-// RFC 4180 records: fields split at commas, quoted fields may hold commas,
+std::string_view WithoutBom(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a spreadsheet's BOM
+  return text;
+}
+
+// The separator of the first line's columns, as spreadsheets write them by
+// locale: comma, semicolon or tab, whichever it holds outside quotes (the
+// most used when it holds several). '\0' when it holds none, or with the
+// reason in `error` when it is unclear.
+char FindSeparator(std::string_view text, std::string& error) {
+  static constexpr char kCandidates[] = {',', ';', '\t'};
+  int count[3] = {0, 0, 0};
+  bool quoted = false;
+  for (char c : WithoutBom(text)) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n' || c == '\r') break;
+    for (int k = 0; k < 3; ++k) count[k] += c == kCandidates[k];
+  }
+  int best = -1;
+  for (int k = 0; k < 3; ++k)
+    if (count[k] > 0 && (best < 0 || count[k] > count[best])) best = k;
+  if (best < 0) return '\0';
+  for (int k = 0; k < 3; ++k)
+    if (k != best && count[k] == count[best]) {
+      static const char* names[] = {"commas", "semicolons", "tabs"};
+      error = "line 1: as many " + std::string(names[best]) + " as " + names[k] +
+              "; which one separates the columns is unclear";
+      return '\0';
+    }
+  return kCandidates[best];
+}
+
+// RFC 4180 records: fields split at `separator`, quoted fields may hold it,
 // line ends and doubled quotes; CRLF and LF both end a record.
-bool SplitCsv(std::string_view text, std::vector<std::vector<std::string>>& records,
+bool SplitCsv(std::string_view text, char separator, std::vector<std::vector<std::string>>& records,
               std::vector<int>& lines, std::string& error) {
   std::vector<std::string> record;
   std::string field;
@@ -32,7 +67,7 @@ bool SplitCsv(std::string_view text, std::vector<std::vector<std::string>>& reco
     record.clear();
     recordLine = line;
   };
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a spreadsheet's BOM
+  text = WithoutBom(text);
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (quoted) {
@@ -47,7 +82,7 @@ bool SplitCsv(std::string_view text, std::vector<std::vector<std::string>>& reco
       }
     } else if (c == '"' && field.empty() && !wasQuoted) {
       quoted = wasQuoted = true;
-    } else if (c == ',') {
+    } else if (c == separator) {
       endField();
     } else if (c == '\n' || c == '\r') {
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
@@ -86,13 +121,26 @@ std::string MatchKey(const std::string& column, const std::string& value) {
   return value;
 }
 
+// What the first line shows, for a message about it.
+std::string FirstLineShown(std::string_view text) {
+  text = WithoutBom(text);
+  std::string line(text.substr(0, std::min(text.find_first_of("\r\n"), size_t{60})));
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return line;
+}
+
 }  // namespace
 
-bool ParseManifest(std::string_view csv, Manifest& out, std::string& error) {
+bool ParseManifest(std::string_view csv, Manifest& out, std::string& error,
+                   bool allowDuplicateNames) {
   out = {};
+  error.clear();
+  const char separator = FindSeparator(csv, error);
+  if (!error.empty()) return false;
   std::vector<std::vector<std::string>> records;
   std::vector<int> lines;
-  if (!SplitCsv(csv, records, lines, error)) return false;
+  if (!SplitCsv(csv, separator, records, lines, error)) return false;
   if (records.empty()) {
     error = "the manifest is empty";
     return false;
@@ -123,9 +171,15 @@ bool ParseManifest(std::string_view csv, Manifest& out, std::string& error) {
   }
   if (matchAt < 0) {
     error = "no column 'address', 'port' or 'usb_serial' to find the adapters by";
+    if (separator == '\0')
+      error += " (the first line, '" + FirstLineShown(csv) +
+               "', holds no comma, semicolon or tab between columns)";
     return false;
   }
-  std::set<std::string> seen;
+  // The line that gave each adapter and each name first.
+  std::map<std::string, int> seen, givenNames;
+  const auto nameAt = std::find_if(out.keys.begin(), out.keys.end(),
+                                   [](const std::string& k) { return k == "name" || k == "DN"; });
   for (size_t r = 1; r < records.size(); ++r) {
     const std::string where = "line " + std::to_string(lines[r]) + ": ";
     if (records[r].size() != records[0].size()) {
@@ -152,19 +206,31 @@ bool ParseManifest(std::string_view csv, Manifest& out, std::string& error) {
       }
       row.values.push_back(std::move(value));
     }
-    if (!seen.insert(row.match).second) {
-      error = where + "a second row for " + row.match;
+    if (const auto [it, fresh] = seen.emplace(row.match, row.line); !fresh) {
+      error = "lines " + std::to_string(it->second) + " and " + std::to_string(row.line) +
+              " are both for " + row.match;
       return false;
+    }
+    if (nameAt != out.keys.end() && !allowDuplicateNames) {
+      // A name with a placeholder differs by adapter; a plain one must not repeat.
+      const std::string& name = row.values[static_cast<size_t>(nameAt - out.keys.begin())];
+      if (!name.empty() && name.find('{') == std::string::npos)
+        if (const auto [it, fresh] = givenNames.emplace(name, row.line); !fresh) {
+          error = "lines " + std::to_string(it->second) + " and " + std::to_string(row.line) +
+                  " both give the name '" + name + "' (--allow-duplicate-names to accept)";
+          return false;
+        }
     }
     out.rows.push_back(std::move(row));
   }
   return true;
 }
 
-bool LoadManifest(const std::string& path, Manifest& out, std::string& error) {
+bool LoadManifest(const std::string& path, Manifest& out, std::string& error,
+                  bool allowDuplicateNames) {
   std::string content;
   if (!ReadSmallFile(path, content, error)) return false;
-  if (!ParseManifest(content, out, error)) {
+  if (!ParseManifest(content, out, error, allowDuplicateNames)) {
     error = path + ": " + error;
     return false;
   }

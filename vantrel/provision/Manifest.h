@@ -1,6 +1,7 @@
 #pragma once
 // A manifest: a CSV file that gives each adapter its own values, found by
-// its address, its port or its USB serial number.
+// its address, its port or its USB serial number. Its columns are split at
+// commas, semicolons or tabs, whichever its first line uses.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,11 @@ struct Manifest {
 };
 
 // False, with the reason (and the line), for a file that is no manifest.
-bool ParseManifest(std::string_view csv, Manifest& out, std::string& error);
-bool LoadManifest(const std::string& path, Manifest& out, std::string& error);
+// Two rows for one adapter are refused, and so are two rows that give one
+// name (without a placeholder) unless `allowDuplicateNames`.
+bool ParseManifest(std::string_view csv, Manifest& out, std::string& error,
+                   bool allowDuplicateNames = false);
+bool LoadManifest(const std::string& path, Manifest& out, std::string& error,
+                  bool allowDuplicateNames = false);
 
 }  // namespace vantrel

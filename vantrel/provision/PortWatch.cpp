@@ -18,6 +18,7 @@ PortWatch::PortWatch(comm::DeviceRoots roots) : roots_(std::move(roots)) {
   inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   WatchFolders();
   known_ = comm::ListComPorts(roots_);
+  present_ = known_;
 }
 
 PortWatch::~PortWatch() {

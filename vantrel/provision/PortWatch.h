@@ -21,6 +21,9 @@ class PortWatch {
   // the last call. A port that went away and came back is new again.
   std::vector<comm::ComPort> Wait(int timeoutMs, int wakeFd = -1);
 
+  // The ports there when the watch began.
+  const std::vector<comm::ComPort>& Present() const { return present_; }
+
  private:
   void WatchFolders();
   std::vector<comm::ComPort> Changes();
@@ -29,6 +32,7 @@ class PortWatch {
   int inotify_ = -1;
   int portsWatch_ = -1;
   std::vector<comm::ComPort> known_;
+  std::vector<comm::ComPort> present_;
 };
 
 }  // namespace vantrel

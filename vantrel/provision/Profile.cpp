@@ -1,8 +1,8 @@
 #include "Profile.h"
 
-#include <nlohmann/json.hpp>
 #include <set>
 
+#include "JsonReader.h"
 #include "ReadFile.h"
 #include "TomlSettings.h"
 
@@ -10,7 +10,7 @@ namespace vantrel {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using jsonread::Value;
 
 // Members of a `read --json` result that describe the port, not a setting.
 bool IsResultMember(const std::string& key) {
@@ -30,58 +30,62 @@ bool AddSetting(Profile& out, std::set<std::string>& seen, const std::string& ke
   return true;
 }
 
-bool FromJsonValue(const std::string& key, const Json& v, Profile& out, std::set<std::string>& seen,
-                   std::string& error) {
-  if (v.is_null()) {
-    out.notes.push_back(key + ": null, left as the adapter has it");
-    return true;
+bool FromJsonValue(const std::string& key, const Value& v, Profile& out,
+                   std::set<std::string>& seen, std::string& error) {
+  switch (v.kind) {
+    case Value::Kind::Null:
+      out.notes.push_back(key + ": null, left as the adapter has it");
+      return true;
+    case Value::Kind::String:
+      return AddSetting(out, seen, key, v.text, error);
+    case Value::Kind::Bool:
+      return AddSetting(out, seen, key, v.boolean ? "true" : "false", error);
+    case Value::Kind::Number:
+      if (v.integer) return AddSetting(out, seen, key, v.text == "-0" ? "0" : v.text, error);
+      break;
+    case Value::Kind::Array:
+    case Value::Kind::Object:
+      break;
   }
-  if (v.is_string()) return AddSetting(out, seen, key, v.get<std::string>(), error);
-  if (v.is_boolean()) return AddSetting(out, seen, key, v.get<bool>() ? "true" : "false", error);
-  if (v.is_number_integer() || v.is_number_unsigned())
-    return AddSetting(out, seen, key, v.dump(), error);
-  error = key + ": a setting is a text, a whole number or true/false";
+  error = jsonread::Where(v) + ": " + key + ": a setting is a text, a whole number or true/false";
   return false;
 }
 
-bool FromJsonSettings(const Json& object, Profile& out, std::string& error) {
+bool FromJsonSettings(const Value& object, Profile& out, std::string& error) {
   std::set<std::string> seen;
-  for (const auto& [key, value] : object.items())
+  for (const auto& [key, value] : object.members)
     if (!FromJsonValue(key, value, out, seen, error)) return false;
   return true;
 }
 
 bool ParseJson(std::string_view text, Profile& out, std::string& error) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    error = "not valid JSON";
-    return false;
-  }
+  Value doc;
+  if (!jsonread::Parse(text, doc, error)) return false;
   // `read --json` gives a list of results, one a port.
-  if (doc.is_array()) {
-    if (doc.size() != 1) {
-      error = "a list of " + std::to_string(doc.size()) +
+  if (doc.kind == Value::Kind::Array) {
+    if (doc.items.size() != 1) {
+      error = "a list of " + std::to_string(doc.items.size()) +
               " results; a profile holds the settings of one adapter";
       return false;
     }
-    doc = doc[0];
+    Value first = std::move(doc.items[0]);
+    doc = std::move(first);
   }
-  if (!doc.is_object()) {
-    error = "a profile is a JSON object of settings";
+  if (doc.kind != Value::Kind::Object) {
+    error = jsonread::Where(doc) + ": a profile is a JSON object of settings";
     return false;
   }
-  if (doc.contains("settings")) {
-    const Json& settings = doc["settings"];
-    if (!settings.is_object()) {
-      error = "\"settings\" is not an object";
+  if (const Value* settings = doc.Member("settings")) {
+    if (settings->kind != Value::Kind::Object) {
+      error = jsonread::Where(*settings) + ": \"settings\" is not an object";
       return false;
     }
-    for (const auto& [key, value] : doc.items())
+    for (const auto& [key, value] : doc.members)
       if (key != "settings" && !IsResultMember(key)) {
-        error = "unknown member '" + key + "' beside \"settings\"";
+        error = jsonread::Where(value) + ": unknown member '" + key + "' beside \"settings\"";
         return false;
       }
-    return FromJsonSettings(settings, out, error);
+    return FromJsonSettings(*settings, out, error);
   }
   return FromJsonSettings(doc, out, error);
 }
@@ -109,13 +113,7 @@ ProfileFormat GuessProfileFormat(const std::string& path, std::string_view text)
 
 bool ParseProfile(std::string_view text, ProfileFormat format, Profile& out, std::string& error) {
   out = {};
-  const bool ok =
-      format == ProfileFormat::Json ? ParseJson(text, out, error) : ParseToml(text, out, error);
-  if (ok && out.settings.empty()) {
-    error = "the profile holds no setting";
-    return false;
-  }
-  return ok;
+  return format == ProfileFormat::Json ? ParseJson(text, out, error) : ParseToml(text, out, error);
 }
 
 bool LoadProfile(const std::string& path, Profile& out, std::string& error) {

@@ -22,7 +22,8 @@ enum class ProfileFormat { Json, Toml };
 // By the name's extension (.json, .toml), else by the first character.
 ProfileFormat GuessProfileFormat(const std::string& path, std::string_view text);
 
-// False, with the reason in `error`, when the text is no profile.
+// False, with the reason in `error`, when the text is no profile. A profile
+// may hold no setting (a manifest may give them all).
 bool ParseProfile(std::string_view text, ProfileFormat format, Profile& out, std::string& error);
 bool LoadProfile(const std::string& path, Profile& out, std::string& error);
 

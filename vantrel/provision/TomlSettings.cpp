@@ -1,7 +1,10 @@
 #include "TomlSettings.h"
 
+#include <cctype>
 #include <cstdint>
 #include <set>
+
+#include "textcodec/textcodec.h"
 
 namespace vantrel {
 
@@ -51,7 +54,12 @@ class Line {
       value = std::string(word);
       return true;
     }
-    if (Integer(word, value)) return true;
+    std::string why;
+    if (Integer(word, value, why)) return why.empty() || Fail(error, why);
+    if (word.find_first_of(".eE") != std::string_view::npos && !word.empty() &&
+        (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '+' || word[0] == '-') &&
+        word.find(':') == std::string_view::npos && word.find('-', 1) == std::string_view::npos)
+      return Fail(error, "'" + std::string(word) + "' is a fraction; a setting's number is whole");
     if (c == '[' || c == '{')
       return Fail(error,
                   "an array or table as a value; a setting is a text, a number or a boolean");
@@ -65,44 +73,51 @@ class Line {
            c == '-';
   }
 
-  // Decimal with an optional sign and single underscores between digits.
-  static bool Integer(std::string_view word, std::string& value) {
-    std::string digits;
+  // TOML 1.0 integers: decimal with an optional sign, 0x, 0o and 0b without
+  // one; single underscores between digits. False when the word is no
+  // integer; true with `why` set when it is one out of range.
+  static bool Integer(std::string_view word, std::string& value, std::string& why) {
+    bool negative = false;
     size_t i = 0;
-    if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
-      if (word[0] == '-') digits = "-";
-      i = 1;
+    if (!word.empty() && (word[0] == '+' || word[0] == '-')) negative = word[0] == '-', i = 1;
+    unsigned base = 10;
+    if (word.size() > i + 1 && word[i] == '0' &&
+        (word[i + 1] == 'x' || word[i + 1] == 'o' || word[i + 1] == 'b')) {
+      if (i != 0) return false;  // no sign before a prefix
+      base = word[1] == 'x' ? 16 : word[1] == 'o' ? 8 : 2;
+      i = 2;
+    } else if (word.size() > i + 1 && word[i] == '0') {
+      return false;  // no leading zeros
     }
-    if (i == word.size() || (word[i] == '0' && word.size() > i + 1)) return false;
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto digit = [base](char c) -> int {
+      const int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : 99;
+      return d < static_cast<int>(base) ? d : -1;
+    };
+    if (i == word.size()) return false;
+    // Up to 2^63, so that -2^63 fits; beyond it only the reason is kept.
+    constexpr uint64_t kLimit = uint64_t{1} << 63;
+    uint64_t magnitude = 0;
+    bool tooLarge = false;
     for (const size_t first = i; i < word.size(); ++i) {
-      if (isDigit(word[i])) {
-        digits += word[i];
-      } else if (word[i] != '_' || i == first || i + 1 == word.size() || !isDigit(word[i - 1])) {
-        return false;
+      if (word[i] == '_') {
+        if (i == first || i + 1 == word.size() || digit(word[i - 1]) < 0 || digit(word[i + 1]) < 0)
+          return false;
+        continue;
       }
+      const int d = digit(word[i]);
+      if (d < 0) return false;
+      if (magnitude > (kLimit - static_cast<uint64_t>(d)) / base) tooLarge = true;
+      if (!tooLarge) magnitude = magnitude * base + static_cast<uint64_t>(d);
     }
-    if (digits == "-0") digits = "0";
-    value = digits;
-    return digits.size() <= 19;
-  }
-
-  static void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
+    if (tooLarge || (magnitude == kLimit && !negative)) {
+      why = "'" + std::string(word) + "' is a whole number beyond 64 bits";
+      return true;
     }
+    value = (negative && magnitude != 0 ? "-" : "") + std::to_string(magnitude);
+    return true;
   }
 
   bool Escape(std::string& out, std::string& error) {
@@ -147,7 +162,7 @@ class Line {
         }
         if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
           return Fail(error, "a \\" + std::string(1, c) + " escape names no character");
-        AppendUtf8(out, code);
+        textcodec::AppendUtf8(out, code);
         return true;
       }
       default:

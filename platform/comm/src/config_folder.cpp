@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "comm/stale_links.h"
 #include "device_map.h"
 #include "list_dir.h"
 #include "ports_folder.h"
@@ -20,12 +21,12 @@ std::string PortsLink(const DeviceRoots& roots, int n) {
   return roots.config + "/ports/COM" + std::to_string(n);
 }
 
-// An entry claims its number unless it is a link whose target is gone (its
-// emulator was killed before it could clean up).
+// An entry claims its number unless it is a stale link (its emulator was
+// killed before it could clean up).
 bool ClaimsNumber(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return false;
-  return !S_ISLNK(st.st_mode) || stat(path.c_str(), &st) == 0;
+  return !StaleReason(path);
 }
 
 }  // namespace

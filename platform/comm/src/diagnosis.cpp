@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "comm/stale_links.h"
 #include "holders.h"
 #include "report.h"
 #include "uucp_lock.h"
@@ -67,6 +68,7 @@ Diagnosis NotFound(const PortFailure& f, const DeviceRoots& roots) {
     struct stat st;
     if (stat(link.c_str(), &st) != 0)
       return {com, link + " points to " + target + ", which does not exist"};
+    if (auto why = StaleReason(link)) return {com, link + " is stale: " + *why};
     return {com, link + " points to " + target + ", which is not a serial device"};
   }
   std::string known;

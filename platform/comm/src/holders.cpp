@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <sstream>
 
 #include "list_dir.h"
 
@@ -65,6 +67,39 @@ std::string ReadLink(const std::string& path) {
   char target[PATH_MAX];
   ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
   return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+std::vector<pid_t> MasterHolders(const std::string& device, const std::string& proc) {
+  std::vector<pid_t> pids;
+  for (const std::string& pid : ListDir(proc))
+    if (!pid.empty() && pid.size() < 10 &&
+        pid.find_first_not_of("0123456789") == std::string::npos &&
+        HoldsMasterOf(proc + "/" + pid, device))
+      pids.push_back(static_cast<pid_t>(std::stol(pid)));
+  return pids;
+}
+
+std::optional<int64_t> ProcessStartMs(pid_t pid, const std::string& proc) {
+  std::string stat;
+  std::getline(std::ifstream(proc + "/" + std::to_string(pid) + "/stat"), stat);
+  // The name in parentheses may hold anything; the fields follow the last ')'.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  // starttime is the 22nd field; the 3rd follows the name.
+  for (int i = 3; i <= 22; ++i)
+    if (!(fields >> field)) return std::nullopt;
+  const long ticks = sysconf(_SC_CLK_TCK);
+  if (ticks <= 0 || field.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  // Ticks since boot; boot in wall-clock time from the two clocks now.
+  timespec real{}, boot{};
+  clock_gettime(CLOCK_REALTIME, &real);
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  const int64_t bootMs =
+      (real.tv_sec - boot.tv_sec) * 1000LL + (real.tv_nsec - boot.tv_nsec) / 1000000;
+  return bootMs +
+         static_cast<int64_t>(std::stoull(field) * 1000 / static_cast<unsigned long long>(ticks));
 }
 
 std::string ProgramName(pid_t pid, const std::string& proc) {

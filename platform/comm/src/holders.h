@@ -4,6 +4,8 @@
 // emulated adapter, a terminal) is no competitor and is left out.
 #include <sys/types.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,14 @@ struct Holder {
 // Oldest first; this process is never among them. `device` may be a link to
 // the device (/dev/serial/by-id/..., a ports folder entry).
 std::vector<Holder> FindHolders(const std::string& device, const std::string& proc = "/proc");
+
+// The processes that hold the master of the pseudo-terminal `device`
+// (/dev/pts/N): its far end, an emulator or a terminal.
+std::vector<pid_t> MasterHolders(const std::string& device, const std::string& proc = "/proc");
+
+// When process `pid` started, in wall-clock milliseconds; nullopt when /proc
+// does not tell.
+std::optional<int64_t> ProcessStartMs(pid_t pid, const std::string& proc = "/proc");
 
 // The program's name of process `pid`; empty when /proc does not tell.
 std::string ProgramName(pid_t pid, const std::string& proc = "/proc");

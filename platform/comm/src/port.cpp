@@ -1,12 +1,12 @@
 #include "comm/port.h"
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <set>
 
 #include "comm/com_names.h"
 #include "comm/testing/backend.h"
-#include "in_process.h"
 #include "report.h"
 #include "trace.h"
 
@@ -31,12 +31,16 @@ bool SameFailure(const PortFailure& a, const PortFailure& b) {
          a.status.sysErrno == b.status.sysErrno && a.gone == b.gone;
 }
 
+std::atomic<detail::DeviceOverride> deviceOverride{nullptr};
+
 // Every open Port, for ReleaseAllPorts.
 std::mutex openPortsMutex;
 std::set<Port*> openPorts;
 bool allReleased = false;  // guarded by openPortsMutex
 
 }  // namespace
+
+void detail::InstallDeviceOverride(DeviceOverride find) { deviceOverride = find; }
 
 void ReleaseAllPorts() {
   std::lock_guard lock(openPortsMutex);
@@ -63,7 +67,8 @@ Status Port::Open(const ResolvedPort& port) {
   }
   std::unique_ptr<Backend> backend;
   Status s;
-  if (InProcessFactory factory = detail::FindInProcessDevice(name)) {
+  const detail::DeviceOverride override = deviceOverride.load();
+  if (InProcessFactory factory = override ? override(name) : InProcessFactory{}) {
     device_ = "in-process " + name;
     backend = factory();
     if (!backend) s = Status::FromErrno(EBUSY);

@@ -8,12 +8,11 @@ namespace {
 
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
-// `path` lies below `ancestor` (or is it).
-bool IsAtOrBelow(std::string_view path, std::string_view ancestor) {
-  if (ancestor.empty()) return true;
-  if (path.size() < ancestor.size() || !SameName(path.substr(0, ancestor.size()), ancestor))
-    return false;
-  return path.size() == ancestor.size() || path[ancestor.size()] == '\\';
+// The form under which names are indexed: as SameName compares them.
+std::string Folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = Upper(c);
+  return out;
 }
 
 }  // namespace
@@ -53,54 +52,54 @@ const Value* FindValue(const Key& key, std::string_view name) {
 }
 
 const Key* Hive::FindKey(std::string_view path) const {
-  std::string normalized = NormalizeKeyPath(path);
-  for (const Key& k : keys_)
-    if (SameName(k.path, normalized)) return &k;
-  return nullptr;
-}
-
-Key* Hive::FindKey(std::string_view path) {
-  return const_cast<Key*>(static_cast<const Hive*>(this)->FindKey(path));
+  auto it = keyIndex_.find(Folded(NormalizeKeyPath(path)));
+  return it == keyIndex_.end() ? nullptr : &keys_[it->second];
 }
 
 bool Hive::KeyExists(std::string_view path) const {
-  std::string normalized = NormalizeKeyPath(path);
-  if (normalized.empty()) return true;
-  return std::any_of(keys_.begin(), keys_.end(),
-                     [&](const Key& k) { return IsAtOrBelow(k.path, normalized); });
+  // Every key above a stored one is stored, so the key itself tells.
+  return NormalizeKeyPath(path).empty() || FindKey(path) != nullptr;
+}
+
+Key& Hive::AddKey(std::string path) {
+  keyIndex_.emplace(Folded(path), keys_.size());
+  keys_.push_back({std::move(path), {}});
+  valueIndex_.emplace_back();
+  return keys_.back();
 }
 
 Key& Hive::CreateKey(std::string_view path) {
-  std::string wanted = NormalizeKeyPath(path);
+  const std::string wanted = NormalizeKeyPath(path);
+  if (wanted.empty()) {  // the root's own section
+    auto it = keyIndex_.find(wanted);
+    return it != keyIndex_.end() ? keys_[it->second] : AddKey(wanted);
+  }
   // Each level keeps the case it already has; missing parents get sections of
   // their own, as an export would show them.
   std::string built;
-  for (size_t end = 0; end != std::string::npos;) {
-    end = wanted.find('\\', end + 1);
-    std::string_view prefix(wanted.data(), end == std::string::npos ? wanted.size() : end);
-    built = prefix;
-    for (const Key& k : keys_) {
-      if (IsAtOrBelow(k.path, prefix)) {
-        built = k.path.substr(0, prefix.size());
-        break;
-      }
-    }
-    if (!FindKey(built)) keys_.push_back({built, {}});
-    if (end != std::string::npos) wanted.replace(0, built.size(), built);
+  size_t at = 0;
+  for (size_t start = 0; start < wanted.size(); start = at + 1) {
+    at = wanted.find('\\', start);
+    if (at == std::string::npos) at = wanted.size();
+    std::string level = built.empty() ? std::string() : built + '\\';
+    level.append(wanted, start, at - start);
+    auto it = keyIndex_.find(Folded(level));
+    built = it != keyIndex_.end() ? keys_[it->second].path : AddKey(level).path;
   }
-  return *FindKey(wanted);
+  return keys_[keyIndex_.at(Folded(built))];
 }
 
 void Hive::SetValue(std::string_view keyPath, Value value) {
   Key& key = CreateKey(keyPath);
-  for (Value& v : key.values) {
-    if (SameName(v.name, value.name)) {
-      v.type = value.type;
-      v.data = std::move(value.data);
-      return;
-    }
+  Index& values = valueIndex_[static_cast<size_t>(&key - keys_.data())];
+  auto [it, added] = values.emplace(Folded(value.name), key.values.size());
+  if (added) {
+    key.values.push_back(std::move(value));
+    return;
   }
-  key.values.push_back(std::move(value));
+  Value& old = key.values[it->second];
+  old.type = value.type;
+  old.data = std::move(value.data);
 }
 
 void Hive::SetString(std::string_view keyPath, std::string_view name, std::string_view data) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "ComCtrlsPeers.h"
+#include "FormPeer.h"
 #include "StdCtrlsPeers.h"
 
 namespace vcl::qt {
@@ -55,7 +56,17 @@ class StatusBarAccessible : public QAccessibleWidget {
   }
 };
 
+// Forms are frames, and dialogs while shown modally, as Qt's own windows are.
+class FormAccessible : public QAccessibleWidget {
+ public:
+  explicit FormAccessible(FormPeer* w) : QAccessibleWidget(w, QAccessible::Window) {}
+  QAccessible::Role role() const override {
+    return static_cast<FormPeer*>(widget())->IsDialog() ? QAccessible::Dialog : QAccessible::Window;
+  }
+};
+
 QAccessibleInterface* AccessibleFor(const QString&, QObject* object) {
+  if (auto* form = dynamic_cast<FormPeer*>(object)) return new FormAccessible(form);
   if (auto* combo = dynamic_cast<ComboBoxPeer*>(object)) return new ComboBoxAccessible(combo);
   if (auto* bar = dynamic_cast<StatusBarPeer*>(object)) return new StatusBarAccessible(bar);
   return nullptr;

@@ -1,13 +1,21 @@
 #include "ControlPeer.h"
 
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QToolTip>
 
 #include "FormPeer.h"
 #include "QtText.h"
 #include "vcl/Forms.h"
 
 namespace vcl::qt {
+
+namespace {
+constexpr int kBalloonMs = 6000;
+}  // namespace
 
 ControlPeer::ControlPeer(TControl* control, QWidget* widget)
     : control_(control), widget_(widget), nativeFocus_(widget->focusPolicy()) {
@@ -34,6 +42,8 @@ void ControlPeer::Push(Prop what) {
     const QSignalBlocker block(widget_);
     if (what == Prop::Hint) {
       PushHint();
+    } else if (what == Prop::BalloonTip) {
+      ShowBalloonTip(widget_, ToQString(control_->BalloonTip()));
     } else {
       PushProp(what);
     }
@@ -120,12 +130,69 @@ void ControlPeer::PushFont() {
   SetForeground(widget_, control_->Font().Color);
 }
 
-void ControlPeer::PushHint() { widget_->setToolTip(PlainRichText(control_->Hint())); }
+void ControlPeer::PushHint() {
+  widget_->setToolTip(PlainRichText(control_->Hint()));
+  // A screen reader reads the description as it is, markup and all: the plain text.
+  widget_->setAccessibleDescription(ToQString(control_->Hint()));
+}
 
-QString PlainRichText(const String& text) {
-  if (text.empty()) return {};
-  return "<p style='white-space:pre'>" + ToQString(text).toHtmlEscaped().replace('\n', "<br>") +
-         "</p>";
+namespace {
+// Qt's own tooltip hides at the next key event, the release of the very key
+// that was refused among them: this one stays its while, or until the next.
+QPointer<QLabel> balloon;
+
+QLabel* BalloonLabel() {
+  QPointer<QLabel>& label = balloon;
+  if (!label) {
+    label = new QLabel(nullptr, Qt::ToolTip | Qt::BypassGraphicsProxyWidget);
+    label->setObjectName("vcl_balloon_tip");
+    label->setTextFormat(Qt::PlainText);
+    label->setForegroundRole(QPalette::ToolTipText);
+    label->setBackgroundRole(QPalette::ToolTipBase);
+    label->setAutoFillBackground(true);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setMargin(3);
+    label->setAttribute(Qt::WA_QuitOnClose, false);
+    auto* timer = new QTimer(label);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, label, [l = label.data()] {
+      l->hide();
+      NoteScreenChanged();
+    });
+  }
+  return label;
+}
+
+// Hides the tip when its while is up; it goes with the tip.
+QTimer* BalloonTimer() { return BalloonLabel()->findChild<QTimer*>(); }
+}  // namespace
+
+void ShowBalloonTip(QWidget* w, const QString& text) {
+  if (text.isEmpty() || !w->isVisible()) return;
+  QLabel* label = BalloonLabel();
+  label->setPalette(QToolTip::palette());
+  label->setFont(QToolTip::font());
+  label->setText(text);
+  label->adjustSize();
+  // Below the control, where the typing goes on.
+  label->move(w->mapToGlobal(QPoint(0, w->height())));
+  label->show();
+  label->raise();
+  BalloonTimer()->start(kBalloonMs);
+  NoteScreenChanged();
+}
+
+QString ShownBalloonTip() { return balloon && balloon->isVisible() ? balloon->text() : QString(); }
+
+void HideBalloonTip() {
+  if (balloon) balloon->hide();
+}
+
+QString PlainRichText(const String& text) { return PlainRichText(ToQString(text)); }
+
+QString PlainRichText(const QString& text) {
+  if (text.isEmpty()) return {};
+  return "<p style='white-space:pre'>" + text.toHtmlEscaped().replace('\n', "<br>") + "</p>";
 }
 
 QString PlainTitle(const String& text) {

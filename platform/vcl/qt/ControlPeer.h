@@ -79,6 +79,12 @@ void SetBackground(QWidget* w, TColor color, QPalette::ColorRole role = QPalette
 // rich text (an <img> in it would be loaded), so the text goes escaped in a
 // paragraph of its own; lines break only at '\n'.
 QString PlainRichText(const String& text);
+QString PlainRichText(const QString& text);
+// Pops up `text` (plain) below `w` for some seconds: why an input was refused.
+void ShowBalloonTip(QWidget* w, const QString& text);
+// The tip while it shows, else empty; and taken away at once.
+QString ShownBalloonTip();
+void HideBalloonTip();
 // A model text as a window title: Qt drops a "[*]" in a title (its
 // "modified" mark) unless it is doubled.
 QString PlainTitle(const String& text);

@@ -17,18 +17,18 @@ FormPeer::FormPeer(TCustomForm* form) : QWidget(nullptr), ControlPeer(form, this
   setAttribute(Qt::WA_QuitOnClose, false);  // the model decides when the program ends
 }
 
-Qt::WindowFlags FormPeer::FlagsFor(TBorderStyle style, TBorderIcons icons) {
-  Qt::WindowFlags flags = Qt::Window;
+Qt::WindowFlags FormPeer::FlagsFor(TBorderStyle style, TBorderIcons icons, bool dialog) {
+  Qt::WindowFlags flags = dialog ? Qt::Dialog : Qt::Window;
   if (style == TBorderStyle::bsNone) return flags | Qt::FramelessWindowHint;
   if (style == TBorderStyle::bsToolWindow || style == TBorderStyle::bsSizeToolWin) flags = Qt::Tool;
   flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   // Without the system menu the title bar carries no buttons at all.
   if (icons & biSystemMenu) {
     flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    const bool dialog = style == TBorderStyle::bsDialog || flags.testFlag(Qt::Tool);
-    if (!dialog && (icons & biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
-    if (!dialog && (icons & biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
-    if (dialog && (icons & biHelp)) flags |= Qt::WindowContextHelpButtonHint;
+    const bool dialogFrame = style == TBorderStyle::bsDialog || flags.testFlag(Qt::Tool);
+    if (!dialogFrame && (icons & biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+    if (!dialogFrame && (icons & biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+    if (dialogFrame && (icons & biHelp)) flags |= Qt::WindowContextHelpButtonHint;
   }
   return flags;
 }
@@ -52,8 +52,13 @@ void FormPeer::PushProp(Prop what) {
   }
 }
 
+bool FormPeer::IsDialog() const {
+  const TCustomForm* f = form();
+  return f && f->Modal() && Application && Application->MainForm() != f;
+}
+
 void FormPeer::ApplyFlags() {
-  const Qt::WindowFlags flags = FlagsFor(form()->BorderStyle(), form()->BorderIcons());
+  const Qt::WindowFlags flags = FlagsFor(form()->BorderStyle(), form()->BorderIcons(), IsDialog());
   if (flags == windowFlags()) return;
   // A shown window takes its new hints in place: the window manager reads
   // them again, and the window keeps its place, stacking and focus. Only a
@@ -185,10 +190,9 @@ void FormPeer::PushVisible() {
   // A modal form blocks every other window of the program, as ShowModal does,
   // and stays above the main window: the window manager is told it belongs to
   // it, so a click on the blocked window does not bury the one that blocks it.
+  ApplyFlags();  // a dialog while shown modally, a window of its own otherwise
   setWindowModality(form()->Modal() ? Qt::ApplicationModal : Qt::NonModal);
-  QWidget* owner = form()->Modal() && Application && Application->MainForm() != form()
-                       ? ShownWidget(Application->MainForm())
-                       : nullptr;
+  QWidget* owner = IsDialog() ? ShownWidget(Application->MainForm()) : nullptr;
   winId();  // the native window, to name its owner before it maps
   if (windowHandle())
     windowHandle()->setTransientParent(owner && owner->windowHandle() ? owner->windowHandle()

@@ -13,7 +13,10 @@ class FormPeer : public QWidget, public ControlPeer {
   TCustomForm* form() const { return static_cast<TCustomForm*>(control()); }
   QString ShownText() const override { return ShownTitle(this); }
   // Window flags as the border style and icons give them.
-  static Qt::WindowFlags FlagsFor(TBorderStyle style, TBorderIcons icons);
+  // A dialog is a form shown modally over the main form: the window manager
+  // keeps it with its owner (no task bar entry, no minimising it alone).
+  static Qt::WindowFlags FlagsFor(TBorderStyle style, TBorderIcons icons, bool dialog = false);
+  bool IsDialog() const;
   // Which controls take the keyboard focus and are seen follows the model's
   // tab stops and bounds: brought up to date once the current changes are in
   // (ScheduleRefresh), or at once.

@@ -153,6 +153,9 @@ void QtWidgetSet::WriteGeometryNow() {
       Describe(out, "MessageBox." + label, b);
     }
   }
+  // A tip popped up to say why an input was refused, while it shows.
+  if (const QString tip = ShownBalloonTip(); !tip.isEmpty())
+    out += "text ToolTip " + OneLine(tip) + '\n';
   // Readers see the old file or the new one, never half of one.
   QSaveFile file(geometryPath_);
   if (file.open(QIODevice::WriteOnly)) {

@@ -1,6 +1,7 @@
 #include "QtText.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
 
 namespace vcl::qt {
@@ -23,15 +24,24 @@ QColor ToQColor(TColor color) {
   return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
+// The face fontconfig gives for a missing one, resolved before narrowing: a
+// narrowing request alone can land on a family's slanted faces (Nimbus
+// Sans's italics come apart from its upright ones as a foundry of their own,
+// listed without their slant), which would set every label in italics.
+QString StandInFamily(const QFont& unnarrowed) {
+  static QHash<QString, QString> resolved;
+  const QString key = unnarrowed.family() + QLatin1Char('/') + QString::number(unnarrowed.bold()) +
+                      QString::number(unnarrowed.italic());
+  auto it = resolved.find(key);
+  if (it == resolved.end()) it = resolved.insert(key, QFontInfo(unnarrowed).family());
+  return *it;
+}
+
 QFont ToQFont(const TFont& font) {
   QString family = QString::fromUtf8(font.Name.data(), static_cast<qsizetype>(font.Name.size()));
   // "@Face" is the vertical-writing twin of a CJK face; our text runs horizontally.
   if (family.startsWith(QLatin1Char('@'))) family.remove(0, 1);
   QFont f(family);
-  // The forms were laid out with narrow Windows faces; the fallbacks of a
-  // Linux desktop (DejaVu above all) run about a fifth wider, which would
-  // clip the fixed-size labels. Narrow a stand-in to fit.
-  if (!IsInstalled(family)) f.setStretch(kStandInStretch);
   if (font.Height < 0) {
     f.setPixelSize(-font.Height);
   } else if (font.Height > 0) {
@@ -40,9 +50,16 @@ QFont ToQFont(const TFont& font) {
   }
   const auto has = [&](TFontStyle s) { return (font.Style & static_cast<unsigned>(s)) != 0; };
   f.setBold(has(TFontStyle::Bold));
-  f.setItalic(has(TFontStyle::Italic));
+  f.setStyle(has(TFontStyle::Italic) ? QFont::StyleItalic : QFont::StyleNormal);
   f.setUnderline(has(TFontStyle::Underline));
   f.setStrikeOut(has(TFontStyle::StrikeOut));
+  // The forms were laid out with narrow Windows faces; the fallbacks of a
+  // Linux desktop (DejaVu above all) run about a fifth wider, which would
+  // clip the fixed-size labels. Narrow a stand-in to fit, keeping its slant.
+  if (!IsInstalled(family)) {
+    f.setFamily(StandInFamily(f));
+    f.setStretch(kStandInStretch);
+  }
   return f;
 }
 

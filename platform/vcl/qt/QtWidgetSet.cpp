@@ -3,11 +3,11 @@
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPalette>
 #include <climits>
 
 #include "Accessible.h"
 #include "AppIcon.h"
+#include "ClassicPalette.h"
 #include "ComCtrlsPeers.h"
 #include "ExtCtrlsPeers.h"
 #include "FormPeer.h"
@@ -25,17 +25,6 @@ class PlainPeer : public QWidget, public ControlPeer {
 };
 
 constexpr int kGeometryThrottleMs = 25;
-
-// One button face for every peer: the style's own grey differs from the
-// model's clBtnFace by a few steps, enough to show a shape that is meant to
-// be invisible against its panel as a faint outline.
-void InstallButtonFace() {
-  QPalette pal = QGuiApplication::palette();
-  for (auto role : {QPalette::Window, QPalette::Button}) pal.setColor(role, ToQColor(clBtnFace));
-  pal.setColor(QPalette::Light, ToQColor(clBtnHighlight));
-  pal.setColor(QPalette::Dark, ToQColor(clBtnShadow));
-  QGuiApplication::setPalette(pal);
-}
 
 // The controls of a widget and of everything inside it let go of their peers.
 void ForgetPeers(QWidget* w) {
@@ -63,7 +52,7 @@ QtWidgetSet::QtWidgetSet(int& argc, char** argv)
   QApplication::setQuitOnLastWindowClosed(false);  // the model ends the program
   InstallFontSubstitutes();
   InstallAccessibleFactory();
-  InstallButtonFace();
+  InstallClassicPalette();
   // Without a desktop icon theme Qt looks up the stock glyphs in hicolor,
   // which holds application icons only: a scan of /usr/share/icons that
   // costs a tenth of our start-up to end with the style's own pictures.

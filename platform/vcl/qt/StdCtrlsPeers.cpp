@@ -20,15 +20,28 @@ int LengthLimit(int maxLength, const String& text) {
 }
 
 // Texts are bytes, shown as Latin-1: a typed character beyond it has no byte
-// and would reach the model as "?", so the edit refuses it instead.
+// and would reach the model as "?", so the edit refuses it, typed or pasted,
+// and says why at the edit, as the command-line tool says it.
 class LatinOneValidator : public QValidator {
  public:
-  using QValidator::QValidator;
+  explicit LatinOneValidator(QWidget* edit) : QValidator(edit), edit_(edit) {}
   State validate(QString& input, int&) const override {
-    for (QChar c : input)
-      if (c.unicode() > 0xFF) return Invalid;
+    for (int i = 0; i < input.size(); ++i) {
+      const char32_t code = QChar::isHighSurrogate(input[i].unicode()) && i + 1 < input.size()
+                                ? QChar::surrogateToUcs4(input[i], input[i + 1])
+                                : input[i].unicode();
+      if (code <= 0xFF) continue;
+      const QString hex = QString::number(static_cast<uint>(code), 16).toUpper();
+      ShowBalloonTip(edit_, QStringLiteral("The adapter's 8-bit text has no byte for the "
+                                           "character %1 (U+%2): it was not taken.")
+                                .arg(QString::fromUcs4(&code, 1), hex.rightJustified(4, '0')));
+      return Invalid;
+    }
     return Acceptable;
   }
+
+ private:
+  QWidget* edit_;
 };
 
 }  // namespace
@@ -210,6 +223,8 @@ void ComboBoxPeer::PushHint() {
   for (int i = 0; i < count(); ++i) {
     const size_t at = static_cast<size_t>(i);
     setItemData(i, at < hints.size() ? PlainRichText(hints[at]) : QVariant(), Qt::ToolTipRole);
+    setItemData(i, at < hints.size() ? ToQString(hints[at]) : QVariant(),
+                Qt::AccessibleDescriptionRole);
   }
 }
 

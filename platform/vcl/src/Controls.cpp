@@ -113,6 +113,11 @@ void TControl::SetHint(const String& s) {
   Changed(Prop::Hint);
 }
 
+void TControl::ShowBalloonTip(const String& text) {
+  balloonTip_ = text;
+  Changed(Prop::BalloonTip);
+}
+
 void TControl::SetAlign(TAlign a) {
   if (a == align_) return;
   align_ = a;

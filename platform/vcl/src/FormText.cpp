@@ -4,27 +4,11 @@
 
 #include <cctype>
 
+#include "textcodec/textcodec.h"
+
 namespace vcl::formtext {
 
 namespace {
-
-void AppendUtf8(String& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 struct Token {
   enum Kind { End, Ident, Int, Str, Sym } kind = End;
@@ -143,7 +127,7 @@ class Lexer {
           if (code <= 255)
             tok_.text += static_cast<char>(code);
           else
-            AppendUtf8(tok_.text, code);
+            textcodec::AppendUtf8(tok_.text, code);
         }
       }
       return;

@@ -7,6 +7,8 @@
 // found anywhere, noise before it or not, and the first answer of a key wins.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "protocol/Gen1Settings.h"
@@ -28,5 +30,13 @@ class AnswerScan {
   std::array<std::int32_t, 2 * kGen1Settings.size()> first_;  // by kind (G, S) and key
   bool restarted_ = false;
 };
+
+// The value after "G" key ":" (a query's answer, `kind` 'G') or "S" key ":"
+// (a confirmation, `kind` 'S'), cut by the reply parser's rules (the first
+// answer of a key counts); nullopt until it is whole: a flag needs its
+// character, any other value its terminator (Gen1Settings.h tells the kinds).
+// For callers that wait for a whole answer instead of re-reading the text on
+// every tick.
+std::optional<std::string> WholeAnswer(std::string_view rx, char kind, std::string_view key);
 
 }  // namespace protocol

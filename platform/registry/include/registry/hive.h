@@ -4,6 +4,7 @@
 // they were first written.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace registry {
@@ -40,11 +41,13 @@ bool ValidKeyPath(std::string_view normalizedPath);
 
 const Value* FindValue(const Key& key, std::string_view name);
 
+// Keys and values are found through an index by their upper-cased names, so
+// that loading a file of n keys and values takes time in proportion to n.
+// Every key above a stored key is stored too.
 class Hive {
  public:
   // The key with exactly this path, or null. Paths are normalized first.
   const Key* FindKey(std::string_view path) const;
-  Key* FindKey(std::string_view path);
   // True for a stored key and for every key above one; the root ("") exists.
   bool KeyExists(std::string_view path) const;
   // The key, created with every missing key above it. Path must be valid.
@@ -54,10 +57,15 @@ class Hive {
   void SetValue(std::string_view keyPath, Value value);
 
   const std::vector<Key>& Keys() const { return keys_; }
-  bool operator==(const Hive&) const = default;
+  bool operator==(const Hive& other) const { return keys_ == other.keys_; }
 
  private:
-  std::vector<Key> keys_;  // in the order created
+  using Index = std::unordered_map<std::string, size_t>;  // upper-cased name → position
+  Key& AddKey(std::string path);
+
+  std::vector<Key> keys_;          // in the order created
+  Index keyIndex_;                 // of keys_
+  std::vector<Index> valueIndex_;  // of each key's values, beside keys_
 };
 
 }  // namespace registry

@@ -44,10 +44,12 @@ enum class Prop {
   Repaint,
   TabStop,
   TabOrder,
-  Hint
+  Hint,
+  BalloonTip
   // Shape: a shape's type, brush or pen. Kind: a bit button's kind or glyph.
   // Panels: any status panel, or SimplePanel. Repaint: anything else drawn.
-  // Hint: the tooltip, or a combo box's item tooltips.
+  // Hint: the tooltip, or a combo box's item tooltips. BalloonTip: one
+  // shown now; a peer made later does not show it again.
 };
 
 // Input events a peer delivers back into the model.
@@ -94,6 +96,10 @@ class TControl : public TComponent {
   // The tooltip, plain text (lines split at '\n'); empty for none.
   const String& Hint() const { return hint_; }
   void SetHint(const String& s);
+  // Pops up a tip at the control for a moment, as an edit's balloon tip
+  // says why a keystroke was refused; the last one stays readable here.
+  void ShowBalloonTip(const String& text);
+  const String& BalloonTip() const { return balloonTip_; }
 
   TAlign Align() const { return align_; }
   void SetAlign(TAlign a);
@@ -130,6 +136,7 @@ class TControl : public TComponent {
   bool parentFont_ = true;
   bool parentColor_ = false;
   String caption_;
+  String balloonTip_;
   String hint_;
   TAlign align_ = TAlign::alNone;
   TColor color_ = clBtnFace;

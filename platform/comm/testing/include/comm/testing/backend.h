@@ -40,4 +40,12 @@ using InProcessFactory = std::function<std::unique_ptr<Backend>()>;
 void RegisterInProcessDevice(const std::string& comName, InProcessFactory factory);
 void UnregisterInProcessDevice(const std::string& comName);
 
+namespace detail {
+// What Port::Open asks before the device: a factory for a COM name, or an
+// empty one. None is installed unless a process registers an in-process
+// device (only tests and fuzz targets link the registry).
+using DeviceOverride = InProcessFactory (*)(const std::string& name);
+void InstallDeviceOverride(DeviceOverride find);
+}  // namespace detail
+
 }  // namespace comm

@@ -6,7 +6,6 @@
 
 #include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
-#include "protocol/AtReplies.h"
 #include "protocol/Frames.h"
 #include "support/bytes.h"
 

@@ -1,9 +1,8 @@
-#include "in_process.h"
-
 #include <map>
 #include <mutex>
 
 #include "comm/com_names.h"
+#include "comm/testing/backend.h"
 
 namespace comm {
 
@@ -23,16 +22,6 @@ std::string Key(const std::string& name) {
 
 }  // namespace
 
-void RegisterInProcessDevice(const std::string& comName, InProcessFactory factory) {
-  std::lock_guard lock(registryMutex);
-  Registry()[Key(comName)] = std::move(factory);
-}
-
-void UnregisterInProcessDevice(const std::string& comName) {
-  std::lock_guard lock(registryMutex);
-  Registry().erase(Key(comName));
-}
-
 namespace detail {
 
 InProcessFactory FindInProcessDevice(const std::string& name) {
@@ -42,5 +31,17 @@ InProcessFactory FindInProcessDevice(const std::string& name) {
 }
 
 }  // namespace detail
+
+void RegisterInProcessDevice(const std::string& comName, InProcessFactory factory) {
+  // From the first registration on, Port::Open asks the registry first.
+  detail::InstallDeviceOverride(&detail::FindInProcessDevice);
+  std::lock_guard lock(registryMutex);
+  Registry()[Key(comName)] = std::move(factory);
+}
+
+void UnregisterInProcessDevice(const std::string& comName) {
+  std::lock_guard lock(registryMutex);
+  Registry().erase(Key(comName));
+}
 
 }  // namespace comm
