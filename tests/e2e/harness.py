@@ -248,6 +248,10 @@ def _libx11():
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     x11.XSetErrorHandler.restype = ctypes.c_void_p
     x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+    x11.XTranslateCoordinates.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+        ctypes.POINTER(ctypes.c_ulong)]
     return x11
 
 
@@ -287,6 +291,15 @@ class _XConnection:
             return list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value])
         finally:
             self.x11.XFree(data)
+
+    def position(self, window):
+        """Where the window's top-left corner is on the screen now, or None."""
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        if not self.x11.XTranslateCoordinates(self.dpy, window, self.root, 0, 0,
+                                              ctypes.byref(x), ctypes.byref(y),
+                                              ctypes.byref(child)):
+            return None
+        return x.value, y.value
 
     def send(self, target, window, message_type, data, mask=0):
         ev = _XClientMessage()
@@ -667,24 +680,42 @@ class App:
         mapped; gives it the focus. With two programs showing the same title,
         each finds its own (by _NET_WM_PID; a window without one counts as
         this program's unless another program of the session claims it)."""
-        pattern = _ere_exact(title)
-
         def mapped():
             self._check_alive(f"window {title!r}")
-            out = self.session.xdotool("search", "--onlyvisible", "--name", pattern, check=False)
-            ids = out.split()
-            if not ids:
-                return None
-            others = {a.proc.pid for a in self.session._apps if a is not self and a.alive()}
-            with _XConnection(self.session.display) as x:
-                owners = {w: (x.cardinals(int(w), "_NET_WM_PID") or [None])[0] for w in ids}
-            mine = [w for w in ids if owners[w] == self.proc.pid]
-            unclaimed = [w for w in ids if owners[w] not in others]
-            return (mine or unclaimed or [None])[0]
+            return self._own_window(title)
 
         self.window = wait_until(mapped, timeout, f"window {title!r}")
         self.focus()
         return self.window
+
+    def _own_window(self, title):
+        """This program's mapped window with exactly this title, or None."""
+        out = self.session.xdotool("search", "--onlyvisible", "--name", _ere_exact(title),
+                                   check=False)
+        ids = out.split()
+        if not ids:
+            return None
+        others = {a.proc.pid for a in self.session._apps if a is not self and a.alive()}
+        with _XConnection(self.session.display) as x:
+            owners = {w: (x.cardinals(int(w), "_NET_WM_PID") or [None])[0] for w in ids}
+        mine = [w for w in ids if owners[w] == self.proc.pid]
+        unclaimed = [w for w in ids if owners[w] not in others]
+        return (mine or unclaimed or [None])[0]
+
+    def _placed(self, form):
+        """Whether the geometry file has the form where its window is now: a
+        window manager may still be placing a window that has just mapped."""
+        if form == "MessageBox":
+            return True  # recorded by its contents, not by its window
+        g = self.geometry()
+        c, title = g.controls.get(form), g.captions.get(form)
+        if c is None or not title:
+            return True  # no window of its own to compare with
+        window = self._own_window(title)
+        if window is None:
+            return True
+        with _XConnection(self.session.display) as x:
+            return x.position(int(window)) in (None, (c.x, c.y))
 
     def managed(self, window=None):
         """Whether a window manager manages the window (it has set WM_STATE)."""
@@ -724,6 +755,11 @@ class App:
         """Moves the pointer to the centre of a showing control and clicks it."""
         c = self.wait_control(name, lambda c: c.visible and c.w > 0 and c.h > 0, timeout,
                               f"{name} showing")
+        form = c.name.split(".")[0]
+        if not self._placed(form):
+            wait_until(lambda: self._placed(form), timeout, f"{form} where its window is")
+            c = self.wait_control(name, lambda c: c.visible and c.w > 0 and c.h > 0, timeout,
+                                  f"{name} showing")
         self.click_at(*c.centre, button=button)
         return c
 
