@@ -1,23 +1,26 @@
 #include "Apply.h"
 
 #include <algorithm>
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 #include "Changes.h"
 #include "Commands.h"
+#include "Gen2Session.h"
 #include "Interrupt.h"
 #include "Json.h"
 #include "KeyChecks.h"
-#include "Ledger.h"
+#include "LedgerRecord.h"
 #include "Manifest.h"
 #include "Output.h"
 #include "PortJobs.h"
 #include "PortNames.h"
+#include "Profile.h"
+#include "Secrets.h"
 #include "Station.h"
 #include "Template.h"
+#include "WriteFlow.h"
 #include "comm/device_info.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
@@ -77,6 +80,15 @@ bool LoadWanted(const Invocation& in, Wanted& wanted, std::vector<std::string>& 
   // With a manifest that gives every setting, no profile is needed.
   if (!in.profile.empty() && !LoadProfile(in.profile, profile, error)) return false;
   notes = profile.notes;
+  if (in.pin) {
+    for (const ProfileSetting& s : profile.settings)
+      if (IsSecretKey(s.key))
+        return error = in.profile + ": the PIN is given here and by --pin-file; keep one", false;
+    // Taken as it stands: braces are no placeholders in a PIN.
+    std::string literal;
+    for (char c : *in.pin) literal += c == '{' ? "{{" : c == '}' ? "}}" : std::string(1, c);
+    profile.settings.push_back({"pin", literal});
+  }
   for (const ProfileSetting& given : profile.settings) {
     std::optional<ProfileSetting> s = Normalized(given, notes, error);
     if (!error.empty()) return error = in.profile + ": " + error, false;
@@ -88,6 +100,10 @@ bool LoadWanted(const Invocation& in, Wanted& wanted, std::vector<std::string>& 
   }
   Manifest manifest;
   if (!LoadManifest(in.manifest, manifest, error, in.allowDuplicateNames)) return false;
+  if (in.pin)
+    for (const std::string& key : manifest.keys)
+      if (IsSecretKey(key))
+        return error = in.manifest + ": the PIN is given here and by --pin-file; keep one", false;
   if (profile.settings.empty() && manifest.keys.empty()) {
     error = (in.profile.empty() ? "" : in.profile + ": ") +
             "neither the profile nor the manifest gives a setting";
@@ -132,6 +148,7 @@ bool AssignmentsFor(const Wanted& wanted, const AdapterIdentity& id, bool strict
   std::vector<ProfileSetting> settings = wanted.settings;
   if (wanted.manifest) {
     const auto row = wanted.manifest->SettingsFor(id);
+    if (const Manifest::Row* line = wanted.manifest->RowFor(id)) r.manifestLine = line->line;
     if (!row) {
       r.Fail(PortStatus::Skipped, "not in the manifest (by " + wanted.manifest->matchColumn + ")");
       return false;
@@ -175,49 +192,25 @@ bool AssignmentsFor(const Wanted& wanted, const AdapterIdentity& id, bool strict
     }
     out.push_back(checked[0]);
   }
-  if (generation == 2)
-    if (std::string bad = CheckTogether(out); !bad.empty()) {
-      r.Fail(PortStatus::Refused, bad + "; nothing was written", Outcome::BadValue);
+  if (generation == 2) {
+    std::string bad = CheckTogether(out);
+    if (!bad.empty()) bad += "; nothing was written";
+    // The adapter's own groups, as read, must take them too.
+    if (bad.empty()) bad = Gen2Check(r, Differing(out, r));
+    if (!bad.empty()) {
+      r.Fail(PortStatus::Refused, bad, Outcome::BadValue);
       return false;
     }
+  }
   return true;
 }
 
-// The ledger's record of one adapter. A PIN is a secret: the ledger tells
-// whether it changed, never its value.
-std::string LedgerLine(const PortReport& r, const std::string& time) {
-  auto redacted = [](std::map<std::string, std::string> settings) {
-    if (auto it = settings.find("pin"); it != settings.end()) it->second = "********";
-    return settings;
-  };
-  const std::map<std::string, std::string> after = SettingsAfter(r);
-  const AdapterIdentity id = IdentityOf(r, 0);
-  std::string pin = json::Null();
-  if (r.held.count("pin") && after.count("pin"))
-    pin = json::Bool(r.held.at("pin") != after.at("pin"));
-  auto orNull = [](const std::string& text) {
-    return text.empty() ? json::Null() : json::SystemText(text);
-  };
-  const bool read = !r.held.empty();
-  return json::Object(
-      {json::Member("time", json::Text(time)), json::Member("port", json::SystemText(r.port)),
-       json::Member("device", orNull(r.device)), json::Member("usb_serial", orNull(id.usbSerial)),
-       json::Member("address", id.address.empty() ? json::Null() : json::Text(id.address)),
-       json::Member("generation", r.found ? json::Number(r.found->generation) : json::Null()),
-       json::Member("before", read ? SettingsJson(redacted(r.held)) : json::Null()),
-       json::Member("after", read ? SettingsJson(redacted(after)) : json::Null()),
-       json::Member("pin_changed", pin), json::Member("n", r.n ? json::Number(r.n) : json::Null()),
-       json::Member("status", json::Text(PortStatusName(r.status))),
-       json::Member("error", orNull(r.error))});
-}
-
-std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return text;
+// The address a manifest row that finds adapters by address names.
+std::string RowAddress(const Wanted& wanted, const PortReport& r) {
+  if (!wanted.manifest || wanted.manifest->matchColumn != "address" || !r.manifestLine) return {};
+  for (const Manifest::Row& row : wanted.manifest->rows)
+    if (row.line == r.manifestLine) return row.match;
+  return {};
 }
 
 }  // namespace
@@ -227,95 +220,92 @@ Numbering Places(int first) {
   return {[next](PortReport&, const AdapterIdentity&) { return (*next)++; }, false};
 }
 
-// Two passes over the ports: the first finds and reads every adapter and
-// works out its values, so that nothing is written anywhere unless every
-// adapter's values passed; the second writes what differs, reads it back,
-// and restarts a first-generation adapter that was written.
+// Every adapter is found and read, its values worked out and checked, all
+// on ports held from the first query to the read-back; only then does any
+// setting go out, to each adapter that has something to change once it is
+// known to be the one that was read. The ledger gets a line when an
+// adapter's work starts and one when it ends.
 std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, PortPlan plan,
-                                const Numbering& numbering) {
+                                const Numbering& numbering, RunLedger& ledger) {
+  plan.stopped = PortStatus::NotWritten;
   std::vector<PortReport> reports;
   std::string error;
   if (!NamePorts(plan, reports, error)) {
-    for (PortReport& r : reports) r.Fail(PortStatus::Unchanged, error);
+    for (PortReport& r : reports) r.Fail(PortStatus::NotWritten, error);
     return reports;
   }
-  RunOnPorts(plan, reports, [&](Link& link, PortReport& r) {
-    FindAdapter(link, in.generation, in.baud, r);
-    if (!r.found) {
-      // A scan's port without an adapter is no adapter of this run.
-      if (plan.scan && !numbering.silentFails && r.status == PortStatus::NoAnswer)
-        r.status = PortStatus::Skipped;
-      return;
-    }
-    ReadSettings(link, r);
+  HeldPorts held(plan, reports);
+  held.Each([&](Link& link, PortReport& r) {
+    FindAndRead(link, in.generation, in.baud, r);
+    // A scan's port without an adapter is no adapter of this run.
+    if (!r.found && plan.scan && !numbering.silentFails && r.status == PortStatus::NoAnswer)
+      r.status = PortStatus::Skipped;
   });
 
   std::vector<std::vector<Assignment>> assignments(reports.size());
   std::vector<bool> writes(reports.size(), false);
-  bool allPassed = true;
+  std::string refused;
   for (size_t i = 0; i < reports.size(); ++i) {
     PortReport& r = reports[i];
     if (!r.found || r.status != PortStatus::Ok) continue;
     r.n = numbering.number(r, IdentityOf(r, 0));
     if (r.n == 0) continue;
     writes[i] = AssignmentsFor(wanted, IdentityOf(r, r.n), in.strict, r, assignments[i]);
-    if (!writes[i] && r.status != PortStatus::Skipped) allPassed = false;
+    if (!writes[i] && r.status != PortStatus::Skipped && refused.empty()) refused = r.port;
   }
-  if (!allPassed) {
+  // What is not to be written ends here: an adapter, or (the station) a
+  // port where something was plugged in and nothing answered.
+  const auto endAll = [&] {
+    for (size_t i = 0; i < reports.size(); ++i) {
+      const PortReport& r = reports[i];
+      if (!writes[i] && (r.found || (numbering.silentFails && r.status == PortStatus::NoAnswer)))
+        ledger.Note(r, LedgerEvent::Ended);
+    }
+  };
+  if (!refused.empty()) {
     for (size_t i = 0; i < reports.size(); ++i)
       if (writes[i])
-        reports[i].Fail(PortStatus::Unchanged, "another adapter's values were refused");
+        reports[i].Fail(PortStatus::NotWritten,
+                        "nothing was written: the values for " + refused + " were refused");
+    writes.assign(reports.size(), false);
+    endAll();
     return reports;
   }
-  if (std::none_of(writes.begin(), writes.end(), [](bool w) { return w; })) return reports;
   if (in.dryRun) {
     for (size_t i = 0; i < reports.size(); ++i)
-      if (writes[i]) PlanDifferences(assignments[i], true, reports[i]);
+      if (writes[i]) PlanDryRun(assignments[i], !in.noRestart, reports[i]);
     return reports;
   }
-
-  // The second pass opens only the adapters to write, at the rate found.
-  PortPlan second = plan;
-  second.scan = false;
-  second.ports.clear();
-  std::vector<size_t> at;
-  for (size_t i = 0; i < reports.size(); ++i)
-    if (writes[i]) {
-      second.ports.push_back(reports[i].resolved);
-      at.push_back(i);
-    }
-  std::vector<PortReport> again;
-  if (!NamePorts(second, again, error)) return reports;
-  RunOnPorts(second, again, [&](Link& link, PortReport& fresh) {
-    const size_t i = at[&fresh - again.data()];
-    PortReport& r = reports[i];
-    PortReport probe;
-    FindAdapter(link, r.found->generation, r.found->baud, probe);
-    if (!probe.found) return r.Fail(probe.status, probe.error + "; nothing was written");
-    WriteDifferences(link, assignments[i], false, false, r);
-    if (Wrote(r) && r.status == PortStatus::Ok) VerifyWrites(link, r);
-    if (!in.noRestart) RestartIfWritten(link, r);
+  endAll();
+  held.Each([&](Link& link, PortReport& r) {
+    const size_t i = static_cast<size_t>(&r - reports.data());
+    if (!writes[i]) return;
+    PortWork work;
+    work.assignments = assignments[i];
+    work.restart = !in.noRestart;
+    work.verify = true;
+    work.rowAddress = RowAddress(wanted, r);
+    work.starting = [&ledger](PortReport& report) {
+      if (ledger.Note(report, LedgerEvent::Started)) return true;
+      report.Fail(PortStatus::NotWritten, "nothing was written: the ledger could not be written");
+      return false;
+    };
+    WritePlanned(link, work, r);
     NoteGone(link, r);
+    if (!ledger.Note(r, LedgerEvent::Ended))
+      r.Fail(PortStatus::Unconfirmed, "the ledger was not written", Outcome::NotDone);
   });
-  for (size_t k = 0; k < again.size(); ++k)
-    if (again[k].status == PortStatus::OpenFailed)
-      reports[at[k]].Fail(PortStatus::OpenFailed, again[k].error);
   return reports;
 }
 
-bool AppendLedger(const Invocation& in, const std::vector<PortReport>& reports, bool silentToo) {
+bool OpenLedger(const Invocation& in, RunLedger& ledger) {
   if (in.ledger.empty() || in.dryRun) return true;
-  const std::string time = UtcNow();
-  for (const PortReport& r : reports) {
-    if (!r.found && !(silentToo && r.status == PortStatus::NoAnswer))
-      continue;  // nothing to record
-    std::string error;
-    if (!AppendLedgerLine(in.ledger, LedgerLine(r, time), error)) {
-      std::cerr << "vantrel apply: the ledger: " << error << "\n";
-      return false;
-    }
-  }
-  return true;
+  RunRecord run;
+  std::string error;
+  if (RecordOfRun(in.profile, in.manifest, run, error) && ledger.Open(in.ledger, run, error))
+    return true;
+  std::cerr << "vantrel apply: the ledger: " << error << "\n";
+  return false;
 }
 
 int RunApply(const Invocation& in) {
@@ -325,19 +315,20 @@ int RunApply(const Invocation& in) {
   if (!LoadWanted(in, wanted, notes, error)) return Refuse(in, error + "; nothing was written");
   for (const std::string& note : notes) std::cerr << "vantrel apply: " << note << "\n";
   if (in.watch) return RunStation(in, wanted);
+  RunLedger ledger;
+  if (!OpenLedger(in, ledger))
+    return Refuse(in, "the ledger cannot be written; nothing was written");
   PortPlan plan;
   plan.scan = in.ports.empty();
   plan.ports = plan.scan ? AllComPorts() : ResolvePorts(in.ports);
   plan.patienceMs = in.patienceMs;
-  std::vector<PortReport> reports = ApplyTo(in, wanted, plan, Places(1));
+  std::vector<PortReport> reports = ApplyTo(in, wanted, plan, Places(1), ledger);
   for (PortReport& r : reports) r.notes.insert(r.notes.begin(), notes.begin(), notes.end());
-  const bool ledgered = AppendLedger(in, reports);
   const bool printed = PrintReports(in, reports, ApplyText, ApplyJson);
-  // A scan that found no adapter did nothing asked; nor did a run whose
-  // ledger was not written.
+  // A scan that found no adapter did nothing asked.
   const bool none = plan.scan && std::none_of(reports.begin(), reports.end(),
                                               [](const PortReport& r) { return r.found; });
-  return ExitStatus(reports, printed, none || !ledgered ? Outcome::NotDone : Outcome::Done);
+  return ExitStatus(reports, printed, none ? Outcome::NotDone : Outcome::Done);
 }
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "LedgerRecord.h"
 #include "Manifest.h"
 #include "PortJobs.h"
 #include "Profile.h"
@@ -43,14 +44,15 @@ Numbering Places(int first);
 // What the run knows of the adapter on a report.
 AdapterIdentity IdentityOf(const PortReport& report, int n);
 
-// Every adapter of `plan` found and read, each one's values worked out and
-// checked, and only then what differs written, read back and restarted.
+// Every adapter of `plan` found and read on ports held throughout, each
+// one's values worked out and checked, and only then what differs written,
+// read back and restarted, each adapter confirmed to be the one read. The
+// ledger gets a line when an adapter's work starts and when it ends.
 std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, PortPlan plan,
-                                const Numbering& numbering);
+                                const Numbering& numbering, RunLedger& ledger);
 
-// One ledger line an adapter of `reports` (a port no adapter answered on
-// too when `silentToo`); false, told, when the ledger could not be written.
-bool AppendLedger(const Invocation& in, const std::vector<PortReport>& reports,
-                  bool silentToo = false);
+// The ledger of `in` (none without --ledger or in a dry run), opened before
+// any byte goes to any adapter; false, told, when it cannot be.
+bool OpenLedger(const Invocation& in, RunLedger& ledger);
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 
 #include "Gen1Session.h"
 #include "Gen2Session.h"
+#include "Secrets.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
 
@@ -90,9 +91,12 @@ void VerifyWrites(Link& link, PortReport& report) {
     if (w.state != WriteState::Confirmed) continue;
     const auto it = report.after.find(w.key);
     if (it == report.after.end() || it->second != w.value)
-      return report.Fail(PortStatus::Unconfirmed,
-                         w.key + ": confirmed, but reading back gives '" +
-                             (it == report.after.end() ? std::string() : it->second) + "'");
+      return report.Fail(
+          PortStatus::Unconfirmed,
+          w.key + ": confirmed, but reading back gives " +
+              (IsSecretKey(w.key)
+                   ? std::string("another PIN")
+                   : "'" + (it == report.after.end() ? std::string() : it->second) + "'"));
   }
 }
 

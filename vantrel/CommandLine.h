@@ -1,5 +1,6 @@
 #pragma once
 // The command line: `vantrel [--json] COMMAND [PROFILE] [PORT...] [KEY=VALUE...] [options]`.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct Invocation {
   std::vector<std::string> ports;
   std::vector<std::string> assignments;  // KEY=VALUE words of write
   bool dryRun = false;                   // write, apply: read and tell, send no setting
+  bool showSecrets = false;              // read, write, apply: PINs in the clear
+  std::string pinFile;                   // write, apply: the PIN's file
   // apply
   std::string profile;
   std::string manifest, ledger;
@@ -26,6 +29,7 @@ struct Invocation {
   bool present = false;              // --watch: the adapters there at the start too
   bool again = false;                // --watch: a manifest line may go to an adapter twice
   bool allowDuplicateNames = false;  // manifest rows may give one name twice
+  std::optional<std::string> pin;    // the PIN read from --pin-file
 };
 
 // False, with the reason in `error`, for bad usage; `in` then holds what

@@ -54,12 +54,9 @@ std::string Shape(int generation) {
 
 // --json's help: the members every command gives, then `more`.
 std::string JsonHelp(const std::string& more = "") {
-  return Wrapped(
-      R"(one JSON list, one object per port, always: "port", "device", "status" (ok unchanged )"
-      R"(refused no_answer unconfirmed open_failed skipped interrupted), "error", "generation", )"
-      R"("baud", "address")" +
-          more,
-      kHelpWidth);
+  return Wrapped(R"(one JSON list, one object per port, always: "port", "device", "status" ()" +
+                     PortStatusNames() + R"(), "error", "generation", "baud", "address")" + more,
+                 kHelpWidth);
 }
 
 bool NeedsPort(const Invocation& in, std::string& error) {
@@ -126,6 +123,17 @@ const std::vector<OptionRow>& Options() {
        [](Invocation& in, const std::string& text, std::string& error) {
          in.ledger = text;
          return NeedsFile("--ledger", text, error);
+       }},
+      {options::Flag("--show-secrets", "-s"), "",
+       "show PINs in the clear (masked as ******** otherwise)", "", "",
+       [](Invocation& in, const std::string&, std::string&) { return in.showSecrets = true; }},
+      {options::Valued("--pin-file"), "FILE",
+       "the PIN from the first line of FILE, which only its\nowner may read (not from the "
+       "command line, where\nevery process sees it)",
+       "FILE", "pin.txt",
+       [](Invocation& in, const std::string& text, std::string& error) {
+         in.pinFile = text;
+         return NeedsFile("--pin-file", text, error);
        }},
       {options::Flag("--allow-duplicate-names"), "",
        "accept manifest rows that give one name twice", "", "",
@@ -201,6 +209,7 @@ an adapter was found; a named PORT that nobody answers is exit status 1.
        {{"--generation"},
         {"--baud"},
         {"--patience"},
+        {"--show-secrets"},
         {"--json",
          JsonHelp(", \"firmware\", \"settings\":") + "\n" + Shape(1) + "\n" + Shape(2) + "\n" +
              Wrapped(JsonTypesText() + "; null where the adapter holds none of a key's values",
@@ -221,6 +230,8 @@ read in parallel, with a summary table at the end.
         {"--no-restart"},
         {"--dry-run", "read and show what would change (before -> after);\nsend no setting"},
         {"--patience"},
+        {"--pin-file"},
+        {"--show-secrets"},
         {"--json", JsonHelp(R"(, "written": [{"key", "before", "value", "result", "answer"}], )"
                             R"("restarted"; result is confirmed, refused, unconfirmed, )"
                             R"(not_sent, interrupted, unchanged or would_write)")}},
@@ -247,7 +258,7 @@ character beyond it is refused.
 )",
        [](const Invocation& in, std::string& error) {
          if (!NeedsPort(in, error)) return false;
-         if (!in.assignments.empty()) return true;
+         if (!in.assignments.empty() || !in.pinFile.empty()) return true;
          error = "write needs at least one KEY=VALUE";
          return false;
        }},
@@ -267,6 +278,9 @@ character beyond it is refused.
         {"--baud", "the rate of the adapters' serial side"},
         {"--no-restart"},
         {"--patience"},
+        {"--pin-file",
+         "the PIN of every adapter from the first line of FILE,\nwhich only its owner may read"},
+        {"--show-secrets"},
         {"--json", JsonHelp(R"(, as write gives them, and "notes", "before", "after" (the )"
                             R"(settings read first and read back); with --watch one such )"
                             R"(object a line, and a last line {"summary": {"ok", )"
@@ -297,6 +311,25 @@ run); read-only keys are left out with a note.
          }
          return true;
        }},
+      {"restart",
+       "PORT...",
+       "restart first-generation adapters (ATINI#) so that\nstored settings come into force",
+       {.ports = true},
+       {{"--baud"},
+        {"--dry-run", "find the adapters and tell which would restart; send\nno restart"},
+        {"--patience"},
+        {"--json", JsonHelp(R"(, as write gives them: "written" is empty, "restarted" )"
+                            R"(tells whether the restart was confirmed)")}},
+       RunRestart,
+       WriteJson,
+       R"(Restarts each adapter (ATINI#), so that the UART settings it has stored come
+into force: after a write with --no-restart, or one that was cut short
+before its restart (read shows such an adapter as restart_pending). The
+adapter is found first, and every one must be of the first generation
+before any is restarted: the second generation has no restart command and
+takes its settings at the next power-up.
+)",
+       NeedsPort},
   };
   return rows;
 }

@@ -19,6 +19,7 @@
 #include "PortJobs.h"
 #include "PortNames.h"
 #include "Timing.h"
+#include "WriteFlow.h"
 #include "comm/com_names.h"
 #include "comm/device_info.h"
 #include "comm/stale_links.h"
@@ -54,6 +55,12 @@ void ListUnsent(const std::vector<Assignment>& assignments, PortReport& r) {
   }
 }
 
+// Whether the command is to write to the adapters: then a port it stopped
+// before is not_written.
+bool Writes(const Invocation& in) {
+  return in.command == "write" || in.command == "apply" || in.command == "restart";
+}
+
 // With --json, bad usage is still one document: every port named, as
 // unchanged with the reason, and for a write every key that passed its
 // checks (`checked`) as not sent.
@@ -62,7 +69,7 @@ bool PrintUnchanged(const Invocation& in, const std::string& error,
   std::vector<PortReport> reports;
   for (const comm::ResolvedPort& port : ResolvePorts(in.ports)) {
     PortReport r = ReportFor(port);
-    r.Fail(PortStatus::Unchanged, error);
+    r.Fail(Writes(in) ? PortStatus::NotWritten : PortStatus::Unchanged, error);
     ListUnsent(checked, r);
     reports.push_back(std::move(r));
   }
@@ -83,6 +90,23 @@ std::string UsbText(const comm::UsbInfo& usb) {
     if (!part->empty()) text += (text.empty() ? "" : ", ") + *part;
   if (!usb.serial.empty()) text += (text.empty() ? "" : ", ") + ("serial " + usb.serial);
   return text + (text.empty() ? "" : ", ") + usb.vendorId + ":" + usb.productId;
+}
+
+// Why the adapter found on `r` cannot take `assignments`: a key its
+// generation lacks, or (second generation) a group that would fail its
+// check. Empty when it can.
+std::string RefusalOn(const PortReport& r, int keysGeneration,
+                      const std::vector<Assignment>& assignments) {
+  const int held = GenerationBit(r.found->generation);
+  if (!(keysGeneration & held)) {
+    std::string why;
+    for (const Assignment& a : assignments)
+      if (why.empty()) why = FaultOn(held, a);
+    return std::string("a ") + (held == kFirstGeneration ? "first" : "second") +
+           "-generation adapter answered, and " + why + "; nothing was written";
+  }
+  if (r.found->generation == 2) return Gen2Check(r, Differing(assignments, r));
+  return {};
 }
 
 }  // namespace
@@ -242,28 +266,78 @@ int RunWrite(const Invocation& in) {
   if (keysGeneration & kSecondGeneration)
     if (std::string bad = CheckTogether(assignments); !bad.empty())
       return Refuse(in, bad + "; nothing was written", assignments);
-  const PortPlan plan = PlanOf(in);
+  PortPlan plan = PlanOf(in);
+  plan.stopped = PortStatus::NotWritten;
   std::vector<PortReport> reports;
   if (!NamePorts(plan, reports, error))
     return Refuse(in, error + "; nothing was written", assignments);
-  RunOnPorts(plan, reports, [&](Link& link, PortReport& r) {
+  {
+    HeldPorts held(plan, reports);
     // Both generations are looked for, so that a key of the other one is
     // told as such, not as an adapter that does not answer.
-    FindAdapter(link, in.generation, in.baud, r);
-    if (!r.found) return;
-    const int held = GenerationBit(r.found->generation);
-    if (!(keysGeneration & held)) {
-      std::string why;
-      for (const Assignment& a : assignments)
-        if (why.empty()) why = FaultOn(held, a);
-      return r.Fail(PortStatus::Refused,
-                    std::string("a ") + (held == kFirstGeneration ? "first" : "second") +
-                        "-generation adapter answered, and " + why + "; nothing was written",
-                    Outcome::BadValue);
+    held.Each([&](Link& link, PortReport& r) { FindAndRead(link, in.generation, in.baud, r); });
+    // Every adapter found must take every value before any setting goes to
+    // any of them.
+    std::string refused;
+    for (PortReport& r : reports) {
+      if (!r.found || r.status != PortStatus::Ok) continue;
+      if (std::string why = RefusalOn(r, keysGeneration, assignments); !why.empty()) {
+        r.Fail(PortStatus::Refused, why, Outcome::BadValue);
+        if (refused.empty()) refused = r.port;
+      }
     }
-    WriteChanges(link, assignments, !in.noRestart, in.dryRun, r);
-  });
+    if (!refused.empty()) {
+      for (PortReport& r : reports)
+        if (r.found && r.status == PortStatus::Ok)
+          r.Fail(PortStatus::NotWritten,
+                 "nothing was written: " + refused + " cannot take these settings");
+    } else if (in.dryRun) {
+      for (PortReport& r : reports)
+        if (r.found && r.status == PortStatus::Ok) PlanDryRun(assignments, !in.noRestart, r);
+    } else {
+      held.Each([&](Link& link, PortReport& r) {
+        PortWork work;
+        work.assignments = assignments;
+        work.restart = !in.noRestart;
+        WritePlanned(link, work, r);
+      });
+    }
+  }
   for (PortReport& r : reports) ListUnsent(assignments, r);
+  return Report(in, reports, WriteText, WriteJson);
+}
+
+int RunRestart(const Invocation& in) {
+  PortPlan plan = PlanOf(in);
+  plan.stopped = PortStatus::NotWritten;
+  std::vector<PortReport> reports;
+  std::string error;
+  if (!NamePorts(plan, reports, error)) return Refuse(in, error + "; nothing was sent");
+  {
+    HeldPorts held(plan, reports);
+    held.Each([&](Link& link, PortReport& r) { FindAdapter(link, 0, in.baud, r); });
+    // Every adapter must be one that restarts on request before any is.
+    std::string refused;
+    for (PortReport& r : reports)
+      if (r.found && r.status == PortStatus::Ok && r.found->generation != 1) {
+        r.Fail(PortStatus::Refused,
+               "a second-generation adapter has no restart command; it brings its settings "
+               "into force when next powered up; nothing was sent",
+               Outcome::BadValue);
+        if (refused.empty()) refused = r.port;
+      }
+    for (PortReport& r : reports) {
+      if (!r.found || r.status != PortStatus::Ok) continue;
+      if (!refused.empty())
+        r.Fail(PortStatus::NotWritten, "nothing was sent: " + refused + " cannot be restarted");
+      else if (in.dryRun)
+        r.restart = RestartState::WouldRestart;
+    }
+    if (refused.empty() && !in.dryRun)
+      held.Each([](Link& link, PortReport& r) {
+        if (SameAdapter(link, r)) Gen1BringIntoForce(link, true, r);
+      });
+  }
   return Report(in, reports, WriteText, WriteJson);
 }
 

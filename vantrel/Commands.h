@@ -38,5 +38,6 @@ int RunPorts(const Invocation& in);
 int RunDetect(const Invocation& in);
 int RunRead(const Invocation& in);
 int RunWrite(const Invocation& in);
+int RunRestart(const Invocation& in);
 
 }  // namespace vantrel

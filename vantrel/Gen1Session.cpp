@@ -1,10 +1,13 @@
 #include "Gen1Session.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Gen1Talk.h"
 #include "Interrupt.h"
+#include "Secrets.h"
 #include "Timing.h"
+#include "comm/trace.h"
 #include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
 #include "protocol/Gen1Settings.h"
@@ -33,8 +36,15 @@ void Gen1Read(Link& link, PortReport& report) {
     if (Interrupted()) return report.Fail(PortStatus::Interrupted, "interrupted while reading");
     // Whatever an adapter answers, it may take as long as the longest value.
     const std::size_t valueBytes = s.kind == protocol::Gen1Kind::Flag ? 1 : LongestValue();
-    std::optional<std::string> value = Gen1Ask(link, protocol::QueryCommand(s.key), 'G', s.key,
-                                               static_cast<int>(valueBytes), SessionPatience(link));
+    std::optional<std::string> value;
+    {
+      // The PIN's answer is masked in the trace; once known, it is hidden everywhere.
+      std::optional<comm::SecretExchange> secret;
+      if (IsSecretKey(s.key)) secret.emplace();
+      value = Gen1Ask(link, protocol::QueryCommand(s.key), 'G', s.key, static_cast<int>(valueBytes),
+                      SessionPatience(link));
+    }
+    if (value && IsSecretKey(s.key)) HideSecret(*value);
     if (!value) {
       report.Fail(PortStatus::NoAnswer, "no answer to " + protocol::QueryCommand(s.key));
       return;
@@ -70,9 +80,12 @@ void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool rest
       continue;
     }
     bool sent = false;
+    std::optional<comm::SecretExchange> secret;
+    if (IsSecretKey(setting->key)) secret.emplace();
     std::optional<std::string> answer =
         Gen1Ask(link, protocol::SettingCommand(setting->key, value), 'S', setting->key,
                 static_cast<int>(value.size()), SessionPatience(link), &sent);
+    secret.reset();
     result.answerText = answer;
     if (!answer) {
       // Unconfirmed only when the adapter may have taken it in.
@@ -83,7 +96,9 @@ void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool rest
       result.state = WriteState::Confirmed;
     } else {
       result.state = WriteState::Refused;
-      result.note = "the adapter confirmed '" + *answer + "'";
+      // A PIN is never told, not even the one the adapter holds.
+      result.note = IsSecretKey(a.key) ? "the adapter holds another PIN"
+                                       : "the adapter confirmed '" + *answer + "'";
       report.Fail(PortStatus::Refused, a.key + ": not confirmed: " + result.note);
     }
     if (result.state != WriteState::Confirmed) allConfirmed = false;

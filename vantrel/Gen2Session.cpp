@@ -1,8 +1,12 @@
 #include "Gen2Session.h"
 
+#include <optional>
+
 #include "Gen2Talk.h"
 #include "Interrupt.h"
+#include "Secrets.h"
 #include "Timing.h"
+#include "comm/trace.h"
 #include "protocol/Frames.h"
 #include "protocol/Gen2Settings.h"
 #include "protocol/Rates.h"
@@ -17,10 +21,15 @@ Gen2Group GroupOf(const std::string& key) { return protocol::Gen2FieldOf(key)->g
 
 bool ReadGroup(Link& link, Gen2Group g, Gen2Settings& s) {
   const protocol::Gen2GroupInfo& info = protocol::GroupInfo(g);
+  // The security group carries the PIN: masked in the trace, then hidden
+  // wherever it shows up again.
+  std::optional<comm::SecretExchange> secret;
+  if (g == Gen2Group::Security) secret.emplace();
   std::optional<Reply> r =
       Gen2Ask(link, protocol::Query(info.query), info.query, SessionPatience(link));
   if (!r) return false;
   protocol::DecodeGroup(g, r->bytes(), r->n(), s);
+  if (g == Gen2Group::Security) HideSecret(s.security.pin);
   return true;
 }
 
@@ -77,33 +86,34 @@ void Gen2Read(Link& link, PortReport& report) {
   report.gen2 = s;
 }
 
-void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortReport& report) {
+std::string Gen2Check(const PortReport& report, const std::vector<Assignment>& assignments,
+                      Gen2Settings* changed, std::vector<protocol::Gen2Group>* groups) {
+  if (!report.gen2) return "the adapter's settings were not read; nothing was written";
   const int legacy = report.found ? report.found->legacyBaudList : 0;
-  Gen2Settings s;
-  std::vector<Gen2Group> groups;
+  Gen2Settings s = *report.gen2;
   for (const protocol::Gen2GroupInfo& info : protocol::kGen2Groups) {
     const Gen2Group g = info.group;
     std::vector<Assignment> given;
     for (const Assignment& a : assignments)
       if (GroupOf(a.key) == g) given.push_back(a);
     if (given.empty()) continue;
-    if (Interrupted()) {
-      for (const Assignment& a : assignments)
-        report.writes.push_back({a.key, a.value, WriteState::Interrupted, {}, {}, {}});
-      return report.Fail(PortStatus::Interrupted, "interrupted before anything was written");
-    }
-    if (!ReadGroup(link, g, s)) {
-      report.Fail(PortStatus::NoAnswer, "no answer to the " + std::string(info.name) + " query");
-      return;
-    }
     for (const Assignment& a : given)
       protocol::Gen2Apply(*protocol::Gen2FieldOf(a.key), a.value, s);
-    if (std::string bad = CheckGroup(g, s, given, legacy); !bad.empty()) {
-      report.Fail(PortStatus::Refused, bad + "; nothing was written", Outcome::BadValue);
-      return;
-    }
-    groups.push_back(g);
+    if (std::string bad = CheckGroup(g, s, given, legacy); !bad.empty())
+      return bad + "; nothing was written";
+    if (groups) groups->push_back(g);
   }
+  if (changed) *changed = s;
+  return {};
+}
+
+void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortReport& report) {
+  // The groups as read while the port was held, with the changes: checked
+  // before any port got a setting, so this check only repeats it.
+  Gen2Settings s;
+  std::vector<Gen2Group> groups;
+  if (std::string bad = Gen2Check(report, assignments, &s, &groups); !bad.empty())
+    return report.Fail(PortStatus::Refused, bad, Outcome::BadValue);
 
   for (Gen2Group g : groups) {
     const protocol::Gen2GroupInfo& info = protocol::GroupInfo(g);
@@ -117,8 +127,11 @@ void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortRepor
     }
     const uint8_t resultOpcode = info.result;
     bool sent = false;
+    std::optional<comm::SecretExchange> secret;
+    if (g == Gen2Group::Security) secret.emplace();
     std::optional<Reply> r =
         Gen2Ask(link, protocol::GroupRequest(g, s), resultOpcode, SessionPatience(link), &sent);
+    secret.reset();
     WriteState state = sent ? WriteState::Unconfirmed : WriteState::NotSent;
     std::string note;
     std::optional<int> code;

@@ -12,9 +12,16 @@ namespace vantrel {
 // Every group: role, security, UART, name, flow control.
 void Gen2Read(Link& link, PortReport& report);
 
-// Reads each group a key belongs to, changes the given keys, checks every
-// group as the second program does before saving, and only when all pass
-// sends each and confirms it by its result byte.
+// Whether the settings read into `report` take `assignments`: each group a
+// key belongs to, with the keys changed, checked as the second program
+// checks it before saving. Empty when they do, else the reason. `changed`
+// and `groups` get the new record and the groups to send.
+std::string Gen2Check(const PortReport& report, const std::vector<Assignment>& assignments,
+                      Gen2Settings* changed = nullptr,
+                      std::vector<protocol::Gen2Group>* groups = nullptr);
+
+// Sends each group a key belongs to, as Gen2Check gives it from the
+// settings read, and confirms it by its result byte.
 void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortReport& report);
 
 }  // namespace vantrel

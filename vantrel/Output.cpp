@@ -4,6 +4,7 @@
 
 #include "Columns.h"
 #include "Json.h"
+#include "Secrets.h"
 #include "SettingValues.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
@@ -81,6 +82,14 @@ std::string JsonValue(protocol::JsonType type, const std::optional<std::string>&
   return json::Text(*value);
 }
 
+// A key's value as JSON, a secret masked unless asked for (null stays null:
+// there is no PIN to hide).
+std::string KeyJson(std::string_view key, protocol::JsonType type,
+                    const std::optional<std::string>& value) {
+  if (value && IsSecretKey(key) && !SecretsShown()) return json::Text(kMasked);
+  return JsonValue(type, value);
+}
+
 // A key's one JSON type, the same on both generations.
 protocol::JsonType JsonTypeOf(const std::string& name) {
   if (const protocol::Gen2Field* f = protocol::Gen2FieldOf(name)) return f->json;
@@ -92,7 +101,7 @@ protocol::JsonType JsonTypeOf(const std::string& name) {
 std::vector<std::pair<std::string, std::string>> Gen2Values(const Gen2Settings& s) {
   std::vector<std::pair<std::string, std::string>> values;
   for (const protocol::Gen2Field& f : protocol::kGen2Fields)
-    values.emplace_back(f.name, JsonValue(f.json, protocol::Gen2CommonValue(f, s)));
+    values.emplace_back(f.name, KeyJson(f.name, f.json, protocol::Gen2CommonValue(f, s)));
   return values;
 }
 
@@ -104,8 +113,15 @@ std::string ResultText(const WriteResult& w) {
   return text;
 }
 
+// A dry run did nothing: it tells what would change.
+bool WouldChange(const PortReport& r) {
+  return r.restart == RestartState::WouldRestart ||
+         std::any_of(r.writes.begin(), r.writes.end(),
+                     [](const WriteResult& w) { return w.state == WriteState::WouldWrite; });
+}
+
 std::string Summary(const PortReport& r) {
-  if (r.status == PortStatus::Ok) return "done";
+  if (r.status == PortStatus::Ok) return WouldChange(r) ? "would change" : "done";
   return std::string(PortStatusName(r.status)) + (r.error.empty() ? "" : ": " + r.error);
 }
 
@@ -138,7 +154,7 @@ std::string ReadText(const PortReport& r) {
       // The common value; what the adapter said when it is none of them.
       const std::string raw = Gen1Value(*r.gen1, s.key);
       const std::optional<std::string> value = protocol::Gen1CommonValue(s, raw);
-      rows.push_back({"  " + std::string(s.name), Shown(value.value_or(raw)),
+      rows.push_back({"  " + std::string(s.name), Shown(Masked(s.name, value.value_or(raw))),
                       "(" + std::string(s.key) + ") " + std::string(s.meaning)});
     }
   } else if (r.gen2) {
@@ -150,12 +166,17 @@ std::string ReadText(const PortReport& r) {
                                 : name == "name" ? &g.name
                                                  : nullptr;
       const bool quoted = value.size() >= 2 && value.front() == '"';
-      rows.push_back({"  " + name, text     ? Shown(*text)
+      rows.push_back({"  " + name, text     ? Shown(Masked(name, *text))
                                    : quoted ? value.substr(1, value.size() - 2)
                                             : value});
     }
   }
-  return text + Columns(rows);
+  text += Columns(rows);
+  if (r.pendingRate)
+    text += "  restart pending: the stored UART rate " + std::to_string(r.pendingRate) +
+            " is not in force (it answered at " + std::to_string(r.found->baud) +
+            "); vantrel restart " + Shown(r.port) + " brings it into force\n";
+  return text;
 }
 
 std::string ReadJson(const PortReport& r) {
@@ -166,13 +187,15 @@ std::string ReadJson(const PortReport& r) {
   std::vector<std::string> values;
   if (r.gen1) {
     for (const protocol::Gen1Setting& s : protocol::kGen1Settings)
-      values.push_back(Member(
-          s.name, JsonValue(s.json, protocol::Gen1CommonValue(s, Gen1Value(*r.gen1, s.key)))));
+      values.push_back(
+          Member(s.name,
+                 KeyJson(s.name, s.json, protocol::Gen1CommonValue(s, Gen1Value(*r.gen1, s.key)))));
     settings = json::Object(values);
   } else if (r.gen2) {
     for (auto& [name, value] : Gen2Values(*r.gen2)) values.push_back(Member(name, value));
     settings = json::Object(values);
   }
+  m.push_back(Member("restart_pending", r.gen1 ? json::Bool(r.pendingRate != 0) : json::Null()));
   m.push_back(Member("settings", settings));
   return json::Object(m);
 }
@@ -183,9 +206,10 @@ std::string WriteText(const PortReport& r) {
   for (const WriteResult& w : r.writes) {
     // What it was and what it becomes, when the adapter was read first.
     const auto before = r.held.find(w.key);
+    const std::string value = Shown(Masked(w.key, w.value));
     const std::string change = before == r.held.end() || w.state == WriteState::Unchanged
-                                   ? Shown(w.value)
-                                   : Shown(before->second) + " -> " + Shown(w.value);
+                                   ? value
+                                   : Shown(Masked(w.key, before->second)) + " -> " + value;
     rows.push_back({"  " + w.key + ": " + change, Shown(ResultText(w))});
   }
   switch (r.restart) {
@@ -203,6 +227,9 @@ std::string WriteText(const PortReport& r) {
     case RestartState::Interrupted:
       rows.push_back({"  restart (ATINI#)", "interrupted"});
       break;
+    case RestartState::WouldRestart:
+      rows.push_back({"  restart (ATINI#)", "would restart"});
+      break;
   }
   return text + Columns(rows);
 }
@@ -214,14 +241,15 @@ std::vector<std::string> WriteMembers(const PortReport& r) {
   std::vector<std::string> written;
   for (const WriteResult& w : r.writes) {
     std::string answer = json::Null();
-    if (w.answerText) answer = json::Text(*w.answerText);
+    if (w.answerText) answer = json::Text(Masked(w.key, *w.answerText));
     if (w.answerCode) answer = json::Number(*w.answerCode);
     const auto before = r.held.find(w.key);
+    const protocol::JsonType type = JsonTypeOf(w.key);
     written.push_back(json::Object(
         {Member("key", json::Text(w.key)),
-         Member("before", before == r.held.end() ? json::Null()
-                                                 : JsonValue(JsonTypeOf(w.key), before->second)),
-         Member("value", JsonValue(JsonTypeOf(w.key), w.value)),
+         Member("before",
+                before == r.held.end() ? json::Null() : KeyJson(w.key, type, before->second)),
+         Member("value", KeyJson(w.key, type, w.value)),
          Member("result", json::Text(WriteStateName(w.state))), Member("answer", answer)}));
   }
   std::string list = "[";
@@ -243,7 +271,7 @@ std::string WriteJson(const PortReport& r) { return json::Object(WriteMembers(r)
 std::string SettingsJson(const std::map<std::string, std::string>& settings) {
   std::vector<std::string> values;
   for (const auto& [name, value] : settings)
-    values.push_back(Member(name, JsonValue(JsonTypeOf(name), value)));
+    values.push_back(Member(name, KeyJson(name, JsonTypeOf(name), value)));
   return json::Object(values);
 }
 
@@ -285,9 +313,9 @@ std::string SummaryTable(const std::vector<PortReport>& reports) {
 std::string Problems(const std::vector<PortReport>& reports) {
   std::string text;
   for (const PortReport& r : reports)
-    // A skipped port is no failure, an unchanged one stopped for another's.
+    // A skipped port is no failure; an unwritten one stopped for another's.
     if (r.status != PortStatus::Ok && r.status != PortStatus::Skipped &&
-        r.status != PortStatus::Unchanged && !r.error.empty())
+        r.status != PortStatus::Unchanged && r.status != PortStatus::NotWritten && !r.error.empty())
       text += "vantrel: " + r.port + ": " + r.error + "\n";
   return text;
 }

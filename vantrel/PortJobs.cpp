@@ -1,6 +1,5 @@
 #include "PortJobs.h"
 
-#include <memory>
 #include <thread>
 
 #include "Gen1Talk.h"
@@ -46,19 +45,19 @@ bool NamePorts(const PortPlan& plan, std::vector<PortReport>& reports, std::stri
   return true;
 }
 
-void RunOnPorts(const PortPlan& plan, std::vector<PortReport>& reports, const PortJob& job) {
-  std::vector<std::unique_ptr<Link>> links(reports.size());
+HeldPorts::HeldPorts(const PortPlan& plan, std::vector<PortReport>& reports)
+    : reports_(reports), links_(reports.size()) {
   bool allOpened = true;
   std::string firstFailed;
   for (size_t i = 0; i < reports.size(); ++i) {
     PortReport& r = reports[i];
     if (r.status != PortStatus::Ok) continue;  // skipped by the scan
-    links[i] = std::make_unique<Link>();
-    links[i]->SetPatience(plan.patienceMs > 0 ? plan.patienceMs : kDefaultPatienceMs);
+    links_[i] = std::make_unique<Link>();
+    links_[i]->SetPatience(plan.patienceMs > 0 ? plan.patienceMs : kDefaultPatienceMs);
     std::string why;
-    const comm::Status s = links[i]->Open(r.resolved, why);
+    const comm::Status s = links_[i]->Open(r.resolved, why);
     if (s) continue;
-    links[i].reset();
+    links_[i].reset();
     // Busy with another program is no failure of a scan.
     if (plan.scan && s.kind == comm::ErrorKind::InUse) {
       r.Fail(PortStatus::Skipped, why);
@@ -68,26 +67,34 @@ void RunOnPorts(const PortPlan& plan, std::vector<PortReport>& reports, const Po
     if (firstFailed.empty()) firstFailed = r.port;
     allOpened = false;
   }
-  if (!allOpened && !plan.scan) {
-    for (size_t i = 0; i < reports.size(); ++i) {
-      if (!links[i]) continue;
-      links[i]->Close();
-      reports[i].Fail(PortStatus::Unchanged,
-                      "nothing was sent: " + firstFailed + " could not be opened");
-    }
-    return;
-  }
-  std::vector<std::thread> threads;
-  threads.reserve(reports.size());
+  if (allOpened || plan.scan) return;
   for (size_t i = 0; i < reports.size(); ++i) {
-    if (!links[i]) continue;
-    threads.emplace_back([&, i] {
-      job(*links[i], reports[i]);
-      NoteGone(*links[i], reports[i]);
-      links[i]->Close();
-    });
+    if (!links_[i]) continue;
+    links_[i].reset();
+    reports[i].Fail(plan.stopped, "nothing was sent: " + firstFailed + " could not be opened");
+  }
+}
+
+HeldPorts::~HeldPorts() {
+  for (size_t i = 0; i < links_.size(); ++i)
+    if (links_[i]) {
+      NoteGone(*links_[i], reports_[i]);
+      links_[i]->Close();
+    }
+}
+
+void HeldPorts::Each(const PortJob& job) {
+  std::vector<std::thread> threads;
+  threads.reserve(reports_.size());
+  for (size_t i = 0; i < reports_.size(); ++i) {
+    if (!links_[i] || reports_[i].status != PortStatus::Ok) continue;
+    threads.emplace_back([&, i] { job(*links_[i], reports_[i]); });
   }
   for (std::thread& t : threads) t.join();
+}
+
+void RunOnPorts(const PortPlan& plan, std::vector<PortReport>& reports, const PortJob& job) {
+  HeldPorts(plan, reports).Each(job);
 }
 
 void NoteGone(const Link& link, PortReport& r) {

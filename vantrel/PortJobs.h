@@ -1,8 +1,10 @@
 #pragma once
 // The ports of one command: every one named and opened before any byte
-// goes to any of them, then one job a port, all in parallel, then every
-// line put back as found. The reports keep the order given.
+// goes to any of them, then jobs on each, all ports in parallel, each port
+// held from the first query to the last, then every line put back as
+// found. The reports keep the order given.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ struct PortPlan {
   // ports must all open, or nothing is sent anywhere.
   bool scan = false;
   int patienceMs = 0;  // 0: the default
+  // What the other ports become when a given one cannot be opened.
+  PortStatus stopped = PortStatus::Unchanged;
 };
 
 // A port's report before anything is done on it: its names as shown.
@@ -30,10 +34,26 @@ PortReport ReportFor(const comm::ResolvedPort& port);
 // false with the reason in `usageError`, and nothing opened).
 bool NamePorts(const PortPlan& plan, std::vector<PortReport>& reports, std::string& usageError);
 
-// Opens every port of `reports` (from NamePorts) and runs `job` on each
-// when all opened (a scan runs it on those that did). A report that was not
-// opened is OpenFailed or Skipped; when a given port fails the others are
-// Unchanged.
+// Every port of `reports` (from NamePorts), opened once and held until
+// destroyed. A report that was not opened is OpenFailed or Skipped; when a
+// given port fails the others are `plan.stopped` and none is held.
+class HeldPorts {
+ public:
+  HeldPorts(const PortPlan& plan, std::vector<PortReport>& reports);
+  ~HeldPorts();  // each port's line as found, and NoteGone
+  HeldPorts(const HeldPorts&) = delete;
+  HeldPorts& operator=(const HeldPorts&) = delete;
+
+  // Runs `job` on every held port whose report is still Ok, all at once,
+  // and returns when every one is done.
+  void Each(const PortJob& job);
+
+ private:
+  std::vector<PortReport>& reports_;
+  std::vector<std::unique_ptr<Link>> links_;
+};
+
+// Opens every port, runs `job` on each, closes them.
 void RunOnPorts(const PortPlan& plan, std::vector<PortReport>& reports, const PortJob& job);
 
 // Whatever failed on a port, an adapter pulled out is the reason to tell:

@@ -10,11 +10,13 @@ struct StatusInfo {
   Outcome outcome;
 };
 
-// Unchanged and skipped ports are no failure of their own: the port that
-// stopped the command, or nothing at all, decides the exit status.
+// Unchanged and skipped ports are no failure of their own; a port left
+// unwritten because the run stopped is (what stopped it may be worse).
 constexpr StatusInfo kStatuses[] = {
     {PortStatus::Ok, "ok", Outcome::Done},
     {PortStatus::Unchanged, "unchanged", Outcome::Done},
+    {PortStatus::NotWritten, "not_written", Outcome::NotDone},
+    {PortStatus::AdapterChanged, "adapter_changed", Outcome::NotDone},
     {PortStatus::Refused, "refused", Outcome::NotDone},
     {PortStatus::NoAnswer, "no_answer", Outcome::NotDone},
     {PortStatus::Unconfirmed, "unconfirmed", Outcome::NotDone},
@@ -32,6 +34,13 @@ const StatusInfo& Info(PortStatus status) {
 }  // namespace
 
 const char* PortStatusName(PortStatus status) { return Info(status).name; }
+
+std::string PortStatusNames() {
+  std::string names;
+  for (const StatusInfo& info : kStatuses)
+    names += (names.empty() ? "" : " ") + std::string(info.name);
+  return names;
+}
 Outcome OutcomeOf(PortStatus status) { return Info(status).outcome; }
 
 const char* WriteStateName(WriteState state) {

@@ -28,16 +28,22 @@ using Gen2Settings = protocol::Gen2Record;
 // What became of one port, as the JSON's "status" tells it. One table in
 // Results.cpp holds each one's name and exit status.
 enum class PortStatus {
-  Ok,           // everything asked was done and confirmed
-  Unchanged,    // nothing was sent to it: the command stopped before any byte
-  Refused,      // the adapter refused a setting, or cannot take a value
-  NoAnswer,     // no adapter answered
-  Unconfirmed,  // a setting was sent and not confirmed
-  OpenFailed,   // the port could not be opened
-  Skipped,      // not probed: the kernel console, or busy with another program
-  Interrupted,  // a signal stopped the run before this port was done
+  Ok,         // everything asked was done and confirmed
+  Unchanged,  // it held every value asked: no setting was sent
+  // Nothing was written to it because the run stopped first (another port
+  // failed to open, another adapter's values were refused, the ledger
+  // failed); the reason says which.
+  NotWritten,
+  AdapterChanged,  // its name now leads to another device, or another adapter answers
+  Refused,         // the adapter refused a setting, or cannot take a value
+  NoAnswer,        // no adapter answered
+  Unconfirmed,     // a setting was sent and not confirmed
+  OpenFailed,      // the port could not be opened
+  Skipped,         // not probed: the kernel console, or busy with another program
+  Interrupted,     // a signal stopped the run before this port was done
 };
 const char* PortStatusName(PortStatus status);
+std::string PortStatusNames();  // "ok unchanged ...", in the table's order
 Outcome OutcomeOf(PortStatus status);
 
 // Unchanged: the adapter held the value already, so it was not sent;
@@ -63,7 +69,7 @@ struct WriteResult {
   std::optional<int> answerCode;
 };
 
-enum class RestartState { NotAsked, Confirmed, Unconfirmed, Skipped, Interrupted };
+enum class RestartState { NotAsked, Confirmed, Unconfirmed, Skipped, Interrupted, WouldRestart };
 
 struct PortReport {
   comm::ResolvedPort resolved;  // PORT as on the command line, resolved once
@@ -81,7 +87,11 @@ struct PortReport {
   // it did not): common name and common value ("slave", "true", "9600").
   std::map<std::string, std::string> held, after;
   std::vector<std::string> notes;  // what apply left out for this adapter, and why
-  int n = 0;                       // apply: the adapter's {n}; 0 before it has one
+  // First generation: its stored UART rate is not the one it answered at,
+  // so settings wait for a restart (the stored rate; 0 when none waits).
+  int pendingRate = 0;
+  int manifestLine = 0;  // apply: the manifest line that gave its values; 0 for none
+  int n = 0;             // apply: the adapter's {n}; 0 before it has one
 
   // The first failure names the status and the reason; the exit status is
   // the worst of all. `outcome` overrides the status's own exit status.

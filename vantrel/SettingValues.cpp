@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 
+#include "Secrets.h"
 #include "Timing.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
@@ -32,8 +33,8 @@ std::string TextFault(const std::string& key, const std::string& bytes) {
   for (unsigned char c : bytes) {
     if (c == '#') return key + ": a text may not hold '#' (it ends a first-generation command)";
     if (c < 0x20 || c == 0x7F)
-      return key + ": a text may not hold a control character (character code " +
-             std::to_string(c) + ")";
+      return key + ": a text may not hold a control character" +
+             (IsSecretKey(key) ? std::string() : " (character code " + std::to_string(c) + ")");
   }
   return {};
 }
@@ -72,6 +73,9 @@ std::string FaultOn(int generation, const Assignment& a) {
     if (!s) return a.key + ": the first generation has no such setting";
     const std::string fault = protocol::Gen1CommonValueFault(*s, a.value);
     if (fault == "read only") return a.key + ": read only (" + std::string(s->meaning) + ")";
+    // Which of a PIN's characters the adapter cannot take would tell part of it.
+    if (IsSecretKey(a.key) && fault.find("character code") != std::string::npos)
+      return a.key + ": the adapter cannot confirm a PIN holding one of its characters";
     return fault.empty() ? fault : a.key + ": " + fault;
   }
   const protocol::Gen2Field* f = protocol::Gen2FieldOf(a.key);
@@ -156,6 +160,7 @@ int CheckAssignments(const std::vector<std::string>& words, int generation,
     }
     if ((together & fits) != together) narrowedBy = a.given;
     together &= fits;
+    if (IsSecretKey(a.key)) HideSecret(a.value);  // as the adapter will get it
     out.push_back(std::move(a));
   }
   if (out.empty()) {

@@ -73,6 +73,7 @@ class Station {
   const Invocation& in_;
   const Wanted& wanted_;
   PortWatch watch_;
+  RunLedger ledger_;  // its lines come from ApplyTo, as each adapter starts and ends
   int wake_[2] = {-1, -1};
 
   std::mutex mutex_;  // guards book_, done_ and inFlight_
@@ -94,6 +95,12 @@ bool Station::Start(std::string& error) {
     return false;
   }
   if (in_.ledger.empty()) return true;
+  // Opened before any adapter is touched: a ledger that cannot be written
+  // stops the station before it starts.
+  if (!OpenLedger(in_, ledger_)) {
+    error = in_.ledger + ": the ledger cannot be written";
+    return false;
+  }
   std::string text;
   files::ReadLimits limits;
   limits.maxBytes = size_t{1} << 30;
@@ -142,7 +149,7 @@ Turn Station::Provision(const comm::ComPort& port) {
   Numbering numbering{
       [this, &turn](PortReport& r, const AdapterIdentity& id) { return Number(r, id, turn); },
       true};
-  turn.report = ApplyTo(in_, wanted_, plan, numbering).front();
+  turn.report = ApplyTo(in_, wanted_, plan, numbering, ledger_).front();
   return turn;
 }
 
@@ -217,8 +224,6 @@ void Station::Finish(Turn& turn) {
     if (busy_.IsBusy(device)) --counts_.skipped;  // its turn came after all
     busy_.Done(device);
     busyPorts_.erase(device);
-    if (!AppendLedger(in_, {r}, true))
-      r.Fail(PortStatus::Unconfirmed, "the ledger was not written", Outcome::NotDone);
     switch (r.status) {
       case PortStatus::Ok:
         ++counts_.ok;

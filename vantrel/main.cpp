@@ -7,6 +7,8 @@
 #include "Commands.h"
 #include "Help.h"
 #include "Interrupt.h"
+#include "SecretInput.h"
+#include "Secrets.h"
 #include "comm/diagnosis.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
     std::cout << (in.version ? VersionText() : CompletionTable());
     return std::cout.flush() ? 0 : 4;
   }
+  ShowSecrets(in.showSecrets);
+  if (!TakeSecretInputs(in, error)) return UsageFailure(in, error);
   // The parser took only a command of the table.
   return FindCommand(in.command)->run(in);
 }

@@ -146,7 +146,8 @@ const std::vector<OptionRow>& Rows() {
        [](CliOptions& o, Value v, std::string&) { return o.refusals.push_back(v), true; }},
       {Valued("--only-baud"), "RATE",
        "answer only a host whose line runs at RATE bit/s\n"
-       "(an adapter whose rate the host must find)",
+       "(an adapter whose rate the host must find); gen 1:\n"
+       "after a restart, only at its stored rate",
        [](CliOptions& o, Value v, std::string& e) {
          return Into("--only-baud", v, 1, 100000000, o.quirks.onlyBaud, e);
        }},

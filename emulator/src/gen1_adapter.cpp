@@ -53,6 +53,8 @@ Gen1Adapter::Gen1Adapter(Quirks quirks, Gen1Settings settings)
 
 void Gen1Adapter::Restart() {
   lineInForce_ = LineOf(settings_);
+  // A UART that hears one rate only hears the stored one once restarted.
+  if (quirks().onlyBaud > 0 && lineInForce_.baudRate > 0) quirks().onlyBaud = lineInForce_.baudRate;
   EndSession();
   CountRestart();
 }

@@ -150,6 +150,45 @@ TEST_F(Exclusive, TheFarEndOfAPseudoTerminalIsNoCompetitor) {
   waitpid(server, nullptr, 0);
 }
 
+// An opener killed while it held the port leaves the pseudo-terminal
+// exclusive, and nobody holds it: the flag is stale, taken over with a note
+// in the trace, and given back at Close. Unprivileged, only the pty's
+// server could clear it: the open waits a moment for that, then fails.
+TEST_F(Exclusive, AFlagNoLivingProcessHoldsIsStale) {
+  pid_t killed = fork();
+  if (killed == 0) {
+    int slave = open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ioctl(slave, TIOCEXCL);
+    _exit(0);  // the flag outlives the descriptor
+  }
+  ASSERT_EQ(waitpid(killed, nullptr, 0), killed);
+  char trace[] = "/tmp/trace_XXXXXX";
+  const int fd = mkstemp(trace);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  setenv("VANTREL_TRACE", trace, 1);
+  Port port;
+  const Status s = port.Open(pty.slavePath());
+  unsetenv("VANTREL_TRACE");
+  std::stringstream text;
+  text << std::ifstream(trace).rdbuf();
+  unlink(trace);
+  if (geteuid() != 0) {
+    EXPECT_EQ(s.kind, ErrorKind::InUse);
+    EXPECT_NE(text.str().find("no process holds it"), std::string::npos) << text.str();
+    return;
+  }
+  ASSERT_TRUE(s) << s.Message() << ": " << Why(port);
+  EXPECT_NE(text.str().find("stale exclusive flag"), std::string::npos) << text.str();
+  port.Close();
+  int probe = open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(probe, 0);
+  int claimed = 1;
+  ASSERT_EQ(ioctl(probe, TIOCGEXCL, &claimed), 0);
+  EXPECT_EQ(claimed, 0) << "given back at Close";
+  close(probe);
+}
+
 // Root passes another holder's TIOCEXCL: we must neither use the device nor
 // clear that claim on the way out.
 TEST_F(Exclusive, AnotherHoldersExclusiveClaimIsLeftAlone) {

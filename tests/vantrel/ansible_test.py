@@ -139,8 +139,11 @@ class Provisioning(unittest.TestCase):
             ("port: COM1\n        settings: {name: \"%s\"}\n        pin: \"%s\"" % ("x" * 40, NEW_PIN),
              "settings: name: "),
             ("port: COM1\n        profile: \"{{ config_home }}/shop.toml\"\n        pin: \"%s\"" % NEW_PIN,
-             "profile %s/shop.toml: flow: "),
-            ("port: COM1\n        settings: {name: A}\n        pin: \"\"", "pin: "),
+             "%s/shop.toml: flow: "),
+            ("port: COM1\n        profile: \"{{ config_home }}/pin.json\"\n        pin: \"%s\"" % NEW_PIN,
+             "%s/pin.json: the PIN is given here and by the pin option; keep one"),
+            ("port: COM1\n        settings: {name: A}\n        pin: \"%s\\n9\"" % NEW_PIN, "pin: a line break in it"),
+            ("port: COM1\n        settings: {name: A}\n        pin: \"\"", "pin: empty"),
             # auto_reconnect is a first-generation key; the adapter is of the second.
             ("port: COM1\n        settings: {auto_reconnect: true}\n        strict: true", "(strict)"),
         ]
@@ -148,6 +151,8 @@ class Provisioning(unittest.TestCase):
             adapters = [b.emulator(2, 1, ["--pin", OLD_PIN])]
             with open(os.path.join(b.config_home, "shop.toml"), "w") as f:
                 f.write('[settings]\nname = "Shop"\nflow = "rts_cts"\n')
+            with open(os.path.join(b.config_home, "pin.json"), "w") as f:
+                f.write('{"name": "Shop", "pin": "%s"}' % OLD_PIN)
             for options, message in cases:
                 with self.subTest(options=options):
                     task = ("\n    - vantrel.adapters.vantrel_adapter:\n        %s\n"

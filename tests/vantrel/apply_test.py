@@ -3,10 +3,12 @@ generations: what goes over the wire on a first and a second run, dry runs,
 per-adapter values from a manifest and templates, the ledger, and the
 provisioning station that waits for adapters to be plugged in."""
 
+import hashlib
 import json
 import os
 import re
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -102,8 +104,11 @@ class Idempotent(unittest.TestCase):
                 self.assertEqual((gen1_sent(e1.received()), gen2_sent(e2.received())), ([], []))
                 self.assertRegex(out, r"name: Atrelle-BT -> Bench 4 +would write")
                 self.assertRegex(out, r"name: Binvane-BT -> Bench 4 +would write")
-                self.assertRegex(out, r"pin: 1234 +unchanged")
-            profile = write_file(b, "p.json", '{"uart_baud": 57600, "role": "master"}')
+                self.assertRegex(out, r"pin: \*{8} +unchanged")  # a PIN is never shown
+                self.assertRegex(out, r"COM1 .* would change")
+            # A second-generation master needs a remote address: the dry run
+            # checks what the write would.
+            profile = write_file(b, "p.json", '{"uart_baud": 57600, "name": "Dry"}')
             rc, data, err = b.run_json("apply", profile, "COM1", "COM2", "--dry-run")
             self.assertEqual(rc, 0, err)
             self.assertEqual((gen1_sent(e1.received()), gen2_sent(e2.received())), ([], []))
@@ -130,7 +135,7 @@ class PerAdapterValues(unittest.TestCase):
                                        "--manifest", manifest)
             self.assertEqual(rc, 0, err)
             names = [settings_of(b, f"COM{n}")["name"] for n in (1, 2, 3)]
-            pins = [settings_of(b, f"COM{n}")["pin"] for n in (1, 2, 3)]
+            pins = [settings_of(b, f"COM{n}", "-s")["pin"] for n in (1, 2, 3)]
             self.assertEqual(names, ["Till 1", "Till 2", "Till 3, back"])
             self.assertEqual(pins, ["0000", "2222", "3333"])  # an empty cell keeps the profile's
 
@@ -218,10 +223,25 @@ class Ledger(unittest.TestCase):
                 self.assertEqual(rc, 0, err)
             with open(ledger) as f:
                 text = f.read()
-            lines = [json.loads(line) for line in text.splitlines()]
+            every = [json.loads(line) for line in text.splitlines()]
+            # The first run starts both (in either order) before ending them.
+            self.assertEqual(sorted((r["event"], r["port"]) for r in every[:2]),
+                             [("started", "COM1"), ("started", "COM2")])
+            for r in every[:2]:
+                self.assertIsNone(r["status"])
+                self.assertEqual(r["before"]["pin"], "********")
+            for r in every:
+                self.assertEqual(r["profile_sha256"], hashlib.sha256(open(profile, "rb").read())
+                                 .hexdigest())
+                self.assertIsNone(r["manifest_sha256"])
+                self.assertEqual(r["host"], socket.gethostname())
+            lines = sorted((r for r in every if r["event"] == "ended"),
+                           key=lambda r: (r["status"] != "ok", r["port"]))
+            self.assertEqual(len(every), 6, "nothing to write: no started line")
             self.assertEqual([(r["port"], r["status"]) for r in lines],
                              [("COM1", "ok"), ("COM2", "ok"),
                               ("COM1", "unchanged"), ("COM2", "unchanged")])
+            self.assertEqual([r["restarted"] for r in lines], [True, None, None, None])
             self.assertEqual([r["address"] for r in lines[:2]], ADDRESSES[:2])
             self.assertEqual([r["pin_changed"] for r in lines], [True, True, False, False])
             self.assertEqual(lines[0]["after"]["name"], "L-1")
@@ -229,7 +249,7 @@ class Ledger(unittest.TestCase):
             self.assertEqual(os.stat(ledger).st_mode & 0o777, 0o600)
             rc, _, err = b.run("apply", profile, "COM1", "--dry-run", "--ledger", ledger)
             with open(ledger) as f:
-                self.assertEqual(len(f.read().splitlines()), 4, "a dry run writes no ledger line")
+                self.assertEqual(len(f.read().splitlines()), 6, "a dry run writes no ledger line")
 
 
 class Station(unittest.TestCase):
@@ -284,6 +304,8 @@ class Station(unittest.TestCase):
             self.assertEqual(gen1_sent(third.received())[-1], b"ATINI#")
             with open(ledger) as f:
                 ledgered = [json.loads(line) for line in f]
+            self.assertEqual([r["event"] for r in ledgered], ["started", "ended"] * 4)
+            ledgered = ledgered[1::2]
             self.assertIn("went away", ledgered[2]["error"])
             self.assertEqual([(r["port"], r["status"]) for r in ledgered],
                              [("COM1", "ok"), ("COM2", "ok"), ("COM3", "unconfirmed"),

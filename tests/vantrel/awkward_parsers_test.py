@@ -49,7 +49,7 @@ class StrictLength(unittest.TestCase):
             rc, data, err = b.run_one("apply", profile, "COM1")
             self.assertEqual(rc, 0, err)
             self.assertEqual(data["status"], "ok")
-            s = settings_of(b, "COM1")
+            s = settings_of(b, "COM1", "-s")
             self.assertEqual((s["name"], s["pin"]), ("Strict-2C3D", "4321"))
 
     def test_second_generation_alone_sends_no_letters(self):
@@ -84,7 +84,7 @@ class QuietGap(unittest.TestCase):
             rc, data, err = b.run_one("apply", profile, "COM1")
             self.assertEqual(rc, 0, err)
             self.assertEqual(data["status"], "ok")
-            s = settings_of(b, "COM1")
+            s = settings_of(b, "COM1", "-s")
             self.assertEqual((s["name"], s["pin"]), ("Quiet-1A2B", "4321"))
 
     def test_first_generation_alone_sends_no_binary_request(self):

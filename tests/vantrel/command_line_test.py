@@ -80,7 +80,9 @@ class NothingSentUnlessUnderstood(unittest.TestCase):
                         rc, data, err = b.run_json(command[0], *names, *command[1:])
                         self.assertEqual(rc, 2)
                         self.assertTrue("same device" in err or "given twice" in err, err)
-                        self.assertEqual([d["status"] for d in data], ["unchanged"] * 2)
+                        self.assertEqual([d["status"] for d in data],
+                                         ["not_written" if command[0] == "write" else "unchanged"]
+                                         * 2)
             self.assertEqual(e.received(), b"")
 
 
@@ -94,10 +96,10 @@ class OneJsonDocument(unittest.TestCase):
                 (["read", "COM1", "--patience", "20"], 1, [("COM1", "no_answer")]),
                 (["write", "COM2", "name=x"], 1, [("COM2", "refused")]),
                 (["write", "COM3", "secure=true"], 2, [("COM3", "refused")]),
-                (["write", "COM3", "DN="], 2, [("COM3", "unchanged")]),
+                (["write", "COM3", "DN="], 2, [("COM3", "not_written")]),
                 (["read", "COM3", "--bogus"], 2, [("COM3", "unchanged")]),
                 (["write", "COM3", "COM9", "DN=x"], 3,
-                 [("COM3", "unchanged"), ("COM9", "open_failed")]),
+                 [("COM3", "not_written"), ("COM9", "open_failed")]),
                 (["read", "COM3", "COM2"], 0, [("COM3", "ok"), ("COM2", "ok")]),
             ]
             for args, rc_wanted, statuses in cases:
@@ -144,11 +146,11 @@ class OneJsonDocument(unittest.TestCase):
             for port, words in (("COM2", ["DN=Shop", "pin=4321"]),
                                 ("COM1", ["name=Shop", "PC=4321"])):
                 with self.subTest(port=port, words=words):
-                    rc, data, err = b.run_json("write", port, *words, "--no-restart")
+                    rc, data, err = b.run_json("write", port, *words, "--no-restart", "-s")
                     self.assertEqual(rc, 0, err)
                     self.assertEqual({w["key"]: w["value"] for w in data[0]["written"]},
                                      {"name": "Shop", "pin": "4321"})
-                    rc, data, err = b.run_json("read", port)
+                    rc, data, err = b.run_json("read", port, "--show-secrets")
                     self.assertEqual((data[0]["settings"]["name"], data[0]["settings"]["pin"]),
                                      ("Shop", "4321"))
 

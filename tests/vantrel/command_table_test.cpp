@@ -72,7 +72,8 @@ TEST(CommandTable, ACommandTheTableLacksIsRefused) {
     Invocation in;
     std::string error;
     EXPECT_FALSE(ParseCommandLine(args, in, error)) << args[0];
-    EXPECT_EQ(error, "unknown command '" + args[0] + "' (ports, detect, read, write or apply)");
+    EXPECT_EQ(error,
+              "unknown command '" + args[0] + "' (ports, detect, read, write, apply or restart)");
     EXPECT_EQ(FindCommand(in.command), nullptr);
   }
 }

@@ -39,11 +39,12 @@ class Completion(unittest.TestCase):
             b.emulator(1, 3)
             b.emulator(2, 12)
             cases = [
-                ("vantrel ", ["ports", "detect", "read", "write", "apply", "help"]),
+                ("vantrel ", ["ports", "detect", "read", "write", "apply", "restart", "help"]),
                 ("vantrel apply --wa", ["--watch"]),
                 ("vantrel write COM3 --dry", ["--dry-run"]),
                 ("vantrel de", ["detect"]),
-                ("vantrel --json re", ["read"]),
+                ("vantrel --json rea", ["read"]),
+                ("vantrel --json re", ["read", "restart"]),
                 ("vantrel detect --p", ["--patience"]),
                 ("vantrel read COM3 --generation ", ["1", "2"]),
                 ("vantrel read COM3 --baud 11", ["115200"]),

@@ -92,7 +92,7 @@ class Read(unittest.TestCase):
     def test_first_generation_gives_all_ten_settings(self):
         with Bench() as b:
             b.emulator(1, 1, ["--only-baud", "38400", "--name", "Shop 7", "--pin", "0042"])
-            rc, data, err = b.run_one("read", "COM1")
+            rc, data, err = b.run_one("read", "COM1", "--show-secrets")
             self.assertEqual(rc, 0, err)
             self.assertEqual((data["generation"], data["baud"], data["status"]), (1, 38400, "ok"))
             self.assertEqual((data["address"], data["firmware"]), ("0013EF001A2B", None))
@@ -104,7 +104,7 @@ class Read(unittest.TestCase):
         with Bench() as b:
             b.emulator(2, 2, ["--only-baud", "230400", "--name", "Robot-12", "--pin", "777",
                               "--firmware-version", "100"])
-            rc, data, err = b.run_one("read", "COM2")
+            rc, data, err = b.run_one("read", "COM2", "--show-secrets")
             self.assertEqual(rc, 0, err)
             self.assertEqual((data["generation"], data["baud"]), (2, 230400))
             self.assertEqual(data["address"], "0013EF002C3D")

@@ -131,7 +131,8 @@ class PortNotOpened(unittest.TestCase):
                     rc, data, _ = b.run_json(command[0], "COM1", "COM9", *command[1:])
                     self.assertEqual(rc, 3)
                     self.assertEqual([(d["port"], d["status"]) for d in data],
-                                     [("COM1", "unchanged"), ("COM9", "open_failed")])
+                                     [("COM1", "not_written" if command[0] == "write"
+                                               else "unchanged"), ("COM9", "open_failed")])
                     self.assertEqual(data[0]["device"], e.device)
                     self.assertIn("COM9 could not be opened", data[0]["error"])
                     self.assertIsNone(data[1]["device"])
@@ -308,8 +309,8 @@ class CommandLine(unittest.TestCase):
                 '"flow_in_force"}',
                 '{"port", "device", "source", "kept_by", "usb", "description", "may_open"}',
                 '{"manufacturer", "product", "serial", "vendor_id", "product_id"})',
-                "one of ok, unchanged, refused, no_answer, unconfirmed, open_failed, skipped, "
-                "interrupted:",
+                "one of ok, unchanged, not_written, adapter_changed, refused, no_answer, "
+                "unconfirmed, open_failed, skipped, interrupted:",
                 "$CONFIG/ports/COMn Links"):
             self.assertIn(shape, shown)
 

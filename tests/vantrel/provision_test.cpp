@@ -8,12 +8,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "Ledger.h"
 #include "Manifest.h"
 #include "PortWatch.h"
 #include "Profile.h"
 #include "ReadFile.h"
+#include "Sha256.h"
 #include "Template.h"
 #include "support/fake_roots.h"
 #include "support/faulty_file_ops.h"
@@ -434,9 +436,45 @@ TEST(LedgerFile, AppendsWholeLinesReadableByTheOwnerOnly) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_FALSE(AppendLedgerLine(std::string(dir) + "/no/such/ledger", "{}", error));
   EXPECT_THAT(error, HasSubstr("No such file or directory"));
-  EXPECT_FALSE(AppendLedgerLine("/dev/full", "{}", error));
-  EXPECT_THAT(error, HasSubstr("No space left on device"));
+  // A device takes lines but keeps none: refused when opened, before any
+  // adapter is touched.
+  Ledger device;
+  EXPECT_FALSE(device.Open("/dev/full", error));
+  EXPECT_THAT(error, HasSubstr("not a regular file"));
+  EXPECT_FALSE(device.Append("{}", error));
   std::filesystem::remove_all(dir);
+}
+
+TEST(LedgerFile, OneOpenLedgerTakesLinesFromSeveralThreadsWhole) {
+  char dir[] = "/tmp/ledger-XXXXXX";
+  ASSERT_TRUE(::mkdtemp(dir));
+  const std::string path = std::string(dir) + "/ledger.jsonl";
+  std::string error;
+  Ledger ledger;
+  ASSERT_TRUE(ledger.Open(path, error)) << error;
+  std::vector<std::thread> threads;
+  const std::string line(5000, 'x');
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      std::string why;
+      for (int i = 0; i < 50; ++i) EXPECT_TRUE(ledger.Append(line, why)) << why;
+    });
+  for (std::thread& t : threads) t.join();
+  std::ifstream in(path);
+  int lines = 0;
+  for (std::string got; std::getline(in, got); ++lines) ASSERT_EQ(got, line);
+  EXPECT_EQ(lines, 200);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Sha256, KnownDigests) {
+  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  // 56 bytes: the length needs a block of its own.
+  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 // A pseudo-terminal stands for a plugged-in adapter; its ports link for the

@@ -24,10 +24,10 @@ class FirstGeneration(unittest.TestCase):
     def test_changes_exactly_the_given_settings_in_order_then_restarts(self):
         with Bench() as b:
             e = b.emulator(1, 1, ["--only-baud", "38400"])
-            before = settings_of(b, "COM1")
+            before = settings_of(b, "COM1", "--show-secrets")
             e.clear()
             # The common names and the AT keys mixed: each is written under its name.
-            rc, data, err = b.run_one("write", "COM1", "pin=9876", "DN=Line 4", "role=master")
+            rc, data, err = b.run_one("write", "COM1", "pin=9876", "DN=Line 4", "role=master", "-s")
             self.assertEqual(rc, 0, err)
             self.assertEqual(data["written"], [
                 {"key": "role", "before": before["role"], "value": "master", "result": "confirmed",
@@ -41,7 +41,7 @@ class FirstGeneration(unittest.TestCase):
             wire = e.received()
             self.assertEqual(gen1_settings_sent(wire), [b"ATSDM0#", b"ATSDNLine 4#", b"ATSPC9876#"])
             self.assertTrue(wire.endswith(b"ATINI#"))
-            self.assertEqual(settings_of(b, "COM1"),
+            self.assertEqual(settings_of(b, "COM1", "-s"),
                              dict(before, role="master", name="Line 4", pin="9876"))
 
     def test_a_value_that_starts_with_a_colon_is_confirmed_by_the_answer_not_the_echo(self):
@@ -53,7 +53,7 @@ class FirstGeneration(unittest.TestCase):
                 self.assertEqual(rc, 0, err)
                 self.assertEqual([w["result"] for w in data["written"]], ["confirmed"] * 2)
                 self.assertIs(data["restarted"], True)
-                s = settings_of(b, "COM1")
+                s = settings_of(b, "COM1", "-s")
                 self.assertEqual((s["name"], s["pin"]), (":Line", ":12"))
 
     def test_no_restart_sends_no_atini(self):
@@ -173,7 +173,7 @@ class SecondGeneration(unittest.TestCase):
             self.assertEqual({w["key"]: w["result"] for w in data["written"]},
                              {"pin": "confirmed", "name": "refused"})
             self.assertIn("name setting was not stored", err)
-            s = settings_of(b, "COM1")
+            s = settings_of(b, "COM1", "-s")
             self.assertEqual((s["name"], s["pin"]), ("Binvane-BT", "55"))
 
 
@@ -190,12 +190,12 @@ class EightBitTexts(unittest.TestCase):
         for generation, key, text, sent in cases:
             with self.subTest(key=key), Bench() as b:
                 e = b.emulator(generation, 1)
-                rc, data, err = b.run_one("write", "COM1", f"{key}={text}")
+                rc, data, err = b.run_one("write", "COM1", f"{key}={text}", "--show-secrets")
                 self.assertEqual(rc, 0, err)
                 self.assertEqual(data["written"][0]["value"], text)
                 self.assertEqual(data["written"][0]["result"], "confirmed")
                 self.assertIn(sent, e.received())
-                self.assertEqual(settings_of(b, "COM1")[names.get(key, key)], text)
+                self.assertEqual(settings_of(b, "COM1", "-s")[names.get(key, key)], text)
 
 
 class BadValues(unittest.TestCase):

@@ -112,8 +112,8 @@ class Reader {
       if (Peek() != ':') return Fail(error, "':' is expected after the member's name");
       Advance(1);
       SkipBlanks();
-      out.members.emplace_back(std::move(name), Value{});
-      if (!Parse(out.members.back().second, depth + 1, error)) return false;
+      out.members.push_back({std::move(name), {}});
+      if (!Parse(out.members.back().value, depth + 1, error)) return false;
       SkipBlanks();
       if (Peek() == ',') {
         Advance(1);

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace vantrel::jsonread {
@@ -14,15 +13,21 @@ namespace vantrel::jsonread {
 inline constexpr int kMaxDepth = 64;
 
 struct Value {
+  struct Named;  // a member: defined below, as a pair cannot hold a Value yet
   enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
   bool boolean = false;
   std::string text;      // a string's UTF-8, a number as written
   bool integer = false;  // a number without fraction or exponent
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;  // in the file's order
-  int line = 0, column = 0;                            // where it starts
+  std::vector<Named> members;  // in the file's order
+  int line = 0, column = 0;    // where it starts
 
   const Value* Member(std::string_view name) const;
+};
+
+struct Value::Named {
+  std::string name;
+  Value value;
 };
 
 // False with "line L, column C: reason" in `error`.

@@ -15,8 +15,9 @@ using jsonread::Value;
 // Members of a `read --json` result that describe the port, not a setting.
 bool IsResultMember(const std::string& key) {
   static const std::set<std::string> members = {
-      "port",    "device",    "status",   "error", "generation", "baud",   "address",
-      "written", "restarted", "firmware", "usb",   "notes",      "before", "after"};
+      "port", "device",  "status",  "error",     "generation",
+      "baud", "address", "written", "restarted", "firmware",
+      "usb",  "notes",   "before",  "after",     "restart_pending"};
   return members.count(key) != 0;
 }
 
@@ -25,6 +26,11 @@ bool AddSetting(Profile& out, std::set<std::string>& seen, const std::string& ke
   if (!seen.insert(key).second) {
     error = key + " is given twice";
     return false;
+  }
+  // What `read --json` prints for a PIN it keeps to itself: no PIN to write.
+  if ((key == "pin" || key == "PC") && value == "********") {
+    out.notes.push_back(key + ": masked (********), left as the adapter has it");
+    return true;
   }
   out.settings.push_back({key, std::move(value)});
   return true;
@@ -93,7 +99,9 @@ bool ParseJson(std::string_view text, Profile& out, std::string& error) {
 bool ParseToml(std::string_view text, Profile& out, std::string& error) {
   std::vector<std::pair<std::string, std::string>> settings;
   if (!ParseTomlSettings(text, settings, error)) return false;
-  for (auto& [key, value] : settings) out.settings.push_back({std::move(key), std::move(value)});
+  std::set<std::string> seen;  // the reader refused a key twice already
+  for (auto& [key, value] : settings)
+    if (!AddSetting(out, seen, key, std::move(value), error)) return false;
   return true;
 }
 

@@ -46,7 +46,9 @@ options:
   pin:
     description:
       - The PIN the adapters get, kept out of Ansible's output and logs.
-        It joins I(settings) or I(profile).
+        It joins I(settings) or I(profile), and reaches vantrel in a file
+        only its owner may read, never on its command line.
+      - Taken as it is, braces too (no placeholders).
       - Quote it. YAML reads unquoted digits as a number, and C(0042) as the
         octal number 34, so a PIN that is not text is refused rather than
         guessed at.
@@ -57,7 +59,9 @@ options:
     description:
       - A profile on the managed host, JSON (an object of settings, or the
         output of C(vantrel read --json) for one adapter) or TOML
-        (C(key = value) lines, at the top or under C([settings])).
+        (C(key = value) lines, at the top or under C([settings])), as
+        C(vantrel apply) reads it.
+      - With I(pin), the profile holds no PIN of its own.
       - Give this or I(settings).
     type: path
   manifest:
@@ -220,9 +224,9 @@ from ansible_collections.vantrel.adapters.plugins.module_utils.vantrel import (
 GOOD = ("ok", "unchanged", "skipped")
 # What a written setting's result is when it was (or would be) sent.
 SENT = ("confirmed", "would_write")
-SETTINGS_NAME = "settings.json"
 # vantrel's options as the tool's messages name them, and this module's.
-OPTION_NAMES = (("--strict", "strict"), ("--manifest", "manifest"), ("--ledger", "ledger"))
+OPTION_NAMES = (("--strict", "strict"), ("--manifest", "manifest"), ("--ledger", "ledger"),
+                ("--pin-file", "the pin option"))
 
 
 def sent_keys(result):
@@ -267,38 +271,6 @@ def diff_of(result):
     }
 
 
-def read_profile(module, path):
-    """The settings of a profile the pin option joins: JSON or TOML."""
-    try:
-        with open(path, "rb") as f:
-            text = f.read().decode("utf-8")
-    except (OSError, UnicodeDecodeError) as e:
-        module.fail_json(msg="profile %s: %s" % (path, e))
-    try:
-        data = json.loads(text)
-        if isinstance(data, list) and len(data) == 1:
-            data = data[0]  # read --json of one adapter
-    except ValueError as e:
-        if text.lstrip()[:1] == "{":
-            module.fail_json(msg="profile %s: not JSON: %s" % (path, e))
-        try:
-            import tomllib
-        except ImportError:
-            module.fail_json(msg="profile %s: a TOML profile with the pin option needs Python 3.11 or later "
-                                 "on the managed host" % path)
-        try:
-            data = tomllib.loads(text)
-        except ValueError as e:
-            module.fail_json(msg="profile %s: not TOML: %s" % (path, e))
-    if isinstance(data, dict) and isinstance(data.get("settings"), dict):
-        data = data["settings"]
-    if not isinstance(data, dict):
-        module.fail_json(msg="profile %s: not an object of settings" % path)
-    if "pin" in data:
-        module.fail_json(msg="profile %s holds a PIN and the pin option gives one: give it once" % path)
-    return data
-
-
 def check_pin(module):
     pin = module.params["pin"]
     if pin is None:
@@ -309,6 +281,11 @@ def check_pin(module):
             "a %s" % type(pin).__name__
         module.fail_json(msg="pin: %s, not text: quote the PIN, as YAML reads unquoted digits as a number "
                              "(with a leading 0 as an octal one)" % kind)
+    if not pin:
+        module.fail_json(msg="pin: empty")
+    if "\n" in pin or "\r" in pin:
+        # The tool takes the first line of its PIN file: the rest would be lost.
+        module.fail_json(msg="pin: a line break in it")
     return pin
 
 
@@ -339,32 +316,40 @@ def main():
     pin = check_pin(module)
     ports = port_list(module)
 
-    # Where the tool's messages name the file made here, they name the option it came from.
-    profile, label, folder = p["profile"], p["profile"], None
-    if settings is not None or pin is not None:
-        if settings is not None:
-            values = dict(settings)
-        else:
-            values = read_profile(module, profile) if profile else {}
+    # The PIN goes to the tool in a file only its owner may read, never on
+    # its command line; settings in a file beside it. Where the tool's
+    # messages name these files, they name the options they came from.
+    folder = tempfile.mkdtemp(prefix="vantrel-module-")  # mode 0700
+    made = {}
+
+    def private_file(name, text, option):
+        path = os.path.join(folder, name)
+        fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+        with os.fdopen(fd, "w", encoding="utf-8") as f:
+            f.write(text)
+        made[path] = option
+        return path
+
+    args = ["apply"]
+    profile = p["profile"]
+    try:
+        if settings is not None or profile is None:
+            profile = private_file("settings.json", json.dumps(settings or {}, ensure_ascii=False), "settings")
         if pin is not None:
-            values["pin"] = pin
-        folder = tempfile.mkdtemp(prefix="vantrel-module-")  # mode 0700: the PIN is in it
-        profile = os.path.join(folder, SETTINGS_NAME)
-        fd = os.open(profile, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
-        with os.fdopen(fd, "w") as f:
-            json.dump(values, f)
-        label = "profile %s" % p["profile"] if p["profile"] else "settings"
+            args += ["--pin-file", private_file("pin", pin + "\n", "pin")]
+    except (OSError, IOError) as e:
+        shutil.rmtree(folder, ignore_errors=True)
+        module.fail_json(msg="a private file for vantrel: %s" % e)
 
     def named(text):
         if not text:
             return text
-        if folder is not None:
-            text = text.replace(profile + ": pin:", "pin:").replace(profile, label)
+        for path, option in made.items():
+            text = text.replace("--pin-file " + path, option).replace(path, option)
         for tool, option in OPTION_NAMES:
             text = text.replace(tool, option)
         return text
 
-    args = ["apply"]
     if module.check_mode:
         args.append("--dry-run")
     if p["strict"]:
@@ -377,8 +362,7 @@ def main():
     try:
         rc, results, err = run_json(module, args)
     finally:
-        if folder:
-            shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
     if results is None:
         module.fail_json(msg="vantrel gave no result: %s" % (named(err) or "exit status %d" % rc), rc=rc)
 

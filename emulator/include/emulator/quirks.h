@@ -17,7 +17,8 @@ struct Quirks {
   bool strictLine = false;  // hears only a host whose line matches its UART
   // > 0: hears only a host whose baud rate is this one, as a UART at a fixed
   // rate hears only garbage otherwise (the host's other line settings and the
-  // adapter's own UART setting do not matter).
+  // adapter's own UART setting do not matter). A first-generation restart
+  // moves it to the stored UART rate.
   int onlyBaud = 0;
   // With onlyBaud, first generation: a host at another rate gets back the
   // echo of what the adapter heard, garbled as a UART at the wrong rate reads

@@ -13,12 +13,14 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "comm/testing/backend.h"
 #include "comm/testing/os.h"
 #include "holders.h"
+#include "list_dir.h"
 #include "quirks.h"
 #include "termios2.h"
 #include "trace.h"
@@ -294,6 +296,31 @@ class ExclusiveGuard {
   int fd_;
 };
 
+// How long an opener waits for a pseudo-terminal's server to clear a stale
+// exclusive flag: 20 pauses of 10 ms.
+constexpr int kStaleExclusiveWaits = 20;
+constexpr int kStaleExclusivePauseMs = 10;
+
+// Whether this process has `path` open on another descriptor than `ours`
+// (the holders' list leaves this process out).
+bool OpenHereToo(const std::string& path, int ours) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return false;
+  const std::string device(real);
+  std::free(real);
+  for (const std::string& entry : detail::ListDir("/proc/self/fd")) {
+    if (entry == std::to_string(ours)) continue;
+    if (detail::ReadLink("/proc/self/fd/" + entry) == device) return true;
+  }
+  return false;
+}
+
+bool PseudoTerminalWithoutHolders(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+         detail::IsPseudoTerminal(st.st_rdev) && detail::FindHolders(path).empty();
+}
+
 }  // namespace
 
 Status OpenTermios(const std::string& path, std::unique_ptr<Backend>& out) {
@@ -301,7 +328,21 @@ Status OpenTermios(const std::string& path, std::unique_ptr<Backend>& out) {
   // Before the device is opened, as other programs that honour the lock do.
   detail::UucpLock lock;
   if (Status s = lock.Take(path); !s) return s;
-  FdGuard fd(os.Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  int opened = os.Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // A pseudo-terminal keeps the exclusive flag of an opener that was killed
+  // while its server lives on; a server that clears it (as the emulator
+  // does) needs a moment to see the opener gone.
+  for (int wait = 0; opened < 0 && errno == EBUSY && wait < kStaleExclusiveWaits; ++wait) {
+    if (!PseudoTerminalWithoutHolders(path)) {
+      errno = EBUSY;
+      break;
+    }
+    if (wait == 0)
+      detail::Trace(path + ": exclusive, and no process holds it: waiting for its server");
+    os.Poll(nullptr, 0, kStaleExclusivePauseMs);
+    opened = os.Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
+  FdGuard fd(opened);
   if (fd.get() < 0) return Status::FromErrno(errno);
 
   struct stat st;
@@ -313,8 +354,14 @@ Status OpenTermios(const std::string& path, std::unique_ptr<Backend>& out) {
   if (os.Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return Status::FromErrno(errno);
   // Root gets past another holder's TIOCEXCL; that claim is not ours to take
   // (nor, on the way out, to clear).
+  // A flag that no living process holds (the pseudo-terminal's own server
+  // aside) is stale, left by an opener that was killed: taken over.
   int claimed = 0;
-  if (os.Ioctl(fd.get(), TIOCGEXCL, &claimed) == 0 && claimed) return Status::FromErrno(EBUSY);
+  if (os.Ioctl(fd.get(), TIOCGEXCL, &claimed) == 0 && claimed) {
+    if (!detail::FindHolders(path).empty() || OpenHereToo(path, fd.get()))
+      return Status::FromErrno(EBUSY);
+    detail::Trace(path + ": stale exclusive flag (no process holds the port): cleared");
+  }
   if (os.Ioctl(fd.get(), TIOCEXCL, nullptr) != 0) return Status::FromErrno(errno);
   ExclusiveGuard exclusive(fd.get());
   // Exclusive as the platform's share mode 0 is: a program that opened the

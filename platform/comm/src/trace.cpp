@@ -11,9 +11,55 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "comm/trace.h"
+
+namespace comm {
+
+namespace {
+
+std::mutex hiddenMutex;
+std::vector<std::string>& Hidden() {
+  static std::vector<std::string> hidden;
+  return hidden;
+}
+thread_local int secretExchanges = 0;
+
+bool SecretsAsked() {
+  const char* asked = getenv("VANTREL_TRACE_SECRETS");
+  return asked && std::string_view(asked) == "1";
+}
+
+}  // namespace
+
+void HideInTrace(std::string_view secret) {
+  if (secret.empty()) return;
+  std::lock_guard lock(hiddenMutex);
+  for (const std::string& s : Hidden())
+    if (s == secret) return;
+  Hidden().emplace_back(secret);
+}
+
+SecretExchange::SecretExchange() { ++secretExchanges; }
+SecretExchange::~SecretExchange() { --secretExchanges; }
+
+}  // namespace comm
 
 namespace comm::detail {
 namespace {
+
+// Which of `size` bytes are a hidden secret's.
+std::vector<bool> SecretBytes(const unsigned char* bytes, size_t size) {
+  std::vector<bool> masked(size, false);
+  std::lock_guard lock(hiddenMutex);
+  const std::string_view all(reinterpret_cast<const char*>(bytes), size);
+  for (const std::string& secret : Hidden())
+    for (size_t at = all.find(secret); at != std::string_view::npos; at = all.find(secret, at + 1))
+      for (size_t k = 0; k < secret.size(); ++k) masked[at + k] = true;
+  return masked;
+}
 
 struct TraceFile {
   int fd = -1;
@@ -66,15 +112,26 @@ void Trace(const std::string& text) {
 void TraceBytes(const char* what, const void* data, size_t size, const Status& status) {
   if (!TraceOn()) return;
   const auto* bytes = static_cast<const unsigned char*>(data);
-  std::string hex, text;
-  char two[4];
-  for (size_t i = 0; i < size; ++i) {
-    snprintf(two, sizeof two, "%s%02X", i ? " " : "", bytes[i]);
-    hex += two;
-    text += bytes[i] >= 0x20 && bytes[i] < 0x7f ? static_cast<char>(bytes[i]) : '.';
+  std::string line = std::string(what) + " " + std::to_string(size) + ": ";
+  const bool clear = SecretsAsked();
+  if (!clear && secretExchanges > 0) {
+    line += "(masked: an exchange that carries a PIN)";
+  } else {
+    const std::vector<bool> masked = clear ? std::vector<bool>(size) : SecretBytes(bytes, size);
+    std::string hex, text;
+    char two[4];
+    for (size_t i = 0; i < size; ++i) {
+      if (masked[i]) {
+        hex += i ? " **" : "**";
+        text += '*';
+        continue;
+      }
+      snprintf(two, sizeof two, "%s%02X", i ? " " : "", bytes[i]);
+      hex += two;
+      text += bytes[i] >= 0x20 && bytes[i] < 0x7f ? static_cast<char>(bytes[i]) : '.';
+    }
+    line += hex + "  |" + text + "|";
   }
-  std::string line =
-      std::string(what) + " " + std::to_string(size) + ": " + hex + "  |" + text + "|";
   if (!status.ok()) line += " " + TraceText(status);
   Trace(line);
 }

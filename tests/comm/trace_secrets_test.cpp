@@ -1,0 +1,57 @@
+// A PIN in the port layer's trace: masked where the program named it or
+// marked the exchange, in the clear only when VANTREL_TRACE_SECRETS=1. Its
+// own binary: the trace file is chosen once per process.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "comm/port.h"
+#include "comm/trace.h"
+#include "support/pty_fixture.h"
+
+namespace comm::testing {
+namespace {
+
+class TraceSecrets : public testing::PtyTest {};
+
+TEST_F(TraceSecrets, MaskedUnlessAskedFor) {
+  char path[] = "/tmp/trace_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  setenv("VANTREL_TRACE", path, 1);
+  {
+    Port port;
+    ASSERT_TRUE(port.Open(pty.slavePath()));
+    size_t written = 0;
+    HideInTrace("4711");
+    ASSERT_TRUE(port.Write("ATSPC4711#", 10, 500, written));
+    {
+      SecretExchange exchange;
+      ASSERT_TRUE(port.Write("ATGPC#", 6, 500, written));
+    }
+    ASSERT_TRUE(port.Write("ATGDM#", 6, 500, written));
+    setenv("VANTREL_TRACE_SECRETS", "1", 1);
+    ASSERT_TRUE(port.Write("ATSPC4711#", 10, 500, written));
+    unsetenv("VANTREL_TRACE_SECRETS");
+  }
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  unlink(path);
+  unsetenv("VANTREL_TRACE");
+  const std::string trace = text.str();
+  EXPECT_NE(trace.find("write 10: 41 54 53 50 43 ** ** ** ** 23  |ATSPC****#|"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("write 6: (masked: an exchange that carries a PIN)"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("write 6: 41 54 47 44 4D 23  |ATGDM#|"), std::string::npos) << trace;
+  // Asked for: the one line in the clear.
+  EXPECT_NE(trace.find("|ATSPC4711#|"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("4711"), trace.rfind("4711")) << trace;
+}
+
+}  // namespace
+}  // namespace comm::testing
