@@ -763,6 +763,24 @@ class App:
         self.click_at(*c.centre, button=button)
         return c
 
+    def click_button(self, name, taken, what, timeout=DEFAULT_TIMEOUT, retry_after=3.0):
+        """Clicks a button that disables itself when pressed, until `taken()`
+        holds: a busy X server with a window manager now and then loses a
+        click on a window that has just been mapped, and a button that took
+        the first click is disabled, so a second click cannot press it twice."""
+        deadline = time.monotonic() + scaled(timeout)
+
+        def left():  # in unscaled seconds, as wait_until takes them
+            return max(0.1, (deadline - time.monotonic()) / time_scale())
+        while True:
+            self.click(name)
+            try:
+                return wait_until(taken, min(retry_after, left()), what)
+            except TimeoutError:
+                c = self.control(name)
+                if time.monotonic() >= deadline or c is None or not c.enabled:
+                    return wait_until(taken, left(), what)
+
     def click_at(self, x, y, button=1):
         self.session.xdotool("mousemove", "--sync", x, y)
         self.session.xdotool("click", button)
