@@ -26,6 +26,8 @@ TserialForm::TserialForm(TComponent* owner) : TForm(owner) {
        VCL_METHOD(TserialForm, tRebootTimer), VCL_METHOD(TserialForm, btnAdvanceClick),
        VCL_METHOD(TserialForm, edLocalDNChange), VCL_METHOD(TserialForm, edLocalPCChange),
        VCL_METHOD(TserialForm, edRemoteBDChange)});
+  // No label names these; a reader hears the lamp's colour with its name.
+  shStatus->SetAccessibleName("Status lamp");
 }
 
 TserialForm::~TserialForm() {

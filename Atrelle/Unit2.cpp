@@ -8,4 +8,5 @@ TprogressForm* progressForm = nullptr;
 
 TprogressForm::TprogressForm(vcl::TComponent* owner) : TForm(owner) {
   vcl::LoadStoredForm(*this, atrelle_forms::Unit2, {TPROGRESSFORM_CONTROLS(VCL_CONTROL_FIELD)}, {});
+  pbSet->SetAccessibleName("Writing the settings");
 }

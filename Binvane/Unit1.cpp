@@ -32,6 +32,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
        VCL_METHOD(TForm1, TimerReadUartTimer), VCL_METHOD(TForm1, Role_Master_RdClick),
        VCL_METHOD(TForm1, Role_Slave_RdClick), VCL_METHOD(TForm1, Role_Slave_RmtBd_ChkClick),
        VCL_METHOD(TForm1, Security_ChkClick)});
+  ListBox2->SetAccessibleName("Function");  // no label names the list
   receiving_ = MakeReceiver();
 }
 

@@ -255,6 +255,9 @@ the second program checks it, and sent. UART and flow control settings
 come into force when the adapter is next powered up.
 Texts of both generations are 8-bit: typed text goes out in Latin-1, and a
 character beyond it is refused.
+A PIN is shown as ******** (--show-secrets shows it). Keep it off the
+command line, where every process can read it: pin=- reads it from the
+first line of standard input, --pin-file FILE from a file only you may read.
 )",
        [](const Invocation& in, std::string& error) {
          if (!NeedsPort(in, error)) return false;

@@ -166,7 +166,7 @@ int RunPorts(const Invocation& in) {
   std::vector<std::string> objects;
   std::vector<std::vector<std::string>> rows;
   for (const comm::ComPort& p : comm::ListComPorts()) {
-    const std::string name = "COM" + std::to_string(p.number);
+    const std::string name = comm::ComName(p.number);
     const std::string source = p.link.empty() ? "automatic map" : "ports folder";
     // What the number stays with: a number of the automatic map is its device's.
     const std::string keptBy = p.keptBy.empty() ? "" : ", kept by " + p.keptBy;
@@ -194,7 +194,7 @@ int RunPorts(const Invocation& in) {
   // Links left behind claim no number; they are shown so that nobody
   // wonders where their number went.
   for (const comm::StaleLink& s : comm::StalePortsLinks()) {
-    const std::string name = "COM" + std::to_string(s.number);
+    const std::string name = comm::ComName(s.number);
     objects.push_back(json::Object(
         {json::Member("port", json::Text(name)), json::Member("device", json::SystemText(s.target)),
          json::Member("source", json::Text("ports folder")), json::Member("kept_by", json::Null()),

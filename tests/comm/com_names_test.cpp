@@ -69,6 +69,19 @@ TEST(ParseComName, LeadingFormReadsTheNumberAsAtolDoes) {
   EXPECT_EQ(ComName(12), "COM12");
 }
 
+// Names in the ports folder and the COM numbers file, as we write them.
+TEST(ParseComName, EntryFormTakesOnlyTheNameAsWritten) {
+  struct Case {
+    const char* name;
+    std::optional<int> number;
+  } cases[] = {
+      {"COM3", 3}, {"COM12", 12}, {"com3", {}},  {"COM03", {}},       {"COM0", {}},
+      {"COM", {}}, {"COM3x", {}}, {"COM 3", {}}, {"\\\\.\\COM3", {}}, {"COM3.tmp.1.0", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseComName(c.name, ComNameForm::Entry), c.number) << c.name;
+}
+
 class ConfigDirTest : public ::testing::Test {
  protected:
   void SetUp() override {

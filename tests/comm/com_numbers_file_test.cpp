@@ -22,44 +22,24 @@ using files::testing::FaultyOps;
 using files::testing::kReplaceSteps;
 using files::testing::ReplaceStep;
 
-std::optional<std::string> Content(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class ComNumbersFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/com_numbers_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    config_ = root_ + "/vantrel";
-    path_ = config_ + "/com-numbers";
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_FALSE(scratch_.path().empty()); }
 
   // The file as the first listing leaves it (ttyS0 on COM1), its content.
   std::string Seed() {
     fs::remove_all(config_);
     RememberedNumbers known;
     EXPECT_TRUE(RememberNewDevices(config_, {"tty ttyS0"}, {}, known).ok());
-    return Content(path_).value_or("");
+    return files::testing::FileContent(path_).value_or("");
   }
   // What a listing that finds a USB adapter beside it writes.
   files::IoResult AddAdapter(RememberedNumbers& known, files::FileOps& ops) {
     return RememberNewDevices(config_, {"tty ttyS0", "usb serial A1"}, {2}, known, ops);
   }
-  std::vector<std::string> TempFiles() const {
-    std::vector<std::string> found;
-    for (const auto& e : fs::directory_iterator(config_))
-      if (e.path().filename().string().find(".tmp.") != std::string::npos)
-        found.push_back(e.path().filename());
-    return found;
-  }
-  std::string root_, config_, path_;
+  std::vector<std::string> TempFiles() const { return files::testing::TempFilesIn(config_); }
+  files::testing::ScratchFolder scratch_;
+  const std::string config_ = scratch_.path() + "/vantrel", path_ = config_ + "/com-numbers";
 };
 
 TEST_F(ComNumbersFile, ReplacementSyncsTheFileAndItsFolderAndRenames) {
@@ -69,7 +49,7 @@ TEST_F(ComNumbersFile, ReplacementSyncsTheFileAndItsFolderAndRenames) {
   ASSERT_TRUE(AddAdapter(known, ops).ok());
   for (const ReplaceStep& c : kReplaceSteps) EXPECT_TRUE(ops.Took(c.step)) << c.step;
   EXPECT_EQ(known.byIdentity.at("usb serial A1"), 3);
-  EXPECT_NE(Content(path_)->find("COM3 usb serial A1\n"), std::string::npos);
+  EXPECT_NE(files::testing::FileContent(path_)->find("COM3 usb serial A1\n"), std::string::npos);
 }
 
 TEST_F(ComNumbersFile, FailureAtAnyStepLeavesOldOrNewAndNoTemporaryFile) {
@@ -81,7 +61,7 @@ TEST_F(ComNumbersFile, FailureAtAnyStepLeavesOldOrNewAndNoTemporaryFile) {
     files::IoResult r = AddAdapter(known, ops);
     EXPECT_EQ(r.err, ENOSPC);
     EXPECT_EQ(known.byIdentity.at("usb serial A1"), 3);  // numbered all the same
-    const std::string text = *Content(path_);
+    const std::string text = *files::testing::FileContent(path_);
     EXPECT_EQ(text, c.newInPlace ? old + "COM3 usb serial A1\n" : old);
     EXPECT_TRUE(TempFiles().empty());
     struct stat st {};
@@ -106,7 +86,7 @@ TEST_F(ComNumbersFile, CrashAtAnyStepLeavesOldOrNewAndTheNextListingCleansUp) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const std::string expected = c.newInPlace ? old + "COM3 usb serial A1\n" : old;
-    EXPECT_EQ(Content(path_), expected);
+    EXPECT_EQ(files::testing::FileContent(path_), expected);
 
     // The next process to number a device sweeps what the crash left.
     RememberedNumbers known;
@@ -124,7 +104,7 @@ TEST_F(ComNumbersFile, AFileThatCannotBeReadIsNeverReplaced) {
     RememberedNumbers known;
     EXPECT_EQ(AddAdapter(known, ops).err, EIO);
     EXPECT_FALSE(ops.Took(files::testing::kOpenTemp));
-    EXPECT_EQ(Content(path_), old);
+    EXPECT_EQ(files::testing::FileContent(path_), old);
     EXPECT_EQ(known.byIdentity.at("usb serial A1"), 3);
   }
 }

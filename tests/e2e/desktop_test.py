@@ -5,6 +5,7 @@ must be readable; the screenshots are kept. Atrelle's ADVANCE dialog and its "Wa
 must be dialogs that belong to the main window (WM_TRANSIENT_FOR, window
 type dialog), as message boxes are. Every step checks the bytes on the wire."""
 
+import glob
 import os
 import subprocess
 import sys
@@ -62,7 +63,16 @@ def assert_dialog_of(x, app, title, main):
     assert type_ and "_NET_WM_WINDOW_TYPE_DIALOG" in type_, f"{title!r} has window type {type_}"
 
 
+def gtk_theme_plugin():
+    """Qt's GTK platform theme (qt6-gtk-platformtheme): without it Qt would
+    give these programs its own light palette, and the test would prove nothing."""
+    return glob.glob("/usr/lib/*/qt6/plugins/platformthemes/libqgtk3.so")
+
+
 def main():
+    if not gtk_theme_plugin():
+        print("qt6-gtk-platformtheme is missing: no dark desktop to run on")
+        sys.exit(77)
     run_with_adapters("desktop", run, {"com": 1, "extra": ("--silent-set", "DN")})
 
 

@@ -19,14 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> Content(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
   ::lstat(path.c_str(), &st);
@@ -35,24 +27,11 @@ mode_t ModeOf(const std::string& path) {
 
 class PrivateFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/private_file_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    dir_ = root_ + "/a/b";
-    path_ = dir_ + "/state";
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_FALSE(root_.empty()); }
 
-  std::vector<std::string> TempFiles() const {
-    std::vector<std::string> found;
-    if (!fs::exists(dir_)) return found;
-    for (const auto& e : fs::directory_iterator(dir_))
-      if (e.path().filename().string().find(".tmp.") != std::string::npos)
-        found.push_back(e.path().filename());
-    return found;
-  }
-  std::string root_, dir_, path_;
+  std::vector<std::string> TempFiles() const { return files::testing::TempFilesIn(dir_); }
+  ScratchFolder scratch_;
+  const std::string root_ = scratch_.path(), dir_ = root_ + "/a/b", path_ = dir_ + "/state";
 };
 
 TEST_F(PrivateFile, FailureAtAnyStepLeavesOldOrNewAndNoTemporaryFile) {
@@ -70,7 +49,7 @@ TEST_F(PrivateFile, FailureAtAnyStepLeavesOldOrNewAndNoTemporaryFile) {
       IoResult r = ReplaceWhole(path_, "new", ops);
       EXPECT_EQ(r.err, ENOSPC);
       EXPECT_NE(r.Message().find("No space left"), std::string::npos) << r.Message();
-      EXPECT_EQ(Content(path_), c.newInPlace ? std::optional<std::string>("new") : old);
+      EXPECT_EQ(FileContent(path_), c.newInPlace ? std::optional<std::string>("new") : old);
       EXPECT_TRUE(TempFiles().empty());
     }
   }
@@ -92,7 +71,7 @@ TEST_F(PrivateFile, CrashAtAnyStepLeavesOldOrNewAndTheSweepRemovesWhatItLeft) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(Content(path_), c.newInPlace ? std::string(10000, 'n') : "old");
+    EXPECT_EQ(FileContent(path_), c.newInPlace ? std::string(10000, 'n') : "old");
     RemoveStaleTemps(path_);
     EXPECT_TRUE(TempFiles().empty());
   }
@@ -123,21 +102,11 @@ TEST_F(PrivateFile, FileAndFoldersArePrivateWhateverTheUmask) {
   }
 }
 
-// A disk that takes a few bytes at a time, or a signal between calls.
 TEST_F(PrivateFile, ShortAndInterruptedWritesStillWriteEverything) {
-  struct Trickle : FileOps {
-    ssize_t Write(int fd, const void* data, size_t size) override {
-      if (++calls % 3 == 0) {
-        errno = EINTR;
-        return -1;
-      }
-      return FileOps::Write(fd, data, std::min<size_t>(size, 7));
-    }
-    int calls = 0;
-  } ops;
+  TrickleOps ops;
   ASSERT_TRUE(MakeFolders(dir_).ok());
   ASSERT_TRUE(ReplaceWhole(path_, std::string(500, 'x'), ops).ok());
-  EXPECT_EQ(Content(path_), std::string(500, 'x'));
+  EXPECT_EQ(FileContent(path_), std::string(500, 'x'));
 }
 
 TEST_F(PrivateFile, FolderThatCannotBeMadeFailsWithItsReason) {

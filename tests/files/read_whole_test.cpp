@@ -20,17 +20,13 @@ namespace fs = std::filesystem;
 
 class ReadWholeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/read_whole_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_FALSE(root_.empty()); }
   std::string File(const std::string& name, const std::string& content) {
     std::ofstream(root_ + "/" + name, std::ios::binary) << content;
     return root_ + "/" + name;
   }
-  std::string root_;
+  ScratchFolder scratch_;
+  const std::string root_ = scratch_.path();
 };
 
 TEST_F(ReadWholeTest, OutcomeByWhatIsThere) {
@@ -101,17 +97,8 @@ TEST_F(ReadWholeTest, EachReadStepFailsWithItsReason) {
   }
 }
 
-TEST_F(ReadWholeTest, InterruptedReadsGoOn) {
-  struct Interrupted : FileOps {
-    ssize_t Read(int fd, void* data, size_t size) override {
-      if (++calls % 2 == 1) {
-        errno = EINTR;
-        return -1;
-      }
-      return FileOps::Read(fd, data, std::min<size_t>(size, 3));
-    }
-    int calls = 0;
-  } ops;
+TEST_F(ReadWholeTest, ShortAndInterruptedReadsGoOn) {
+  TrickleOps ops;
   std::string text;
   ASSERT_TRUE(ReadWhole(File("f", "0123456789"), text, {}, ops).whole());
   EXPECT_EQ(text, "0123456789");

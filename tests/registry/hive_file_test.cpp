@@ -23,13 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+constexpr auto ReadFile = files::testing::FileContent;
 
 Hive OneValue(const std::string& data) {
   Hive hive;
@@ -48,14 +42,7 @@ class HiveFileTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  std::vector<std::string> TempFiles() const {
-    std::vector<std::string> found;
-    if (!fs::exists(dir_)) return found;
-    for (const auto& e : fs::directory_iterator(dir_))
-      if (e.path().filename().string().find(".tmp.") != std::string::npos)
-        found.push_back(e.path().filename());
-    return found;
-  }
+  std::vector<std::string> TempFiles() const { return files::testing::TempFilesIn(dir_); }
   mode_t Mode(const std::string& path) const {
     struct stat st {};
     stat(path.c_str(), &st);
@@ -132,16 +119,7 @@ TEST_F(HiveFileTest, FileIsPrivateWhateverTheUmask) {
 
 // A disk that takes a few bytes at a time, or a signal between calls.
 TEST_F(HiveFileTest, ShortAndInterruptedWritesStillWriteEverything) {
-  struct Trickle : FileOps {
-    ssize_t Write(int fd, const void* data, size_t size) override {
-      if (++calls % 3 == 0) {
-        errno = EINTR;
-        return -1;
-      }
-      return FileOps::Write(fd, data, std::min<size_t>(size, 7));
-    }
-    int calls = 0;
-  } ops;
+  files::testing::TrickleOps ops;
   Hive hive = OneValue(std::string(500, 'x'));
   ASSERT_TRUE(SaveHiveFile(path_, hive, kRoot, ops).ok());
   EXPECT_EQ(ReadFile(path_), FormatRegText(hive, kRoot));

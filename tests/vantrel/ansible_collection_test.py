@@ -14,7 +14,10 @@ import tarfile
 import tempfile
 import unittest
 
-import yaml
+try:
+    import yaml
+except ImportError:  # comes with ansible-core
+    yaml = None
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ansible_env import COLLECTIONS, ansible_env  # noqa: E402
@@ -67,6 +70,7 @@ def have(*tools):
     return all(shutil.which(t) for t in tools)
 
 
+@unittest.skipUnless(yaml, "needs PyYAML (python3-yaml)")
 class Collection(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="vantrel-collection-")

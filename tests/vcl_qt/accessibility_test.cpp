@@ -84,5 +84,69 @@ TEST_F(Accessibility, TheStatusBarTellsItsPanelsTexts) {
   EXPECT_TRUE(reader->text(QAccessible::Name).startsWith("Com Port Closed!"));
 }
 
+// Radio buttons are radio buttons, a painted panel caption and a lamp's
+// colour reach the reader, names the program gives win, and two inputs one
+// label text names are told apart by the radio button above each.
+TEST_F(Accessibility, RolesNamesAndValuesAReaderNeeds) {
+  auto* master = Add<TRadioButton>(form, "Role_Master_Rd", 10, 10, 100, 17);
+  master->SetCaption("Master");
+  Label(form, "Remote BD Address:", 39, 30);
+  auto* masterAddress = Add<TEdit>(form, "Role_Master_RmtBd_Ed", 41, 49, 226, 24);
+  auto* slave = Add<TRadioButton>(form, "Role_Slave_Rd", 10, 100, 100, 17);
+  slave->SetCaption("Slave");
+  Label(form, "Remote BD Address:", 59, 148);
+  auto* slaveAddress = Add<TEdit>(form, "Role_Slave_RmtBd_Ed", 59, 167, 226, 24);
+  auto* panel = Add<TPanel>(form, "Panel1", 300, 0, 100, 100);
+  panel->SetCaption("Please Select Function to Set");
+  auto* lamp = Add<TShape>(form, "shStatus", 300, 120, 40, 20);
+  lamp->SetAccessibleName("Status lamp");
+  lamp->SetBrushColor(clGreen);
+  auto* bar = Add<TProgressBar>(form, "pbSet", 300, 150, 90, 20);
+  bar->SetAccessibleName("Writing the settings");
+  slave->SetChecked(true);
+  form->Show();
+  Pump();
+
+  EXPECT_EQ(Reader(master)->role(), QAccessible::RadioButton);
+  EXPECT_EQ(Name(master), QString("Master"));
+  EXPECT_TRUE(Reader(slave)->state().checked);
+  EXPECT_FALSE(Reader(master)->state().checked);
+  EXPECT_EQ(Name(masterAddress), QString("Master Remote BD Address:"));
+  EXPECT_EQ(Name(slaveAddress), QString("Slave Remote BD Address:"));
+  EXPECT_EQ(Name(panel), QString("Please Select Function to Set"));
+  EXPECT_EQ(Name(lamp), QString("Status lamp"));
+  EXPECT_EQ(Reader(lamp)->text(QAccessible::Value), QString("green"));
+  lamp->SetBrushColor(clRed);
+  EXPECT_EQ(Reader(lamp)->text(QAccessible::Value), QString("red"));
+  EXPECT_EQ(Name(bar), QString("Writing the settings"));
+  EXPECT_EQ(Reader(form)->role(), QAccessible::Window);
+
+  // Pressing a radio button through the reader checks it, as a click does.
+  Reader(master)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(master->Checked());
+  EXPECT_FALSE(slave->Checked());
+}
+
+// A row a reader selects is chosen as a click chooses it: the handler runs.
+TEST_F(Accessibility, ARowChosenByAReaderClicksTheList) {
+  auto* list = Add<TListBox>(form, "ListBox2", 10, 10, 150, 100);
+  list->Items().Assign({"Role", "Security", "Uart"});
+  int clicks = 0;
+  list->OnClick = [&](TObject*) { ++clicks; };
+  form->Show();
+  Pump();
+  QAccessibleInterface* reader = Reader(list);
+  // What a reader's selection of a row comes to (AT-SPI's Selection).
+  QAccessibleTableInterface* table = reader->tableInterface();
+  ASSERT_NE(table, nullptr);
+  table->selectRow(2);
+  Pump();
+  EXPECT_EQ(list->ItemIndex(), 2);
+  EXPECT_EQ(clicks, 1);
+  list->SetItemIndex(0);  // code selects: no click
+  Pump();
+  EXPECT_EQ(clicks, 1);
+}
+
 }  // namespace
 }  // namespace vcl::qt::testing

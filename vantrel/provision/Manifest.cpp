@@ -117,7 +117,7 @@ bool IsMatchColumn(const std::string& name) {
 std::string MatchKey(const std::string& column, const std::string& value) {
   if (column == "address") return NormalizedAddress(value);
   if (column == "port")
-    if (std::optional<int> n = comm::ParseComName(value)) return "COM" + std::to_string(*n);
+    if (std::optional<int> n = comm::ParseComName(value)) return comm::ComName(*n);
   return value;
 }
 

@@ -1,19 +1,38 @@
 #include "StationBook.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <charconv>
 
+#include "JsonReader.h"
 #include "Template.h"
 
 namespace vantrel {
 
 namespace {
 
+using jsonread::Value;
+
 // Whether a ledger line says its manifest line went to the adapter: its
 // work started (and may have changed it), or it ended holding its values.
-bool LineTaken(const nlohmann::json& line) {
-  const auto status = line.find("status");
-  if (status == line.end() || status->is_null()) return true;
-  return status->is_string() && (*status == "ok" || *status == "unchanged");
+bool LineTaken(const Value& line) {
+  const Value* status = line.Member("status");
+  if (!status || status->kind == Value::Kind::Null) return true;
+  return status->kind == Value::Kind::String &&
+         (status->text == "ok" || status->text == "unchanged");
+}
+
+const std::string* TextOf(const Value& line, std::string_view name) {
+  const Value* v = line.Member(name);
+  return v && v->kind == Value::Kind::String ? &v->text : nullptr;
+}
+
+// A whole number that fits an int, else 0.
+int NumberOf(const Value& line, std::string_view name) {
+  const Value* v = line.Member(name);
+  if (!v || v->kind != Value::Kind::Number || !v->integer) return 0;
+  int n = 0;
+  const auto [end, ec] = std::from_chars(v->text.data(), v->text.data() + v->text.size(), n);
+  return ec == std::errc() && end == v->text.data() + v->text.size() ? n : 0;
 }
 
 }  // namespace
@@ -23,28 +42,25 @@ void StationBook::TakeLedger(std::string_view text) {
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
-    const nlohmann::json line = nlohmann::json::parse(text.substr(at, end - at), nullptr, false);
+    Value line;
+    std::string error;
+    const bool parsed = jsonread::Parse(text.substr(at, end - at), line, error);
     at = end + 1;
-    if (!line.is_object()) continue;
-    const auto address = line.find("address");
-    const auto n = line.find("n");
-    const std::string key = address != line.end() && address->is_string()
-                                ? NormalizedAddress(address->get<std::string>())
-                                : "";
-    if (n != line.end() && n->is_number_integer() && *n > 0) {
-      const int number = n->get<int>();
+    if (!parsed || line.kind != Value::Kind::Object) continue;
+    const std::string* address = TextOf(line, "address");
+    const std::string key = address ? NormalizedAddress(*address) : "";
+    if (const int number = NumberOf(line, "n"); number > 0) {
       highest_ = std::max(highest_, number);
       if (!key.empty()) {
         Seen& seen = seen_[key];
         seen.n = number;
         seen.earlierRun = true;
-        const auto port = line.find("port");
-        if (port != line.end() && port->is_string()) seen.port = port->get<std::string>();
+        if (const std::string* port = TextOf(line, "port")) seen.port = *port;
       }
     }
-    const auto row = line.find("manifest_row");
-    if (!key.empty() && row != line.end() && row->is_number_integer() && LineTaken(line))
-      lines_[row->get<int>()] = key;
+    const Value* row = line.Member("manifest_row");
+    if (!key.empty() && row && row->kind == Value::Kind::Number && row->integer && LineTaken(line))
+      lines_[NumberOf(line, "manifest_row")] = key;
   }
 }
 

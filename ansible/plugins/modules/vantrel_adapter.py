@@ -154,9 +154,11 @@ adapters:
       sample: /dev/ttyUSB0
     status:
       description:
-        - What happened on this port, in vantrel's words (C(ok), C(unchanged),
-          C(skipped), C(refused), C(no_answer), C(unconfirmed),
-          C(open_failed), ...).
+        - What happened on this port, in vantrel's words. C(ok),
+          C(unchanged) and C(skipped) (a port without an adapter in a scan,
+          or one the manifest lacks) leave the task as it is; any other
+          (C(not_written), C(adapter_changed), C(refused), C(no_answer),
+          C(unconfirmed), C(open_failed), C(interrupted)) fails it.
       type: str
       sample: ok
     error:
@@ -384,7 +386,7 @@ def main():
     result = dict(changed=changed, adapters=adapters, rc=rc)
     if module._diff:
         result["diff"] = [diff_of(r) for r in adapters if sent_keys(r)]
-    # A bad value leaves every port unchanged, with the reason as its error.
+    # A port with an error (a skipped one aside) fails the task, whatever its status says.
     failed = [r for r in adapters
               if r.get("status") not in GOOD or (r.get("status") != "skipped" and r.get("error"))]
     if failed or rc != 0:

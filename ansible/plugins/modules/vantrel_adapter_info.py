@@ -166,7 +166,7 @@ def main():
         module.fail_json(msg="vantrel ports gave no list: %s" % (err or "exit status %d" % rc))
     usb = dict((p.get("device"), (p.get("usb") or {}).get("serial")) for p in listed)
 
-    rc, detected, err = run_json(module, ["detect"] + ports)
+    rc, detected, err = run_json(module, ["detect", "--"] + ports)
     if detected is None:
         module.fail_json(msg="vantrel detect gave no result: %s" % (err or "exit status %d" % rc))
 
@@ -180,7 +180,7 @@ def main():
         else:
             found[d.get("port")] = entry(d, usb)
     for (generation, baud), group in sorted(groups.items()):
-        args = ["read"] + group + ["--generation", str(generation), "--baud", str(baud)]
+        args = ["read", "--generation", str(generation), "--baud", str(baud), "--"] + group
         rc, read, err = run_json(module, args)
         if read is None:
             module.fail_json(msg="vantrel read gave no result: %s" % (err or "exit status %d" % rc))

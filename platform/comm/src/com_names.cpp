@@ -55,9 +55,13 @@ std::optional<int> ParseComName(std::string_view name, ComNameForm form) {
   if (form == ComNameForm::Exact && rest.starts_with(kDevicePrefix))
     rest.remove_prefix(kDevicePrefix.size());
   // Device names are case-insensitive on Windows: \\.\com3 opens COM3 there.
-  if (rest.size() < 3 || !EqualsNoCase(rest.substr(0, 3), "COM")) return std::nullopt;
+  if (form == ComNameForm::Entry) {
+    if (!rest.starts_with("COM")) return std::nullopt;
+  } else if (rest.size() < 3 || !EqualsNoCase(rest.substr(0, 3), "COM")) {
+    return std::nullopt;
+  }
   rest.remove_prefix(3);
-  if (form == ComNameForm::Exact) return detail::ParsePositive(rest);
+  if (form != ComNameForm::Leading) return detail::ParsePositive(rest);
   return LeadingNumber(rest);
 }
 

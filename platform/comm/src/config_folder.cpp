@@ -18,7 +18,7 @@ namespace comm {
 namespace {
 
 std::string PortsLink(const DeviceRoots& roots, int n) {
-  return roots.config + "/ports/COM" + std::to_string(n);
+  return roots.config + "/ports/" + ComName(n);
 }
 
 // An entry claims its number unless it is a stale link (its emulator was
@@ -89,9 +89,8 @@ std::set<int> ClaimedNumbers(const DeviceRoots& roots) {
   if (roots.config.empty()) return claimed;
   for (const std::string& name : ListDir(roots.config + "/ports")) {
     // Only the exact name that LookUpPortsFolder would find.
-    if (name.size() > 3 && name.compare(0, 3, "COM") == 0)
-      if (auto n = ParsePositive(std::string_view(name).substr(3)))
-        if (ClaimsNumber(PortsLink(roots, *n))) claimed.insert(*n);
+    if (auto n = ParseComName(name, ComNameForm::Entry))
+      if (ClaimsNumber(PortsLink(roots, *n))) claimed.insert(*n);
   }
   return claimed;
 }

@@ -28,10 +28,9 @@ RememberedNumbers ParseRememberedNumbers(std::string_view text) {
     size_t end = text.find('\n');
     std::string_view line = Trimmed(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.starts_with("COM")) continue;
     size_t space = line.find_first_of(" \t");
     if (space == std::string_view::npos) continue;
-    std::optional<int> n = ParsePositive(line.substr(3, space - 3));
+    std::optional<int> n = ParseComName(line.substr(0, space), ComNameForm::Entry);
     std::string identity(Trimmed(line.substr(space)));
     if (!n || identity.empty() || known.numbers.count(*n) || known.byIdentity.count(identity))
       continue;

@@ -26,7 +26,7 @@ std::string BaseName(const std::string& path) { return path.substr(path.rfind('/
 int UnresolvedErrno(const std::string& name, const DeviceRoots& roots) {
   struct stat st;
   if (auto n = ParseComName(name)) {
-    const std::string link = roots.config + "/ports/COM" + std::to_string(*n);
+    const std::string link = roots.config + "/ports/" + ComName(*n);
     if (lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return ENOENT;
     return stat(link.c_str(), &st) == 0 ? ENOTTY : ENOENT;
   }

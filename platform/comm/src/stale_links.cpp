@@ -53,8 +53,7 @@ std::vector<StaleLink> StalePortsLinks(const DeviceRoots& roots) {
   if (roots.config.empty()) return stale;
   const std::string folder = roots.config + "/ports/";
   for (const std::string& name : detail::ListDir(folder)) {
-    if (name.size() <= 3 || name.compare(0, 3, "COM") != 0) continue;
-    const auto n = detail::ParsePositive(std::string_view(name).substr(3));
+    const auto n = ParseComName(name, ComNameForm::Entry);
     if (!n) continue;
     if (auto why = StaleReason(folder + name))
       stale.push_back({*n, folder + name, detail::ReadLink(folder + name), *why});

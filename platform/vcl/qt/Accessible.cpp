@@ -4,8 +4,10 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include "ComCtrlsPeers.h"
+#include "ExtCtrlsPeers.h"
 #include "FormPeer.h"
 #include "StdCtrlsPeers.h"
 
@@ -65,8 +67,62 @@ class FormAccessible : public QAccessibleWidget {
   }
 };
 
+// The radio buttons are not Qt's auto-exclusive ones (the model unchecks the
+// others), which Qt's own interface would announce as check boxes.
+class RadioButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit RadioButtonAccessible(QRadioButton* w)
+      : QAccessibleWidget(w, QAccessible::RadioButton) {}
+  QRadioButton* button() const { return static_cast<QRadioButton*>(widget()); }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return QString(button()->text()).remove(QLatin1Char('&'));
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = button()->isChecked();
+    return s;
+  }
+  QStringList actionNames() const override {
+    return QStringList{pressAction()} << QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& name) override {
+    if (name == pressAction())
+      button()->click();
+    else
+      QAccessibleWidget::doAction(name);
+  }
+};
+
+// A panel draws its caption itself (Binvane's "Please Select Function to
+// Set"): that is its name, and its text for a reader.
+class PanelAccessible : public QAccessibleWidget {
+ public:
+  explicit PanelAccessible(PanelPeer* w) : QAccessibleWidget(w, QAccessible::Pane) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return static_cast<PanelPeer*>(widget())->ShownText();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+// A shape is a lamp whose colour is its news: the colour is its value.
+class ShapeAccessible : public QAccessibleWidget {
+ public:
+  explicit ShapeAccessible(ShapePeer* w) : QAccessibleWidget(w, QAccessible::Indicator) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return static_cast<ShapePeer*>(widget())->ColourName();
+    return QAccessibleWidget::text(t);
+  }
+};
+
 QAccessibleInterface* AccessibleFor(const QString&, QObject* object) {
   if (auto* form = dynamic_cast<FormPeer*>(object)) return new FormAccessible(form);
+  if (auto* radio = dynamic_cast<RadioButtonPeer*>(object)) return new RadioButtonAccessible(radio);
+  if (auto* panel = dynamic_cast<PanelPeer*>(object)) return new PanelAccessible(panel);
+  if (auto* shape = dynamic_cast<ShapePeer*>(object)) return new ShapeAccessible(shape);
   if (auto* combo = dynamic_cast<ComboBoxPeer*>(object)) return new ComboBoxAccessible(combo);
   if (auto* bar = dynamic_cast<StatusBarPeer*>(object)) return new StatusBarAccessible(bar);
   return nullptr;

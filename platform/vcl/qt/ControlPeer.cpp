@@ -92,6 +92,7 @@ void ControlPeer::PushAll() {
   Push(Prop::Enabled);
   Push(Prop::Visible);
   Push(Prop::Hint);
+  if (!control_->AccessibleName().empty()) Push(Prop::AccessibleName);
 }
 
 void ControlPeer::PushProp(Prop what) {
@@ -113,6 +114,9 @@ void ControlPeer::PushProp(Prop what) {
       break;
     case Prop::Repaint:
       widget_->update();
+      break;
+    case Prop::AccessibleName:
+      widget_->setAccessibleName(ToQString(control_->AccessibleName()));
       break;
     default:
       break;

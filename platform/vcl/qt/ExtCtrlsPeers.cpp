@@ -2,6 +2,7 @@
 
 #include <qdrawutil.h>
 
+#include <QAccessible>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -25,6 +26,19 @@ void PanelPeer::PushProp(Prop what) {
       ControlPeer::PushProp(what);
       break;
   }
+}
+
+QString ShapePeer::ColourName() const {
+  if (!control()) return {};
+  const TColor c = shape()->Brush().Color;
+  const struct {
+    TColor colour;
+    const char* name;
+  } kNames[] = {{clBtnFace, "grey"}, {clGreen, "green"}, {clRed, "red"},    {clYellow, "yellow"},
+                {clWhite, "white"},  {clBlack, "black"}, {clLime, "green"}, {clBlue, "blue"}};
+  for (const auto& n : kNames)
+    if (n.colour == c) return QString::fromLatin1(n.name);
+  return ToQColor(c).name();
 }
 
 void PanelPeer::PushColor() { SetBackground(this, panel()->Color()); }
@@ -56,6 +70,13 @@ ShapePeer::ShapePeer(TShape* shape, QWidget* parent) : QWidget(parent), ControlP
 void ShapePeer::PushProp(Prop what) {
   switch (what) {
     case Prop::Shape:
+      update();
+      // A reader that follows the lamp hears its new colour.
+      if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, ColourName());
+        QAccessible::updateAccessibility(&changed);
+      }
+      break;
     case Prop::Color:
     case Prop::Repaint:
       update();

@@ -24,6 +24,8 @@ class PanelPeer : public QWidget, public ControlPeer {
 class ShapePeer : public QWidget, public ControlPeer {
  public:
   ShapePeer(TShape* shape, QWidget* parent);
+  // Its fill as a reader says it ("green", "red", or the RGB).
+  QString ColourName() const;
 
  protected:
   void PushProp(Prop what) override;

@@ -269,20 +269,48 @@ void FormPeer::ScheduleRefresh() {
       Qt::QueuedConnection);
 }
 
+namespace {
+// The caption of the radio button nearest above `c` in its parent: what
+// tells apart two inputs that one label text names (Binvane's two remote
+// addresses, one under Master, one under Slave).
+QString RadioAbove(const TWinControl* c) {
+  const TWinControl* parent = c->Parent();
+  const TRadioButton* best = nullptr;
+  for (int i = 0; parent && i < parent->ControlCount(); ++i) {
+    const auto* r = dynamic_cast<const TRadioButton*>(parent->Controls(i));
+    if (r && r->Top() <= c->Top() && (!best || r->Top() > best->Top())) best = r;
+  }
+  return best ? ToQString(best->Caption()).remove(QLatin1Char('&')).trimmed() : QString();
+}
+}  // namespace
+
 void FormPeer::RefreshNow() {
   refreshPending_ = false;
   if (!control()) return;
+  // Inputs are named by their labels, as a reader announces them; a name
+  // the program gave wins.
+  std::vector<std::pair<ControlPeer*, QString>> named;
   for (TWinControl* c : form()->TabList()) {
     ControlPeer* peer = ControlPeer::Of(c);
     if (!peer) continue;
     peer->PushReach();
-    // Inputs are named by their labels, as a reader announces them.
+    if (!c->AccessibleName().empty()) continue;
     if (dynamic_cast<TEdit*>(c) || dynamic_cast<TComboBox*>(c) || dynamic_cast<TListBox*>(c)) {
       QStringList names;
       for (const TLabel* label : LabelsFor(c)) names << ToQString(label->Caption()).trimmed();
-      const QString name = names.join(QLatin1Char(' '));
-      if (peer->widget()->accessibleName() != name) peer->widget()->setAccessibleName(name);
+      named.emplace_back(peer, names.join(QLatin1Char(' ')));
     }
+  }
+  for (auto& [peer, name] : named) {
+    int same = 0;
+    for (const auto& other : named) same += other.second == name ? 1 : 0;
+    const bool shared = !name.isEmpty() && same > 1;
+    QString full = name;
+    if (shared) {
+      const QString radio = RadioAbove(static_cast<TWinControl*>(peer->control()));
+      if (!radio.isEmpty()) full = radio + QLatin1Char(' ') + name;
+    }
+    if (peer->widget()->accessibleName() != full) peer->widget()->setAccessibleName(full);
   }
 }
 

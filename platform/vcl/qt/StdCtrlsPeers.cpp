@@ -304,6 +304,20 @@ ListBoxPeer::ListBoxPeer(TListBox* list, QWidget* parent)
   // A press selects; the click comes with the release, as Qt's clicked signal.
   connect(this, &QListWidget::clicked, this,
           [this](const QModelIndex& i) { UserClicked(i.row()); });
+  connect(this, &QListWidget::itemSelectionChanged, this, [this] { SelectedFromElsewhere(); });
+}
+
+void ListBoxPeer::SelectedFromElsewhere() {
+  if (inInput_ || pushing() || !control()) return;
+  const QList<QListWidgetItem*> chosen = selectedItems();
+  const int r = chosen.size() == 1 ? row(chosen[0]) : -1;
+  if (r >= 0 && r != list()->ItemIndex()) UserClicked(r);
+}
+
+void ListBoxPeer::mousePressEvent(QMouseEvent* e) {
+  inInput_ = true;
+  QListWidget::mousePressEvent(e);
+  inInput_ = false;
 }
 
 void ListBoxPeer::PushProp(Prop what) {
@@ -346,7 +360,9 @@ void ListBoxPeer::PushIndex() {
 void ListBoxPeer::PushColor() { SetBackground(this, list()->Color(), QPalette::Base); }
 
 void ListBoxPeer::mouseReleaseEvent(QMouseEvent* e) {
+  inInput_ = true;
   QListWidget::mouseReleaseEvent(e);
+  inInput_ = false;
   // Pressed on one row and released on another: Qt sends no clicked, but the
   // row under the release is selected.
   if (control() && currentRow() >= 0 && currentRow() != list()->ItemIndex())
@@ -355,13 +371,17 @@ void ListBoxPeer::mouseReleaseEvent(QMouseEvent* e) {
 
 void ListBoxPeer::keyPressEvent(QKeyEvent* e) {
   const int before = currentRow();
+  inInput_ = true;
   QListWidget::keyPressEvent(e);
+  inInput_ = false;
   // Arrow keys, Home, End, paging and type-ahead select, and click as the library does.
   if (control() && currentRow() >= 0 && currentRow() != before) UserClicked(currentRow());
 }
 
 void ListBoxPeer::focusInEvent(QFocusEvent* e) {
+  inInput_ = true;
   QListWidget::focusInEvent(e);
+  inInput_ = false;
   // Qt has just made the first row current; the model's index stays what it was.
   if (control() && currentRow() != list()->ItemIndex()) Push(Prop::ItemIndex);
 }

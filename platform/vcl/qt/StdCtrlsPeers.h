@@ -88,12 +88,16 @@ class ListBoxPeer : public QListWidget, public ControlPeer {
   std::vector<Prop> OwnProps() const override { return {Prop::Items}; }
   // Only the user's click and the user's keys select and click; the focus
   // arriving (Qt makes the first row current then) and code never do.
+  void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
 
  private:
   TListBox* list() const { return static_cast<TListBox*>(control()); }
+  // A row selected by none of those: a screen reader chose it, as a click would.
+  void SelectedFromElsewhere();
+  bool inInput_ = false;
   void PushItems();
   void PushIndex();
   void UserClicked(int row);

@@ -113,6 +113,12 @@ void TControl::SetHint(const String& s) {
   Changed(Prop::Hint);
 }
 
+void TControl::SetAccessibleName(const String& s) {
+  if (s == accessibleName_) return;
+  accessibleName_ = s;
+  Changed(Prop::AccessibleName);
+}
+
 void TControl::ShowBalloonTip(const String& text) {
   balloonTip_ = text;
   Changed(Prop::BalloonTip);

@@ -1,12 +1,19 @@
 #pragma once
 // The private-file seam with one step made to fail (errno ENOSPC, or the one
 // given) or to crash the process there (_exit(0), as a power cut would), and
-// a record of the steps each caller went through.
+// a record of the steps each caller went through; a trickling disk; and what
+// the tests of private files look at (a scratch folder, contents, leftovers).
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +115,63 @@ class FaultyOps : public FileOps {
   Mode mode_;
   int err_;
   std::set<int> temps_, folders_;
+};
+
+// A disk that takes a few bytes at a time, and a signal between calls: every
+// third read or write is interrupted, the others move at most 7 bytes.
+struct TrickleOps : FileOps {
+  ssize_t Read(int fd, void* data, size_t size) override {
+    return Interrupted() ? -1 : FileOps::Read(fd, data, std::min<size_t>(size, 7));
+  }
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    return Interrupted() ? -1 : FileOps::Write(fd, data, std::min<size_t>(size, 7));
+  }
+  int calls = 0;
+
+ private:
+  bool Interrupted() {
+    if (++calls % 3 != 0) return false;
+    errno = EINTR;
+    return true;
+  }
+};
+
+// What the file at `path` holds, or nullopt when there is none.
+inline std::optional<std::string> FileContent(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The temporary files of replacements left in `folder` (none if it is not there).
+inline std::vector<std::string> TempFilesIn(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ignored))
+    if (e.path().filename().string().find(".tmp.") != std::string::npos)
+      found.push_back(e.path().filename());
+  return found;
+}
+
+// A fresh folder under /tmp for one test, removed with all it holds.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char pattern[] = "/tmp/private-files-XXXXXX";
+    if (::mkdtemp(pattern)) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 }  // namespace files::testing

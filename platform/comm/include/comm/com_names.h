@@ -23,6 +23,9 @@ enum class ComNameForm {
   // 7, 3; COM0, COM-2, COM and \\.\COM3 → nullopt; beyond INT_MAX → INT_MAX.
   // Binvane's port box and serial map read names so.
   Leading,
+  // An entry of the ports folder or a line of the COM numbers file: "COM" in
+  // capitals and the number, nothing else ("COM3", not "com3" or "COM03").
+  Entry,
 };
 std::optional<int> ParseComName(std::string_view name, ComNameForm form = ComNameForm::Exact);
 

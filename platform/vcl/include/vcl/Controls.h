@@ -45,7 +45,8 @@ enum class Prop {
   TabStop,
   TabOrder,
   Hint,
-  BalloonTip
+  BalloonTip,
+  AccessibleName
   // Shape: a shape's type, brush or pen. Kind: a bit button's kind or glyph.
   // Panels: any status panel, or SimplePanel. Repaint: anything else drawn.
   // Hint: the tooltip, or a combo box's item tooltips. BalloonTip: one
@@ -101,6 +102,11 @@ class TControl : public TComponent {
   void ShowBalloonTip(const String& text);
   const String& BalloonTip() const { return balloonTip_; }
 
+  // What a screen reader calls a control that no label names (a lamp, a
+  // list of its own); empty: its label's text, or its own caption.
+  const String& AccessibleName() const { return accessibleName_; }
+  void SetAccessibleName(const String& s);
+
   TAlign Align() const { return align_; }
   void SetAlign(TAlign a);
 
@@ -137,6 +143,7 @@ class TControl : public TComponent {
   bool parentColor_ = false;
   String caption_;
   String balloonTip_;
+  String accessibleName_;
   String hint_;
   TAlign align_ = TAlign::alNone;
   TColor color_ = clBtnFace;
