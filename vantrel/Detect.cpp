@@ -6,6 +6,7 @@
 #include "Gen2Talk.h"
 #include "Interrupt.h"
 #include "Timing.h"
+#include "comm/remembered_rates.h"
 #include "protocol/AtLanguage.h"
 #include "protocol/Frames.h"
 #include "protocol/Gen1Settings.h"
@@ -133,22 +134,47 @@ std::optional<Found> AskDeviceInfo(Link& link, Patience patience) {
   return found;
 }
 
+namespace {
+
+// One rate: the probe, and when it is answered the second ask.
+std::optional<Found> TryRate(Link& link, int generation, int baud, Patience patience) {
+  // The second generation alone is probed with RTS/CTS, as the second
+  // program opens its port; both together without, so that a
+  // first-generation adapter that does not drive CTS still hears us. A
+  // rate the device refuses is passed over (the trace has it).
+  if (!link.SetLine(baud, generation == 2)) return std::nullopt;
+  bool mixed = false;
+  const int answered = ProbeOnce(link, generation, patience.latencyMs, mixed);
+  if (answered == 0) return std::nullopt;
+  return Confirm(link, answered, mixed, patience);
+}
+
+bool Offered(int generation, int baud) {
+  return generation == 1 ? FirstGenerationRate(baud) : SecondGenerationRate(baud);
+}
+
+}  // namespace
+
 std::optional<Found> Detect(Link& link, int generation, const std::vector<int>& rates) {
   const Patience patience = ProbePatience(link);
-  for (int baud : rates) {
+  std::optional<Found> found;
+  // Where this device's adapter was found last time, asked alone first.
+  const std::optional<comm::RememberedRate> last =
+      link.device().empty() ? std::nullopt : comm::RememberedRateOf(link.device());
+  if (last && (generation == 0 || generation == last->generation) &&
+      Offered(last->generation, last->baud) &&
+      std::find(rates.begin(), rates.end(), last->baud) != rates.end())
+    found = TryRate(link, last->generation, last->baud, patience);
+  for (auto baud = rates.begin(); !found && baud != rates.end(); ++baud) {
     if (Interrupted()) break;
-    if (generation == 1 && !FirstGenerationRate(baud)) continue;
-    // The second generation alone is probed with RTS/CTS, as the second
-    // program opens its port; both together without, so that a
-    // first-generation adapter that does not drive CTS still hears us. A
-    // rate the device refuses is passed over (the trace has it).
-    if (!link.SetLine(baud, generation == 2)) continue;
-    bool mixed = false;
-    const int answered = ProbeOnce(link, generation, patience.latencyMs, mixed);
-    if (answered == 0) continue;
-    if (auto found = Confirm(link, answered, mixed, patience)) return found;
+    if (generation == 1 && !FirstGenerationRate(*baud)) continue;
+    found = TryRate(link, generation, *baud, patience);
   }
-  return std::nullopt;
+  // Only a help for the next time: a file that cannot be written changes
+  // nothing now.
+  if (found && !link.device().empty())
+    comm::RememberRate(link.device(), {found->generation, found->baud});
+  return found;
 }
 
 }  // namespace vantrel

@@ -32,8 +32,10 @@ inline Found FoundAt(int generation, int baud) {
 // second ask at the same rate is answered too (asked again once a frame
 // time-out has passed, after both requests went out): a late answer to an
 // earlier rate's probe is never taken for this rate. A rate the device
-// refuses is passed over; after an interrupt no new rate is tried. The link
-// stays set to the line of the adapter found.
+// refuses is passed over; after an interrupt no new rate is tried. The
+// generation and rate an adapter was last found at on this device (by its
+// identity) are asked alone before the others, and the ones found are
+// remembered. The link stays set to the line of the adapter found.
 std::optional<Found> Detect(Link& link, int generation, const std::vector<int>& rates);
 
 // The device information of a second-generation adapter at the link's rate.

@@ -25,6 +25,8 @@ class Link {
   // opens its port.
   comm::Status SetLine(int baud, bool rtsCts);
   int baud() const { return baud_; }
+  // The terminal device open; empty for an in-process one.
+  const std::string& device() const { return device_; }
   // The device went away while open (unplugged, its emulator ended).
   bool Gone() const;
 

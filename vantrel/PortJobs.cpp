@@ -6,6 +6,7 @@
 #include "Interrupt.h"
 #include "Timing.h"
 #include "comm/com_names.h"
+#include "comm/holder_scan.h"
 
 namespace vantrel {
 
@@ -47,15 +48,27 @@ bool NamePorts(const PortPlan& plan, std::vector<PortReport>& reports, std::stri
 
 HeldPorts::HeldPorts(const PortPlan& plan, std::vector<PortReport>& reports)
     : reports_(reports), links_(reports.size()) {
+  std::vector<comm::Status> opened(reports.size());
+  std::vector<std::string> whys(reports.size());
+  {
+    // All at once, with one look at which other programs hold ports.
+    comm::OneHolderScan oneScan;
+    std::vector<std::thread> openers;
+    for (size_t i = 0; i < reports.size(); ++i) {
+      if (reports[i].status != PortStatus::Ok) continue;  // skipped by the scan
+      links_[i] = std::make_unique<Link>();
+      links_[i]->SetPatience(plan.patienceMs > 0 ? plan.patienceMs : kDefaultPatienceMs);
+      openers.emplace_back([&, i] { opened[i] = links_[i]->Open(reports[i].resolved, whys[i]); });
+    }
+    for (std::thread& t : openers) t.join();
+  }
   bool allOpened = true;
   std::string firstFailed;
   for (size_t i = 0; i < reports.size(); ++i) {
     PortReport& r = reports[i];
-    if (r.status != PortStatus::Ok) continue;  // skipped by the scan
-    links_[i] = std::make_unique<Link>();
-    links_[i]->SetPatience(plan.patienceMs > 0 ? plan.patienceMs : kDefaultPatienceMs);
-    std::string why;
-    const comm::Status s = links_[i]->Open(r.resolved, why);
+    if (!links_[i]) continue;
+    const comm::Status s = opened[i];
+    const std::string& why = whys[i];
     if (s) continue;
     links_[i].reset();
     // Busy with another program is no failure of a scan.

@@ -8,11 +8,16 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
+#include "comm/holder_scan.h"
 #include "list_dir.h"
+#include "quirks.h"
 
-namespace comm::detail {
+namespace comm {
+namespace detail {
 namespace {
 
 // The program's own name: argv[0] without its folder; the kernel's name
@@ -46,19 +51,6 @@ bool HoldsMasterOf(const std::string& processDir, const std::string& device) {
     }
   }
   return false;
-}
-
-// Whether the descriptor `fdPath` (whose link reads `target`) is open on
-// `device`, reached by whatever name: /proc shows the kernel's path, and the
-// user may have named a link to it (/dev/serial/by-id/..., ports/COMn).
-bool OpenOn(const std::string& fdPath, const std::string& target, const std::string& device,
-            const std::string& resolved, const struct stat* node) {
-  if (target == device || target == resolved) return true;
-  // The same device node under another path; only device files are looked
-  // at, so no stat waits on a network file.
-  struct stat st;
-  return node && target.rfind("/dev/", 0) == 0 && stat(fdPath.c_str(), &st) == 0 &&
-         S_ISCHR(st.st_mode) && st.st_rdev == node->st_rdev;
 }
 
 }  // namespace
@@ -106,12 +98,7 @@ std::string ProgramName(pid_t pid, const std::string& proc) {
   return NameIn(proc + "/" + std::to_string(pid));
 }
 
-std::vector<Holder> FindHolders(const std::string& device, const std::string& proc) {
-  std::vector<Holder> holders;
-  char real[PATH_MAX];
-  const std::string resolved = realpath(device.c_str(), real) ? real : device;
-  struct stat deviceNode;
-  const bool isNode = stat(resolved.c_str(), &deviceNode) == 0 && S_ISCHR(deviceNode.st_mode);
+HolderScan::HolderScan(const std::string& proc) : proc_(proc) {
   const std::string self = std::to_string(getpid());
   std::vector<std::string> pids;
   for (std::string& name : ListDir(proc))
@@ -123,18 +110,83 @@ std::vector<Holder> FindHolders(const std::string& device, const std::string& pr
     return a.size() != b.size() ? a.size() < b.size() : a < b;
   });
   for (const std::string& pid : pids) {
+    Process process{static_cast<pid_t>(std::stol(pid)), {}, {}};
     const std::string fdDir = proc + "/" + pid + "/fd";
     for (const std::string& fd : ListDir(fdDir)) {
       if (fd == "." || fd == "..") continue;
       const std::string fdPath = fdDir + "/" + fd;
-      if (!OpenOn(fdPath, ReadLink(fdPath), device, resolved, isNode ? &deviceNode : nullptr))
+      std::string target = ReadLink(fdPath);
+      // Only device files are looked at, so no stat waits on a network file.
+      if (target.rfind("/dev/", 0) != 0) {
+        if (!target.empty() && target[0] == '/') process.paths.insert(std::move(target));
         continue;
-      if (HoldsMasterOf(proc + "/" + pid, resolved)) break;
-      holders.push_back({static_cast<pid_t>(std::stol(pid)), NameIn(proc + "/" + pid)});
-      break;
+      }
+      struct stat st;
+      if (stat(fdPath.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) process.nodes.insert(KeyOf(st));
+      process.paths.insert(std::move(target));
     }
+    if (!process.nodes.empty() || !process.paths.empty()) processes_.push_back(std::move(process));
+  }
+}
+
+HolderScan::NodeKey HolderScan::KeyOf(const struct stat& node) {
+  // Pseudo-terminals of two devpts instances share their numbers: the
+  // instance tells them apart.
+  return {IsPseudoTerminal(node.st_rdev) ? node.st_dev : 0, node.st_rdev};
+}
+
+std::vector<Holder> HolderScan::Of(const std::string& device) const {
+  std::vector<Holder> holders;
+  char real[PATH_MAX];
+  const std::string resolved = realpath(device.c_str(), real) ? real : device;
+  struct stat node;
+  const bool isNode = stat(resolved.c_str(), &node) == 0 && S_ISCHR(node.st_mode);
+  const NodeKey key = isNode ? KeyOf(node) : NodeKey{};
+  for (const Process& p : processes_) {
+    // A device by its number, wherever it was opened from; anything else
+    // (what no node stands for) by its path.
+    const bool holds =
+        isNode ? p.nodes.count(key) > 0 : p.paths.count(device) > 0 || p.paths.count(resolved) > 0;
+    if (!holds) continue;
+    const std::string dir = proc_ + "/" + std::to_string(p.pid);
+    if (HoldsMasterOf(dir, resolved)) continue;
+    holders.push_back({p.pid, NameIn(dir)});
   }
   return holders;
 }
 
-}  // namespace comm::detail
+namespace {
+std::mutex sharedMutex;
+int sharedScopes = 0;                      // guarded by sharedMutex
+std::shared_ptr<const HolderScan> shared;  // guarded by sharedMutex
+}  // namespace
+
+std::vector<Holder> FindHolders(const std::string& device, const std::string& proc) {
+  return HolderScan(proc).Of(device);
+}
+
+std::vector<Holder> FindHoldersShared(const std::string& device) {
+  std::shared_ptr<const HolderScan> scan;
+  {
+    std::lock_guard lock(sharedMutex);
+    if (sharedScopes > 0) {
+      if (!shared) shared = std::make_shared<const HolderScan>();
+      scan = shared;
+    }
+  }
+  return scan ? scan->Of(device) : FindHolders(device);
+}
+
+}  // namespace detail
+
+OneHolderScan::OneHolderScan() {
+  std::lock_guard lock(detail::sharedMutex);
+  ++detail::sharedScopes;
+}
+
+OneHolderScan::~OneHolderScan() {
+  std::lock_guard lock(detail::sharedMutex);
+  if (--detail::sharedScopes == 0) detail::shared.reset();
+}
+
+}  // namespace comm

@@ -366,7 +366,7 @@ Status OpenTermios(const std::string& path, std::unique_ptr<Backend>& out) {
   ExclusiveGuard exclusive(fd.get());
   // Exclusive as the platform's share mode 0 is: a program that opened the
   // device plainly (no lock, no flag) would read the adapter's replies.
-  if (std::vector<detail::Holder> holders = detail::FindHolders(path); !holders.empty()) {
+  if (std::vector<detail::Holder> holders = detail::FindHoldersShared(path); !holders.empty()) {
     detail::Trace(path + ": held open by " + holders.front().name + " (pid " +
                   std::to_string(holders.front().pid) + ")");
     return Status::FromErrno(EBUSY);
