@@ -74,15 +74,18 @@ int ProbeOnce(Link& link, int generation, int latencyMs, bool& mixed) {
     request = Gen1Probe();
     mixed = true;
     // What came in the gap stays: it may be the start of the binary answer.
+    // It goes out when the gap has passed, which may be later than planned.
+    lineUs = std::max(lineUs, (link.NowMs() - start) * 1000);
     if (!link.Send(request,
                    AnswerWaitMs(baud, static_cast<int>(request.size()), answerBytes, latencyMs),
                    false))
       return 0;
     lineUs += TransferUs(baud, static_cast<int>(request.size()));
   }
-  // Until the first byte of an answer is due, and once bytes come for as
-  // long as the answer takes.
-  const int64_t firstDue = start + latencyMs + CeilMs(lineUs + TransferUs(baud, 1));
+  // Until the first byte of an answer is due (and half a millisecond for
+  // the driver to hand it on), and once bytes come for as long as the
+  // answer takes.
+  const int64_t firstDue = start + latencyMs + CeilMs(lineUs + TransferUs(baud, 1) + 500);
   const int requestBytes = static_cast<int>(request.size());
   const auto wait = [&](const std::string& text) {
     if (text.empty()) return static_cast<int>(firstDue - link.NowMs());
