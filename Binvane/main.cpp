@@ -31,17 +31,20 @@ int main(int argc, char** argv) {
     return *status;
   vcl::TApplication application;
   vcl::Application = &application;
-  // As closing the window would: the reader ended, the port put back and
-  // released. The hive file is written whole between two handlers.
-  application.EndOnSignals([](int) {
-    if (SerialPort) SerialPort->Close();
-  });
   try {
     application.SetWidgetSet(vcl::CreateChosenWidgetSet(argc, argv));
     application.SetIconName("io.github.vantrel.Binvane");
     application.Initialize();
     application.SetTitle("Serial Adapter Configuration Utility(V2.0)");
+    // Until here nothing is open and the start-up only reads, so a signal
+    // ends the process at once instead of waiting for the hive's load.
     application.CreateForm(Form1);
+    // From now on as closing the window would: the reader ended, the port
+    // put back and released. The hive file is written whole between two
+    // handlers.
+    application.EndOnSignals([](int) {
+      if (SerialPort) SerialPort->Close();
+    });
     application.Run();
   } catch (const vcl::Exception& e) {
     application.ShowException(e);

@@ -10,7 +10,7 @@ VANTREL_RUN_PACKAGES=(
 VANTREL_PACKAGES=(
   "${VANTREL_RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev qt6-serialport-dev
-  xvfb xdotool xclip imagemagick openbox python3
+  xvfb xdotool xclip imagemagick openbox picocom python3
   clang-format clang libclang-rt-dev llvm
   desktop-file-utils appstream dpkg-dev file lintian man-db libgtk-3-bin ansible-core
   fonts-urw-base35 x11-utils dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 qt6-gtk-platformtheme

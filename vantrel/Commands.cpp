@@ -236,16 +236,8 @@ int RunRead(const Invocation& in) {
   std::vector<PortReport> reports;
   std::string error;
   if (!NamePorts(plan, reports, error)) return Refuse(in, error);
-  RunOnPorts(plan, reports, [&in](Link& link, PortReport& r) {
-    FindAdapter(link, in.generation, in.baud, r);
-    if (!r.found) return;
-    if (r.found->generation == 1) {
-      Gen1Read(link, r);
-      if (r.gen1 && r.found->address.empty()) r.found->address = Gen1Value(*r.gen1, "BD");
-    } else {
-      Gen2Read(link, r);
-    }
-  });
+  RunOnPorts(plan, reports,
+             [&in](Link& link, PortReport& r) { FindAndRead(link, in.generation, in.baud, r); });
   return Report(in, reports, ReadText, ReadJson);
 }
 

@@ -124,6 +124,13 @@ int CheckAssignments(const std::vector<std::string>& words, int generation,
       error = "unknown key '" + a.given + "' (" + KeyList() + ")";
       return 0;
     }
+    // The mask is what output shows for a PIN: written, it would lock the adapter away.
+    if (IsSecretKey(a.key) && a.value == kMasked) {
+      error = a.given +
+              ": ******** is how vantrel shows a PIN it keeps hidden; give the PIN "
+              "itself (pin=- reads it from standard input)";
+      return 0;
+    }
     if (!seen.insert(a.key).second) {
       error = a.key + " is given twice" +
               (a.given != a.key ? " (" + a.given + " is " + a.key + ")" : std::string());

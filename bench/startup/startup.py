@@ -1,11 +1,14 @@
 """Time to first window mapped and peak resident memory of GUI programs,
-all in one Xvfb, medians of N runs, runs of the programs interleaved.
+all in one Xvfb, in paired runs.
 
     startup.py [--runs N] NAME=COMMAND ... [--ratio OURS/PEER[=TIME,MEMORY] ...]
 
-Each ratio prints OURS's time and memory over PEER's; with goals (the
-largest ratios allowed) it says whether they are met, and the exit status
-is 1 when one is missed.
+Each ratio is measured in N pairs: OURS and PEER started one right after the
+other (which goes first alternates), so that both see the same moment of
+the machine; the ratio printed is the median of the N pairs' ratios. With
+goals (the largest ratios allowed) it says whether they are met, and the
+exit status is 1 when one is missed. The table above gives each program's
+medians over all its runs.
 
 "Mapped" is the MapNotify of the program's first top-level window, seen on
 the root window (no window manager runs, so top-levels are its children).
@@ -127,45 +130,64 @@ def main():
         name, _, command = spec.partition("=")
         programs.append((name, shlex.split(command)))
 
+    argv_of = dict(programs)
+    pairs = []
+    for spec in args.ratio:
+        pair, _, goals = spec.partition("=")
+        ours, _, peer = pair.partition("/")
+        if ours in argv_of and peer in argv_of:
+            goal = tuple(float(g) for g in goals.split(",")) if goals else None
+            pairs.append((ours, peer, goal))
     results = {name: [] for name, _ in programs}
+    paired = {(ours, peer): [] for ours, peer, _ in pairs}
     home = tempfile.mkdtemp(prefix="startup-bench-")
     try:
         with harness.XSession("startup", build_dir=home) as session:
             watcher = MapWatcher(session.display)
+
+            def run(name):
+                r = one_run(session, watcher, argv_of[name], home)
+                results[name].append(r)
+                return r
             try:
                 for name, argv in programs:  # a warm-up each: page cache, font cache
                     one_run(session, watcher, argv, home)
-                for _ in range(args.runs):
-                    for name, argv in programs:
-                        results[name].append(one_run(session, watcher, argv, home))
+                for n in range(args.runs):
+                    for ours, peer, _ in pairs:
+                        if n % 2 == 0:
+                            a, b = run(ours), run(peer)
+                        else:
+                            b, a = run(peer), run(ours)
+                        paired[(ours, peer)].append((a[0] / b[0], a[1] / b[1]))
+                    for name, _ in programs:  # any program no pair has
+                        if not any(name in (o, p) for o, p, _ in pairs):
+                            run(name)
             finally:
                 watcher.close()
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
-    medians = {}
-    print(f"{'program':<10} {'first window (s)':>17} {'peak RSS (MB)':>14}   medians of {args.runs}")
+    print(f"{'program':<18} {'first window (s)':>17} {'peak RSS (MB)':>14}   medians of "
+          f"{'all its runs'}")
     for name, _ in programs:
         secs = statistics.median(r[0] for r in results[name])
         mb = statistics.median(r[1] for r in results[name]) / 1024
-        medians[name] = (secs, mb)
-        print(f"{name:<10} {secs:>17.3f} {mb:>14.1f}")
+        print(f"{name:<18} {secs:>17.3f} {mb:>14.1f}")
+    print(f"\n{'ours/peer':<30} {'time':>6} {'goal':>6} {'memory':>7} {'goal':>6}   "
+          f"medians of {args.runs} pairs")
     status = 0
-    for spec in args.ratio:
-        pair, _, goals = spec.partition("=")
-        ours, _, peer = pair.partition("/")
-        if ours not in medians or peer not in medians:
-            continue
-        t = medians[ours][0] / medians[peer][0]
-        m = medians[ours][1] / medians[peer][1]
-        line = f"{ours}/{peer}: time {t:.2f}, memory {m:.2f}"
-        if goals:
-            goal_t, goal_m = (float(g) for g in goals.split(","))
-            met = t <= goal_t and m <= goal_m
-            line += (f" (goal: time at most {goal_t:.2f}, memory at most {goal_m:.2f}: "
-                     f"{'met' if met else 'missed'})")
+    for ours, peer, goal in pairs:
+        t = statistics.median(r[0] for r in paired[(ours, peer)])
+        m = statistics.median(r[1] for r in paired[(ours, peer)])
+        line = f"{ours + '/' + peer:<30} {t:>6.3f} "
+        if goal:
+            met = t <= goal[0] and m <= goal[1]
+            line += (f"{goal[0]:>6.2f} {m:>7.3f} {goal[1]:>6.2f}   "
+                     f"{'met' if met else 'MISSED'}")
             if not met:
                 status = 1
+        else:
+            line += f"{'-':>6} {m:>7.3f} {'-':>6}   (no goal)"
         print(line)
     return status
 

@@ -55,7 +55,7 @@ def run(x, config_home, first, second):
 
     # The first adapter, on COM1: DISCONNECT while its read-out is under way.
     mark = first.mark()
-    app.click("btnConnect")
+    app.click_button("btnConnect", lambda: first.received(mark), "the first probe")
     first.wait_wire(mark, lambda b: b"ATGUS#" in b, "the first read-out to reach US", timeout=15)
     app.click("btnDisconnect")
     app.wait_control("serialForm.btnConnect", lambda c: c.enabled, what="CONNECT enabled again")
@@ -69,7 +69,7 @@ def run(x, config_home, first, second):
     # The second adapter, on COM2.
     retype(app, "edPort", "2")
     mark = second.mark()
-    app.click("btnConnect")
+    app.click_button("btnConnect", lambda: second.received(mark), "the first probe")
     wait_device_panel(app, second, mark)
     x.screenshot("second_read_out")
     t = texts(app)

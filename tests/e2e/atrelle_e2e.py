@@ -57,7 +57,7 @@ def connect(app, emu):
     """CONNECT pressed with the pointer; returns the wire of the probe and the
     read-out once the device panel shows every setting."""
     mark = emu.mark()
-    app.click("btnConnect")
+    app.click_button("btnConnect", lambda: emu.received(mark), "the first probe")
     wait_device_panel(app, emu, mark)
     return emu.received(mark)
 

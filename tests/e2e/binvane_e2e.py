@@ -106,7 +106,11 @@ def connect(app, com, baud=BAUD):
     shows the adapter's address."""
     retype(app, "rdCOM", f"COM{com}")
     retype(app, "Com_Baud", baud)
-    app.click("ConnectBtn")
+
+    def pressed():  # the button locked, or a box saying why not
+        c = app.control("Form1.ConnectBtn")
+        return (c is not None and not c.enabled) or app.geometry().texts.get("MessageBox")
+    app.click_button("ConnectBtn", pressed, "Connect pressed")
     app.wait_control("DisconnectBtn", lambda c: c.enabled, what="connected")
     wait_text(app, "Form1.StatusBar1", lambda t: "MAC: " in t, "the address in the status bar")
 

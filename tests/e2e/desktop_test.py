@@ -1,5 +1,5 @@
 """Both programs on a dark desktop (Qt's GTK theme with Adwaita's dark
-variant), Binvane on a light one too: text must stand out from what it stands
+variant) and on a light one: text must stand out from what it stands
 on, radio buttons must look different checked and unchecked, a message box
 must be readable; the screenshots are kept. Atrelle's ADVANCE dialog and its "Wait ...." window
 must be dialogs that belong to the main window (WM_TRANSIENT_FOR, window
@@ -83,11 +83,23 @@ def run(x, config_home, emu):
 
 
 def atrelle(x, config_home, emu):
+    light = x.start([x.bin("atrelle")], env=LIGHT, config_home=config_home)
+    light.wait_window(TITLE)
+    connect(light, emu)
+    assert_panel_readable(x, light, x.screenshot("atrelle_light"))
+    light.close_window()
+    assert light.wait_exit(timeout=10) == 0, light.output()
+    x.xdotool("mousemove", 1, 1)  # the next CONNECT lies where this one was
+
     app = x.start([x.bin("atrelle")], env=DARK, config_home=config_home)
     main_window = app.wait_window(TITLE)
     wire = connect(app, emu)
     assert wire.startswith(b"ATGDM#") and wire.endswith(b"ATGRB#"), wire
-    path = x.screenshot("atrelle_dark")
+    assert_panel_readable(x, app, x.screenshot("atrelle_dark"))
+    dialogs(x, app, emu, main_window)
+
+
+def assert_panel_readable(x, app, path):
     g = app.geometry()
     for name in ("serialForm.rbMaster", "serialForm.rbSlave", "serialForm.btnSet"):
         assert_readable(x, path, g.find(name), name)
@@ -100,6 +112,8 @@ def atrelle(x, config_home, emu):
     differing = sum(1 for p, q in zip(a, b) if abs(p - q) > 60)
     assert differing >= 6, f"checked and unchecked look alike ({differing} pixels differ)"
 
+
+def dialogs(x, app, emu, main_window):
     mark = emu.mark()
     app.click("btnAdvance")
     assert_dialog_of(x, app, DIALOG, main_window)

@@ -248,6 +248,10 @@ def _libx11():
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     x11.XSetErrorHandler.restype = ctypes.c_void_p
     x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+    x11.XTranslateCoordinates.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+        ctypes.POINTER(ctypes.c_ulong)]
     return x11
 
 
@@ -287,6 +291,15 @@ class _XConnection:
             return list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value])
         finally:
             self.x11.XFree(data)
+
+    def position(self, window):
+        """Where the window's top-left corner is on the screen now, or None."""
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        if not self.x11.XTranslateCoordinates(self.dpy, window, self.root, 0, 0,
+                                              ctypes.byref(x), ctypes.byref(y),
+                                              ctypes.byref(child)):
+            return None
+        return x.value, y.value
 
     def send(self, target, window, message_type, data, mask=0):
         ev = _XClientMessage()
@@ -613,7 +626,12 @@ class XSession:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, value, tb):
+        if kind is not None and kind is not SystemExit and self._xvfb is not None:
+            try:  # what the screen showed when the test failed
+                print(f"screen at the failure: {self.screenshot('failure')}", file=sys.stderr)
+            except Exception:  # noqa: BLE001 - the failure itself matters more
+                pass
         self.close()
 
 
@@ -658,18 +676,46 @@ class App:
                                f"{what}; output:\n{self.output()}")
 
     def wait_window(self, title, timeout=DEFAULT_TIMEOUT):
-        """Waits until a window with exactly this title is mapped; gives it the focus."""
-        pattern = _ere_exact(title)
-
+        """Waits until a window of this program with exactly this title is
+        mapped; gives it the focus. With two programs showing the same title,
+        each finds its own (by _NET_WM_PID; a window without one counts as
+        this program's unless another program of the session claims it)."""
         def mapped():
             self._check_alive(f"window {title!r}")
-            out = self.session.xdotool("search", "--onlyvisible", "--name", pattern, check=False)
-            ids = out.split()
-            return ids[0] if ids else None
+            return self._own_window(title)
 
         self.window = wait_until(mapped, timeout, f"window {title!r}")
         self.focus()
         return self.window
+
+    def _own_window(self, title):
+        """This program's mapped window with exactly this title, or None."""
+        out = self.session.xdotool("search", "--onlyvisible", "--name", _ere_exact(title),
+                                   check=False)
+        ids = out.split()
+        if not ids:
+            return None
+        others = {a.proc.pid for a in self.session._apps if a is not self and a.alive()}
+        with _XConnection(self.session.display) as x:
+            owners = {w: (x.cardinals(int(w), "_NET_WM_PID") or [None])[0] for w in ids}
+        mine = [w for w in ids if owners[w] == self.proc.pid]
+        unclaimed = [w for w in ids if owners[w] not in others]
+        return (mine or unclaimed or [None])[0]
+
+    def _placed(self, form):
+        """Whether the geometry file has the form where its window is now: a
+        window manager may still be placing a window that has just mapped."""
+        if form == "MessageBox":
+            return True  # recorded by its contents, not by its window
+        g = self.geometry()
+        c, title = g.controls.get(form), g.captions.get(form)
+        if c is None or not title:
+            return True  # no window of its own to compare with
+        window = self._own_window(title)
+        if window is None:
+            return True
+        with _XConnection(self.session.display) as x:
+            return x.position(int(window)) in (None, (c.x, c.y))
 
     def managed(self, window=None):
         """Whether a window manager manages the window (it has set WM_STATE)."""
@@ -709,8 +755,31 @@ class App:
         """Moves the pointer to the centre of a showing control and clicks it."""
         c = self.wait_control(name, lambda c: c.visible and c.w > 0 and c.h > 0, timeout,
                               f"{name} showing")
+        form = c.name.split(".")[0]
+        if not self._placed(form):
+            wait_until(lambda: self._placed(form), timeout, f"{form} where its window is")
+            c = self.wait_control(name, lambda c: c.visible and c.w > 0 and c.h > 0, timeout,
+                                  f"{name} showing")
         self.click_at(*c.centre, button=button)
         return c
+
+    def click_button(self, name, taken, what, timeout=DEFAULT_TIMEOUT, retry_after=3.0):
+        """Clicks a button that disables itself when pressed, until `taken()`
+        holds: a busy X server with a window manager now and then loses a
+        click on a window that has just been mapped, and a button that took
+        the first click is disabled, so a second click cannot press it twice."""
+        deadline = time.monotonic() + scaled(timeout)
+
+        def left():  # in unscaled seconds, as wait_until takes them
+            return max(0.1, (deadline - time.monotonic()) / time_scale())
+        while True:
+            self.click(name)
+            try:
+                return wait_until(taken, min(retry_after, left()), what)
+            except TimeoutError:
+                c = self.control(name)
+                if time.monotonic() >= deadline or c is None or not c.enabled:
+                    return wait_until(taken, left(), what)
 
     def click_at(self, x, y, button=1):
         self.session.xdotool("mousemove", "--sync", x, y)

@@ -24,7 +24,7 @@ RUN = os.path.join(REPO, "run")
 # What ./run and scripts/packages.sh call; cmake finds ninja and the
 # compilers by the paths it configured.
 RUN_TOOLS = ("bash", "dirname", "dpkg-query", "id", "mkdir", "flock", "cmake", "ninja", "nproc",
-             "mktemp", "rm")
+             "mktemp", "rm", "sleep")
 UNPRIVILEGED = [shutil.which("setpriv") or "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 
 
@@ -83,13 +83,14 @@ def all_present_opens_windows(x):
         assert os.path.realpath(link) == device, (link, os.path.realpath(link), device)
         links.add(link)
     assert len(links) == 2, f"both runs use the same port folder: {links}"
-    # Closing a window lets its ./run end and take its emulator along.
+    # Closing a window ends its program (which took ./run's place), and its
+    # emulator and folder go right after.
     for window in visible_windows(x, TITLE):
         harness._send_wm_delete(x.display, int(window))
     for r in runs:
         assert r.wait_exit(10) == 0, r.output()
-    for link in links:
-        assert not os.path.lexists(link), f"{link} left behind"
+    harness.wait_until(lambda: not any(os.path.lexists(link) for link in links), 10,
+                       "the emulators' links removed")
 
 
 FAKE_DPKG_QUERY = """#!/bin/sh

@@ -35,7 +35,9 @@ def stty(device, *args, nobody=False):
 
 def connect_atrelle(x, app, emu):
     app.wait_window(ATRELLE)
-    app.click("btnConnect")
+    mark = emu.mark()
+    app.click_button("btnConnect", lambda: emu.received(mark).startswith(b"ATGDM#"),
+                     "the first probe")
     app.wait_control("gbDevice", lambda c: c.visible, timeout=30, what="the device panel")
     app.wait_control("btnSet", lambda c: c.enabled, what="SET enabled")
 
@@ -44,7 +46,7 @@ def connect_binvane(x, app, emu):
     app.wait_window(BINVANE)
     app.wait_control("ConnectBtn", lambda c: c.visible and c.enabled)
     mark = emu.mark()
-    app.click("ConnectBtn")
+    app.click_button("ConnectBtn", lambda: emu.received(mark), "the first request")
     emu.wait_wire(mark, lambda b: b == b"\xff\x00", "FF 00")
     app.wait_control("DisconnectBtn", lambda c: c.enabled, what="connected")
     harness.wait_until(lambda: "MAC: " in app.geometry().texts.get("Form1.StatusBar1", ""), 10,

@@ -23,6 +23,18 @@ grep -q "Shop-7" out.txt || fail "apply did not write the name: $(cat out.txt)"
 [[ -s led.jsonl ]] || fail "the ledger is not in the caller's folder"
 [[ ! -e $checkout/led.jsonl ]] || fail "the ledger went into the checkout"
 
+# vantrel's own exit status (3: port not opened), and nothing left behind.
+status=0
+"$checkout/run" vantrel read COM9 >/dev/null 2>err.txt || status=$?
+[[ $status == 3 ]] || fail "read COM9 ended with $status: $(cat err.txt)"
+folder=$(sed -n 's|^Emulated adapter (generation 1): \(.*\)/vantrel/ports/COM1 .*|\1|p' err.txt)
+[[ -n $folder ]] || fail "no emulator line: $(cat err.txt)"
+for _ in $(seq 100); do
+  [[ -e $folder ]] || break
+  sleep 0.1
+done
+[[ ! -e $folder ]] || fail "the private folder $folder stayed after vantrel ended"
+
 # The emulators alone, whatever serial ports this machine has.
 "$checkout/run" vantrel ports --json >ports.json 2>err.txt || fail "ports: $(cat err.txt)"
 python3 - ports.json <<'PY' || fail "ports: $(cat ports.json)"

@@ -27,6 +27,7 @@ LOOP = """
           name: "Fleet-{address_last4}"
           uart_baud: 9600
         pin: "{{ vault_adapter_pin }}"
+        ledger: "{{ config_home }}/ledger.jsonl"
         vantrel: "{{ vantrel }}"
       loop: [COM1, COM2]
       register: result
@@ -78,6 +79,8 @@ class Provisioning(unittest.TestCase):
             self.assertIn("+uart_baud: 9600", run.stdout)
             self.assertNotIn(NEW_PIN, run.output)
             self.assertNotIn(OLD_PIN, run.output)
+            ledger = os.path.join(b.config_home, "ledger.jsonl")
+            self.assertFalse(os.path.exists(ledger), "check mode wrote the ledger")
 
             run = play.run(LOOP, *secrets)
             self.assertEqual((run.rc, run.recap["gw"]["changed"]), (0, 1), run.output)
@@ -88,6 +91,12 @@ class Provisioning(unittest.TestCase):
                 self.assertEqual(a["after"]["pin"], "********")
             for e in adapters:
                 self.assertIn(NEW_PIN.encode(), e.received())  # the new PIN did go out
+            with open(ledger) as f:
+                text = f.read()
+            lines = [json.loads(line) for line in text.splitlines()]
+            self.assertEqual(sorted(set(line["port"] for line in lines)), ["COM1", "COM2"])
+            self.assertNotIn(NEW_PIN, text)
+            self.assertNotIn(OLD_PIN, text)
 
             for e in adapters:
                 e.clear()

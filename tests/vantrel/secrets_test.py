@@ -89,6 +89,10 @@ class Leaks(unittest.TestCase):
                     self.assertNoPin("write --json", json.dumps(data), OLD, NEW)
                     rc, out, err = b.run("write", port, "pin=" + OLD, "-s", "--dry-run")
                     self.assertIn(f"pin: {NEW} -> {OLD}", out)
+                    # The mask copied back from output is no PIN.
+                    rc, out, err = b.run("write", port, "pin=********")
+                    self.assertEqual(rc, 2)
+                    self.assertIn("pin: ******** is how vantrel shows a PIN it keeps hidden", err)
 
     @unittest.skipUnless(HAS_ANSIBLE, "needs ansible-playbook and the built collection")
     def test_ansible_shows_no_pin_when_the_adapter_refuses_it(self):

@@ -1,10 +1,13 @@
 """The provisioning station (`vantrel apply --watch`) against emulated
 adapters plugged in and out while it runs: every port gets its line, an
 adapter keeps its {n} by its address across replugs and restarts, a manifest
-line goes to one adapter, and a busy port waits its turn."""
+line goes to one adapter, a busy port waits its turn, and a station killed at
+any moment leaves a ledger line for every adapter it changed and no port
+locked."""
 
 import json
 import os
+import random
 import re
 import select
 import signal
@@ -214,6 +217,44 @@ class Station_(unittest.TestCase):
                 station.kill()
             tries = sum(line.startswith("COM5 ") for line in station.seen)
             self.assertEqual(rest, [f"{tries + 1} ok, 0 unchanged, 0 failed"])
+
+class Killed(unittest.TestCase):
+    RUNS = 50
+
+    def test_a_station_killed_at_any_moment_leaves_its_record_and_no_lock(self):
+        with Bench() as b:
+            e = b.emulator(1, 1, ["--address", A])
+            ledger = os.path.join(b.config_home, "ledger.jsonl")
+            rng = random.Random(23)
+            changed_unrecorded = []
+            for run in range(self.RUNS):
+                profile = write_file(b, "p.toml", f'name = "K-{run}"\n')
+                before = len(re.findall(rb"ATSDN", e.received()))
+                recorded = len(ledger_lines(ledger)) if os.path.exists(ledger) else 0
+                station = subprocess.Popen(
+                    [binary("vantrel"), "apply", profile, "--watch", "--present",
+                     "--ledger", ledger],
+                    env=station_env(b), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                if run % 2:
+                    time.sleep(rng.uniform(0.0, 0.25))
+                else:
+                    # Around the write, where a record is easiest to lose.
+                    deadline = time.monotonic() + 2
+                    while (len(re.findall(rb"ATSDN", e.received())) == before
+                           and time.monotonic() < deadline):
+                        time.sleep(0.001)
+                    time.sleep(rng.uniform(0.0, 0.03))
+                station.kill()
+                station.wait()
+                sent = len(re.findall(rb"ATSDN", e.received())) > before
+                if sent:
+                    fresh = ledger_lines(ledger)[recorded:] if os.path.exists(ledger) else []
+                    if not any(r["address"] == A for r in fresh):
+                        changed_unrecorded.append(run)
+                # The next run opens the port.
+                rc, out, err = b.run("read", "COM1", "--generation", "1", "--baud", "9600")
+                self.assertEqual(rc, 0, f"run {run}: {err}")
+            self.assertEqual(changed_unrecorded, [])
 
 
 if __name__ == "__main__":

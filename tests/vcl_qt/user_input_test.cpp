@@ -119,7 +119,8 @@ TEST_F(UserInput, TypedCharacterWithoutAByteIsRefused) {
     w->insert(QString("x") + QChar(0x4E2D));  // a paste holding one: refused whole
     EXPECT_EQ(w->text(), QString("Caf") + QChar(0xE9));
     // Refused visibly: a tip at the edit names the character, as the tool does.
-    EXPECT_TRUE(ShownBalloonTip().contains(QString(QChar(0x4E2D)) + " (U+4E2D)"))
+    EXPECT_EQ(ShownBalloonTip(), "The adapter's 8-bit text has no byte for the character U+4E2D (" +
+                                     QString(QChar(0x4E2D)) + "): it was not taken.")
         << ShownBalloonTip().toStdString();
     // Still there after the refused key is let go.
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x4E2D)));

@@ -54,11 +54,14 @@ class TermiosBackend final : public Backend {
     const Status dtr = SetDtr(false);
     const Status line = detail::RestoreLine(fd_, found_);
     const bool shared = os.Ioctl(fd_, TIOCNXCL, nullptr) == 0;
+    // The lock file goes first: once the descriptor is closed a new
+    // pseudo-terminal may get the same number, and its opener must not find
+    // our lock file still there.
+    const bool locked = lock_.held();
+    lock_.Release();
     os.Close(fd_);  // also drops the flock
     os.Close(wakeFd_);
     fd_ = wakeFd_ = -1;
-    const bool locked = lock_.held();
-    lock_.Release();
     detail::Trace(path_ + " put back: DTR off " + detail::TraceText(dtr) + ", line as found " +
                   detail::TraceText(line) + ", exclusive claim " +
                   (shared ? "given up" : "not given up") + (locked ? ", lock released" : ""));

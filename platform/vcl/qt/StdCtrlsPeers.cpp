@@ -7,6 +7,7 @@
 #include <QValidator>
 
 #include "QtText.h"
+#include "textcodec/textcodec.h"
 
 namespace vcl::qt {
 
@@ -26,18 +27,19 @@ class LatinOneValidator : public QValidator {
  public:
   explicit LatinOneValidator(QWidget* edit) : QValidator(edit), edit_(edit) {}
   State validate(QString& input, int&) const override {
-    for (int i = 0; i < input.size(); ++i) {
-      const char32_t code = QChar::isHighSurrogate(input[i].unicode()) && i + 1 < input.size()
-                                ? QChar::surrogateToUcs4(input[i], input[i + 1])
-                                : input[i].unicode();
-      if (code <= 0xFF) continue;
-      const QString hex = QString::number(static_cast<uint>(code), 16).toUpper();
-      ShowBalloonTip(edit_, QStringLiteral("The adapter's 8-bit text has no byte for the "
-                                           "character %1 (U+%2): it was not taken.")
-                                .arg(QString::fromUcs4(&code, 1), hex.rightJustified(4, '0')));
-      return Invalid;
+    std::string bytes, why;
+    if (textcodec::Utf8ToLatin1(input.toStdString(), bytes, why)) return Acceptable;
+    QString text = QString::fromStdString(why);
+    if (!text.isEmpty()) text[0] = text[0].toUpper();
+    // The character itself too, as the user sees it.
+    for (const char32_t code : input.toUcs4()) {
+      if (code > 0xFF) {
+        text += " (" + QString::fromUcs4(&code, 1) + ")";
+        break;
+      }
     }
-    return Acceptable;
+    ShowBalloonTip(edit_, text + QStringLiteral(": it was not taken."));
+    return Invalid;
   }
 
  private:
