@@ -224,12 +224,16 @@ class Ledger(unittest.TestCase):
             with open(ledger) as f:
                 text = f.read()
             every = [json.loads(line) for line in text.splitlines()]
-            # The first run starts both (in either order) before ending them.
-            self.assertEqual(sorted((r["event"], r["port"]) for r in every[:2]),
-                             [("started", "COM1"), ("started", "COM2")])
-            for r in every[:2]:
-                self.assertIsNone(r["status"])
-                self.assertEqual(r["before"]["pin"], "********")
+            # The first run's four lines: each port's work starts, then ends;
+            # the ports work side by side, so one may end before the other starts.
+            first = every[:4]
+            for port in ("COM1", "COM2"):
+                self.assertEqual([r["event"] for r in first if r["port"] == port],
+                                 ["started", "ended"], port)
+            for r in first:
+                if r["event"] == "started":
+                    self.assertIsNone(r["status"])
+                    self.assertEqual(r["before"]["pin"], "********")
             for r in every:
                 self.assertEqual(r["profile_sha256"], hashlib.sha256(open(profile, "rb").read())
                                  .hexdigest())
