@@ -8,7 +8,6 @@ keeping what was typed. Every step checks the bytes on the wire."""
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -100,11 +99,8 @@ def run(x, config_home, first, second):
     app.click("edLocalDN")
     app.key("End")
     app.type_text("\u03a9")
-    # xdotool lends a spare key code to the character and takes it back soon
-    # after; the program must have read the key before the next one comes.
     harness.wait_until(lambda: "U+03A9" in (texts(app).get("ToolTip") or ""), 10,
                        "the tip naming the refused character")
-    time.sleep(0.5)
     app.type_text("#")
     harness.wait_until(lambda: '"#"' in (texts(app).get("ToolTip") or ""), 10,
                        "the tip naming the refused #")

@@ -252,6 +252,13 @@ def _libx11():
         ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
         ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
         ctypes.POINTER(ctypes.c_ulong)]
+    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                     ctypes.POINTER(ctypes.c_int)]
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                        ctypes.POINTER(ctypes.c_int)]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
     return x11
 
 
@@ -300,6 +307,22 @@ class _XConnection:
                                               ctypes.byref(child)):
             return None
         return x.value, y.value
+
+    def keymap(self):
+        """Every key code with the keysyms it has (0 where none)."""
+        low, high = ctypes.c_int(), ctypes.c_int()
+        self.x11.XDisplayKeycodes(self.dpy, ctypes.byref(low), ctypes.byref(high))
+        per = ctypes.c_int()
+        count = high.value - low.value + 1
+        syms = self.x11.XGetKeyboardMapping(self.dpy, low.value, count, ctypes.byref(per))
+        try:
+            return {low.value + i: syms[i * per.value:(i + 1) * per.value] for i in range(count)}
+        finally:
+            self.x11.XFree(syms)
+
+    def bind_key(self, code, keysym):
+        self.x11.XChangeKeyboardMapping(self.dpy, code, 1, (ctypes.c_ulong * 1)(keysym), 1)
+        self.x11.XSync(self.dpy, 0)
 
     def send(self, target, window, message_type, data, mask=0):
         ev = _XClientMessage()
@@ -592,6 +615,25 @@ class XSession:
             raise RuntimeError(f"xdotool {' '.join(map(str, args))}: {r.stderr.strip()}")
         return r.stdout
 
+    def bind_keys(self, text):
+        """Gives each character of `text` that the keymap lacks a spare key
+        code of its own for the rest of the session. Left to xdotool, the
+        code is lent for the press and taken back at once: a program that
+        reads the keymap after the change only when the code is already
+        taken back gets a key that means nothing, and the character is lost."""
+        wanted = {ord(c) if ord(c) < 0x100 else 0x1000000 + ord(c)
+                  for c in text if ord(c) >= 0xa0}  # keysyms: Latin-1 as it is
+        if not wanted:
+            return
+        with _XConnection(self.display) as x:
+            keymap = x.keymap()
+            wanted -= {s for syms in keymap.values() for s in syms}
+            spare = [code for code, syms in keymap.items() if not any(syms)]
+            if len(spare) < len(wanted):
+                raise RuntimeError(f"no spare key codes for {len(wanted)} characters")
+            for keysym, code in zip(sorted(wanted), spare):
+                x.bind_key(code, keysym)
+
     def screenshot(self, step):
         """The whole screen as <build>/screenshots/<test>/<step>.png."""
         folder = os.path.join(self.build_dir, "screenshots",
@@ -786,6 +828,7 @@ class App:
         self.session.xdotool("click", button)
 
     def type_text(self, text):
+        self.session.bind_keys(text)
         self.session.xdotool("type", "--delay", 20, text)
 
     def key(self, *keys):

@@ -58,6 +58,17 @@ class HarnessTest(unittest.TestCase):
         app.wait_control("lblStatus", lambda c: c.text == "saved", what="the answer")
         self.assertIsNone(app.control("MessageBox"))
 
+    def test_characters_the_keymap_lacks_keep_a_key_of_their_own(self):
+        # Lent by xdotool for one press, such a key can mean nothing by the
+        # time the program reads the keymap; kept, it means the character.
+        app = self.app
+        app.click("edName")
+        app.type_text("\u00e9t\u00e9-\u00fc")
+        app.wait_control("edName", lambda c: c.text == "\u00e9t\u00e9-\u00fc", what="typed text")
+        with harness._XConnection(self.x.display) as x:
+            keysyms = {s for syms in x.keymap().values() for s in syms}
+        self.assertEqual({0xe9, 0xfc} - keysyms, set(), "keysyms no key has")
+
     def test_the_window_manager_asked_for_manages_the_window(self):
         self.assertEqual(self.x.wm, harness.window_manager())
         self.assertEqual(self.app.managed(), self.x.wm is not None)
