@@ -130,6 +130,8 @@ void WritePlanned(Link& link, const PortWork& work, PortReport& r) {
     PlanDifferences(work.assignments, false, r);  // each one unchanged
     return;
   }
+  if (Interrupted())
+    return r.Fail(PortStatus::Interrupted, "interrupted before anything was written");
   if (!SameAdapter(link, r, work.rowAddress)) return;
   if (work.starting && !work.starting(r)) return;
   const bool differs = Differs(work.assignments, r);
