@@ -6,6 +6,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -42,8 +43,12 @@ class PrivateDevpts(unittest.TestCase):
                                   stdout=subprocess.PIPE)
         try:
             self.assertEqual(holder.stdout.readline().strip(), b"/dev/pts/0")
-            inside = subprocess.run(private(sys.executable, os.path.abspath(__file__), "--inside"),
-                                    capture_output=True, timeout=60)
+            # A lock folder of its own: the host's /dev/pts/0, which other
+            # tests running beside this one may hold, has the same lock name.
+            with tempfile.TemporaryDirectory(prefix="devpts-locks-") as locks:
+                inside = subprocess.run(
+                    private(sys.executable, os.path.abspath(__file__), "--inside"),
+                    capture_output=True, timeout=60, env=dict(os.environ, VANTREL_LOCK_DIR=locks))
             self.assertEqual(inside.returncode, 0, inside.stdout + inside.stderr)
         finally:
             holder.stdin.close()
