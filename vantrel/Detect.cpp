@@ -55,37 +55,46 @@ int ProbeOnce(Link& link, int generation, int latencyMs, bool& mixed) {
   };
   const int answerBytes = std::max(gen2 ? Gen2ExpectedBytes(protocol::op::kDeviceInfo) : 0,
                                    gen1 ? Gen1AnswerBytes(Gen1Probe(), 1) : 0);
-  // Waits until the first byte of the answer to `requestBytes` just sent is
-  // due, and once bytes come for as long as the answer takes.
-  const auto wait = [&](int requestBytes) {
-    return [&, requestBytes](const std::string& text) {
-      if (text.empty()) return FirstByteWaitMs(baud, requestBytes, latencyMs);
-      int expected = answerBytes;
-      if (text.size() >= 2 && static_cast<uint8_t>(text[0]) == protocol::op::kDeviceInfo)
-        expected = std::max(expected, 2 + static_cast<uint8_t>(text[1]));
-      return AnswerWaitMs(baud, requestBytes, expected, latencyMs);
-    };
-  };
+  // How long what went out takes on the line from `start`, gaps included:
+  // the waits round it up once, not at every step.
+  const int64_t start = link.NowMs();
+  int64_t lineUs = 0;
   std::string request = gen2 ? protocol::DeviceInfoRequest() : Gen1Probe();
   if (!link.Send(request,
                  AnswerWaitMs(baud, static_cast<int>(request.size()), answerBytes, latencyMs)))
     return 0;
+  lineUs += TransferUs(baud, static_cast<int>(request.size()));
+  const auto until = [&link](int64_t end) {
+    return [&link, end](const std::string&) { return static_cast<int>(end - link.NowMs()); };
+  };
   if (gen1 && gen2) {
     // The gap counts from when the request has left the line.
-    const int64_t gapEnd =
-        link.NowMs() + TransferMs(baud, static_cast<int>(request.size())) + NoiseGapMs(baud);
-    if (link.ReceiveUntil(
-            rx, [&](const std::string&) { return static_cast<int>(gapEnd - link.NowMs()); }, heard))
-      return answered;
+    lineUs += NoiseGapUs(baud);
+    if (link.ReceiveUntil(rx, until(start + CeilMs(lineUs)), heard)) return answered;
     request = Gen1Probe();
     mixed = true;
     // What came in the gap stays: it may be the start of the binary answer.
+    // It goes out when the gap has passed, which may be later than planned.
+    lineUs = std::max(lineUs, (link.NowMs() - start) * 1000);
     if (!link.Send(request,
                    AnswerWaitMs(baud, static_cast<int>(request.size()), answerBytes, latencyMs),
                    false))
       return 0;
+    lineUs += TransferUs(baud, static_cast<int>(request.size()));
   }
-  link.ReceiveUntil(rx, wait(static_cast<int>(request.size())), heard);
+  // Until the first byte of an answer is due (and half a millisecond for
+  // the driver to hand it on), and once bytes come for as long as the
+  // answer takes.
+  const int64_t firstDue = start + latencyMs + CeilMs(lineUs + TransferUs(baud, 1) + 500);
+  const int requestBytes = static_cast<int>(request.size());
+  const auto wait = [&](const std::string& text) {
+    if (text.empty()) return static_cast<int>(firstDue - link.NowMs());
+    int expected = answerBytes;
+    if (text.size() >= 2 && static_cast<uint8_t>(text[0]) == protocol::op::kDeviceInfo)
+      expected = std::max(expected, 2 + static_cast<uint8_t>(text[1]));
+    return AnswerWaitMs(baud, requestBytes, expected, latencyMs);
+  };
+  link.ReceiveUntil(rx, wait, heard);
   return answered;
 }
 

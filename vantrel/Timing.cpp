@@ -18,6 +18,13 @@ int FirstByteWaitMs(int baud, int requestBytes, int latencyMs) {
   return latencyMs + TransferMs(baud, requestBytes + 1);
 }
 
-int NoiseGapMs(int baud) { return std::max(1, TransferMs(baud, 1)); }
+int64_t TransferUs(int baud, int bytes) {
+  if (baud <= 0) return 0;
+  return (10LL * bytes * 1000000 + baud - 1) / baud;
+}
+
+int CeilMs(int64_t us) { return static_cast<int>((us + 999) / 1000); }
+
+int64_t NoiseGapUs(int baud) { return std::max<int64_t>(1000, TransferUs(baud, 1)); }
 
 }  // namespace vantrel

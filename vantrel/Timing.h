@@ -1,5 +1,7 @@
 #pragma once
 // How long to wait for an adapter's answer, from what travels on the line.
+#include <cstdint>
+
 #include "protocol/Rates.h"
 
 namespace vantrel {
@@ -17,10 +19,14 @@ int AnswerWaitMs(int baud, int requestBytes, int answerBytes, int latencyMs);
 // gets AnswerWaitMs.
 int FirstByteWaitMs(int baud, int requestBytes, int latencyMs);
 
+// The same in microseconds, for sums rounded once.
+int64_t TransferUs(int baud, int bytes);
+int CeilMs(int64_t us);
+
 // The quiet a first-generation adapter may need after bytes it takes for
-// noise before it hears a command: a character's time, as long as a UART
-// takes to call the line idle, and at least 1 ms.
-int NoiseGapMs(int baud);
+// noise before it hears a command, in microseconds: a character's time, as
+// long as a UART takes to call the line idle, and at least 1 ms.
+int64_t NoiseGapUs(int baud);
 
 // How long a second-generation adapter may wait for the rest of a frame
 // whose header it thinks it has (the second program allows as much): what

@@ -1,15 +1,28 @@
-"""Detect benchmark: 16 emulated adapters at assorted rates, one more that
-answers 150 ms late, and one silent port, found by `vantrel detect` and, in the same run, by the peer: the probe loop a
-script would write with pyserial (port after port, rate after rate, a fixed
-read time-out per try).
+"""vantrel on a fleet, next to the probe loop a script would write with
+pyserial, in one run. Four figures against their goals:
 
-Usage: detect_bench.py BUILD_DIR [--runs N] [--peer-timeout S]
+  silent port   `vantrel detect` of one silent port at the default patience
+                (while an adapter that answers 150 ms late is still found):
+                at most 2.0 s
+  remembered    `vantrel read` of a second-generation adapter at 1382400
+                baud whose rate was remembered from an earlier run: at most
+                0.15 s
+  64 / 4        `vantrel detect` over 64 adapters at assorted rates against
+                4 of them, no rate remembered: at most 1.5 times
+  CPU           CPU time of `vantrel detect` on a silent port against the
+                pyserial script's on the same port, each a whole process: no
+                more (the loop's own share of the script is shown beside it)
+
+Our runs and the peer's alternate; each figure is a median.
+
+Usage: detect_bench.py BUILD_DIR [--runs N]
 Exit status 1 when a goal is missed or an adapter is not found.
 """
 
 import argparse
 import json
 import os
+import resource
 import select
 import shutil
 import signal
@@ -21,15 +34,16 @@ import time
 
 RATES = [115200, 9600, 38400, 57600, 19200, 230400, 460800, 921600, 4800, 2400, 1200, 1382400]
 GEN1_RATES = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800}
-GOAL_SECONDS = 4.0
-# An adapter that starts every answer this late, which the defaults must find.
-LATE = (1, 18, 57600, 150)
+PEER_TIMEOUT = 0.15  # the pyserial loop's read time-out per try, as our default patience
+FLEET, FEW = 64, 4
+SILENT, LATE, REMEMBERED = 100, 101, 102
+GOALS = {"silent": 2.0, "remembered": 0.15, "ratio": 1.5}
 
 
-def adapters():
-    """16 (generation, com, baud): both generations, every rate, the slow ones too."""
+def fleet():
+    """(generation, com, baud) for FLEET adapters: both generations, every rate."""
     out = []
-    for i in range(16):
+    for i in range(FLEET):
         baud = RATES[(i * 5) % len(RATES)]
         gen = 2 if baud not in GEN1_RATES else 1 + i % 2
         out.append((gen, i + 1, baud))
@@ -64,45 +78,99 @@ class Emulators:
             p.stdout.close()
 
 
-def time_vantrel(build, config, ports):
-    start = time.monotonic()
-    p = subprocess.run([os.path.join(build, "bin", "vantrel"), "detect", "--json", *ports],
-                       env=dict(os.environ, XDG_CONFIG_HOME=config), capture_output=True,
-                       timeout=120)
-    return time.monotonic() - start, json.loads(p.stdout or b"[]")
+class Vantrel:
+    def __init__(self, build, config):
+        self.binary = os.path.join(build, "bin", "vantrel")
+        self.env = dict(os.environ, XDG_CONFIG_HOME=config)
+        self.rates = os.path.join(config, "vantrel", "adapter-rates")
+
+    def forget(self):
+        if os.path.exists(self.rates):
+            os.unlink(self.rates)
+
+    def run(self, *args):
+        """Seconds, CPU seconds and the JSON output of one run."""
+        start = time.monotonic()
+        p = subprocess.Popen([self.binary, *args, "--json"], env=self.env,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        out = p.stdout.read()
+        _, _, usage = os.wait4(p.pid, 0)
+        seconds = time.monotonic() - start
+        p.stdout.close()
+        p.returncode = 0
+        return seconds, usage.ru_utime + usage.ru_stime, json.loads(out or b"[]")
 
 
-def time_peer(devices, timeout):
-    """The peer over `devices` {com: path}; seconds and what it found."""
+def peer_probe(device):
+    """The pyserial loop on one port: rate after rate, each generation's probe
+    with a fixed read time-out. Seconds, CPU seconds, (generation, baud)."""
     import serial  # only the peer needs it
 
-    found = []
+    before = resource.getrusage(resource.RUSAGE_SELF)
     start = time.monotonic()
-    for com, device in devices.items():
-        hit = None
-        for baud in RATES:
-            for gen in (1, 2):
-                if gen == 1 and baud not in GEN1_RATES:
-                    continue
-                with serial.Serial(device, baud, timeout=timeout, rtscts=gen == 2) as s:
-                    s.reset_input_buffer()
-                    s.write(b"ATGDM#" if gen == 1 else b"\xff\x00")
-                    answer = s.read(15 if gen == 1 else 16)
-                if (gen == 1 and b"GDM:" in answer) or (gen == 2 and answer[:1] == b"\xff"):
-                    hit = (gen, com, baud)
-                    break
-            if hit:
+    hit = None
+    for baud in RATES:
+        for gen in (2, 1):
+            if gen == 1 and baud not in GEN1_RATES:
+                continue
+            with serial.Serial(device, baud, timeout=PEER_TIMEOUT, rtscts=gen == 2) as s:
+                s.reset_input_buffer()
+                s.write(b"ATGDM#" if gen == 1 else b"\xff\x00")
+                answer = s.read(15 if gen == 1 else 16)
+            if (gen == 1 and b"GDM:" in answer) or (gen == 2 and answer[:1] == b"\xff"):
+                hit = (gen, baud)
                 break
         if hit:
-            found.append(hit)
-    return time.monotonic() - start, found
+            break
+    after = resource.getrusage(resource.RUSAGE_SELF)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return time.monotonic() - start, cpu, hit
+
+
+def peer_script(device):
+    """peer_probe as a script of its own, as a user runs it: seconds, the
+    whole process's CPU seconds, the loop's share."""
+    start = time.monotonic()
+    p = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--peer-probe", device],
+                         stdout=subprocess.PIPE)
+    out = p.stdout.read()
+    _, _, usage = os.wait4(p.pid, 0)
+    p.stdout.close()
+    p.returncode = 0
+    loop_cpu = json.loads(out)["cpu"]
+    return time.monotonic() - start, usage.ru_utime + usage.ru_stime, loop_cpu
+
+
+def peer_read(device):
+    """The pyserial script that knows the rate: device information and the
+    five groups. Seconds."""
+    import serial
+
+    start = time.monotonic()
+    with serial.Serial(device, 1382400, timeout=PEER_TIMEOUT, rtscts=True) as s:
+        for request in (b"\xff\x00", b"\x02\x00", b"\x05\x00", b"\x08\x00", b"\x0b\x00",
+                        b"\x15\x00"):
+            s.reset_input_buffer()
+            s.write(request)
+            head = s.read(2)
+            if len(head) == 2:
+                s.read(head[1])
+    return time.monotonic() - start
+
+
+def found(data):
+    return sorted((d["generation"], int(d["port"][3:]), d["baud"]) for d in data
+                  if d.get("status") == "ok")
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--peer-probe":
+        seconds, cpu, hit = peer_probe(sys.argv[2])
+        print(json.dumps({"seconds": seconds, "cpu": cpu, "hit": hit}))
+        return 0
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--peer-timeout", type=float, default=0.25)
     args = ap.parse_args()
     try:
         import serial  # noqa: F401
@@ -113,51 +181,86 @@ def main():
 
     config = tempfile.mkdtemp(prefix="vantrel-bench-")
     emus = Emulators(args.build, config)
+    vantrel = Vantrel(args.build, config)
     ok = True
+    nan = float("nan")
     try:
-        expected = adapters()
-        for gen, com, baud in expected:
+        adapters = fleet()
+        for gen, com, baud in adapters:
             emus.start(gen, com, ["--only-baud", str(baud)])
-        emus.start(1, 17, ["--silent"])
-        late_gen, late_com, late_baud, late_ms = LATE
-        emus.start(late_gen, late_com, ["--only-baud", str(late_baud), "--slow", str(late_ms)])
-        expected.append((late_gen, late_com, late_baud))
-        ports = [f"COM{com}" for _, com, _ in expected]
+        emus.start(1, SILENT, ["--silent"])
+        emus.start(1, LATE, ["--only-baud", "57600", "--slow", "150"])
+        emus.start(2, REMEMBERED, ["--only-baud", "1382400"])
+        few = adapters[:FEW]
+        ports = lambda chosen: [f"COM{com}" for _, com, _ in chosen]  # noqa: E731
 
-        times = []
+        silent, silent_cpu, peer_silent, peer_cpu, peer_loop_cpu = [], [], [], [], []
+        remembered, peer_remembered = [], []
+        many, some = [], []
+        vantrel.forget()
+        vantrel.run("read", f"COM{REMEMBERED}")  # remembered from here on
         for _ in range(args.runs):
-            seconds, found = time_vantrel(args.build, config, ports)
-            times.append(seconds)
-            got = sorted((d["generation"], int(d["port"][3:]), d["baud"]) for d in found
-                         if d.get("status", "ok") == "ok")
-            if got != sorted(expected):
-                print(f"vantrel found {got}, not {sorted(expected)}", file=sys.stderr)
+            # The silent port, with the late adapter beside it: a patience
+            # that misses it would make the silent figure worthless.
+            vantrel.forget()
+            seconds, cpu, data = vantrel.run("detect", f"COM{SILENT}", f"COM{LATE}")
+            if found(data) != [(1, LATE, 57600)]:
+                print(f"the late adapter was not found: {data}", file=sys.stderr)
                 ok = False
-        silent = [time_vantrel(args.build, config, ["COM17"])[0] for _ in range(args.runs)]
-        ours16, ours_silent = statistics.median(times), statistics.median(silent)
+            seconds, cpu, _ = vantrel.run("detect", f"COM{SILENT}")
+            silent.append(seconds)
+            silent_cpu.append(cpu)
+            if peer:
+                seconds, cpu, loop_cpu = peer_script(emus.devices[SILENT])
+                peer_silent.append(seconds)
+                peer_cpu.append(cpu)
+                peer_loop_cpu.append(loop_cpu)
+            vantrel.run("read", f"COM{REMEMBERED}")  # rates kept again after forget()
+            seconds, _, data = vantrel.run("read", f"COM{REMEMBERED}")
+            remembered.append(seconds)
+            if [d["status"] for d in data] != ["ok"]:
+                print(f"the remembered adapter was not read: {data}", file=sys.stderr)
+                ok = False
+            if peer:
+                peer_remembered.append(peer_read(emus.devices[REMEMBERED]))
+            for chosen, times in ((adapters, many), (few, some)):
+                vantrel.forget()
+                seconds, _, data = vantrel.run("detect", *ports(chosen))
+                times.append(seconds)
+                if found(data) != sorted(chosen):
+                    print(f"detect of {len(chosen)} found {found(data)}", file=sys.stderr)
+                    ok = False
+        # The peer goes port after port: its fleet figure, from 4 and 8.
+        peer_ratio = nan
+        if peer:
+            peer_few = sum(peer_probe(emus.devices[com])[0] for _, com, _ in few)
+            peer_eight = peer_few + sum(peer_probe(emus.devices[com])[0]
+                                        for _, com, _ in adapters[FEW:2 * FEW])
+            peer_ratio = peer_eight / peer_few
 
-        rates = ", ".join(f"{b}" for _, _, b in expected[:16])
-        print(f"16 adapters at {rates} baud, and one at {late_baud} that answers {late_ms} ms "
-              f"late; medians of {args.runs} runs")
-        print(f"{'':28}{'vantrel':>10}{'peer':>10}   goal")
+        med = statistics.median
+        figures = [
+            ("silent port (s)", med(silent), med(peer_silent) if peer else nan,
+             f"<= {GOALS['silent']:g}", med(silent) <= GOALS["silent"]),
+            ("remembered read (s)", med(remembered), med(peer_remembered) if peer else nan,
+             f"<= {GOALS['remembered']:g}", med(remembered) <= GOALS["remembered"]),
+            (f"detect {FLEET} / {FEW} (ratio)", med(many) / med(some), peer_ratio,
+             f"<= {GOALS['ratio']:g}", med(many) / med(some) <= GOALS["ratio"]),
+            ("CPU, silent port (ms)", 1000 * med(silent_cpu),
+             1000 * med(peer_cpu) if peer else nan, "<= peer",
+             not peer or med(silent_cpu) <= med(peer_cpu)),
+        ]
+        print(f"vantrel against a pyserial loop ({PEER_TIMEOUT:g} s read time-out per try); "
+              f"medians of {args.runs} runs, ours and the peer's taking turns")
+        print(f"{'':26}{'vantrel':>10}{'peer':>10}   goal")
+        for name, ours, theirs, goal, met in figures:
+            print(f"{name:26}{ours:10.3f}{theirs:10.3f}   {goal}{'' if met else '  MISSED'}")
+            ok = ok and met
+        print(f"(detect {FLEET}: {med(many):.2f} s, {FEW}: {med(some):.2f} s; the peer's ratio is "
+              f"8 ports against 4, one after another)")
         if peer:
-            peer16, peer_found = time_peer({c: emus.devices[c] for _, c, _ in expected},
-                                           args.peer_timeout)
-            peer_silent, _ = time_peer({17: emus.devices[17]}, args.peer_timeout)
-            if sorted(peer_found) != sorted(expected):
-                print(f"the peer found {sorted(peer_found)}", file=sys.stderr)
-        else:
-            peer16 = peer_silent = float("nan")
-        print(f"{'detect 16 + the late one (s)':28}{ours16:10.2f}{peer16:10.2f}   < {GOAL_SECONDS:g}")
-        print(f"{'one silent port (s)':28}{ours_silent:10.2f}{peer_silent:10.2f}   < {GOAL_SECONDS:g}")
-        if peer:
-            print(f"(peer: pyserial, one port after another, {args.peer_timeout:g} s read "
-                  "time-out per try)")
-        for name, seconds in (("16 adapters and the late one", ours16),
-                              ("silent port", ours_silent)):
-            if seconds >= GOAL_SECONDS:
-                print(f"goal missed: {name} took {seconds:.2f} s", file=sys.stderr)
-                ok = False
+            print(f"(the peer's CPU is its whole script; its probe loop alone: "
+                  f"{1000 * med(peer_loop_cpu):.1f} ms)")
     finally:
         emus.stop()
         shutil.rmtree(config, ignore_errors=True)

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Detect benchmark: `vantrel detect` over 16 emulated adapters at assorted
-# rates, one that answers 150 ms late, and over one silent port, next to a pyserial probe loop in the same
-# run. Goal: both under 4 s.
-# Usage: bench/cli/run.sh [build-dir] [--runs N] [--peer-timeout S]
+# vantrel on a fleet of emulated adapters, next to a pyserial probe loop in
+# the same run, the two taking turns: a silent port (goal 2.0 s, while an
+# adapter 150 ms late is still found), a read of an adapter whose rate was
+# remembered (0.15 s), detect over 64 adapters against 4 (1.5 times), and
+# the CPU a silent port costs (no more than the pyserial loop's).
+# Usage: bench/cli/run.sh [build-dir] [--runs N]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}

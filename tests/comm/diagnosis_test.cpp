@@ -111,10 +111,10 @@ TEST_F(Reasons, BusyNamesTheHolderOfADeviceReachedThroughALink) {
             "COM4 (" + byId + "): the port is in use by minicom (pid 700)");
 
   // The same device node under another name, which no link leads to.
-  const std::string copy = roots_.dev + "/null-too";
-  if (mknod(copy.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+  const std::string copy = roots_.dev + "/tty-too";
+  if (mknod(copy.c_str(), S_IFCHR | 0666, makedev(5, 0)) != 0)
     GTEST_SKIP() << "cannot make a device node here";
-  Process(720, "tail", {"/dev/null"});
+  Process(720, "tail", {"/dev/tty"});
   EXPECT_EQ(HoldersOf(copy, proc_), "tail (pid 720)");
 }
 

@@ -120,6 +120,12 @@ def atrelle(x, config, emu):
     # The port's description (the edit's tooltip) reaches the reader as plain text.
     port = [d for _, r, n, d in nodes if r == "text" and n.startswith("Connect Port")]
     assert port and port[0].startswith("COM1: "), f"the port's description: {port}"
+    # A form shown modally is a dialog, as Qt's own are.
+    app.click("btnAdvance")
+    dialog = "Device UART Configure (V1.0)"
+    harness.wait_until(lambda: find(tree(root), "dialog", dialog), 10, f"the dialog {dialog!r}")
+    app.key("Escape")
+    harness.wait_until(lambda: not app.shown(dialog), 10, "the dialog closed")
     app.close_window()
     assert app.wait_exit(timeout=10) == 0, app.output()
 

@@ -14,18 +14,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vantrel_env import Bench, binary  # noqa: E402
+from vantrel_env import Bench, gen1_sent, gen2_sent, ledger_lines  # noqa: E402
 
-GEN2_SETTINGS = [b"\x01\x0d", b"\x04\x0e", b"\x0a\x03", b"\x07\x1f", b"\x14\x01"]
 ADDRESSES = ["0013EF00A001", "0013EF00B002", "0013EF00C003"]
-
-
-def gen1_sent(wire):
-    return re.findall(rb"ATS[A-Z]{2}[^#]*#|ATINI#", wire)
-
-
-def gen2_sent(wire):
-    return [m.group() for m in re.finditer(b"|".join(re.escape(h) for h in GEN2_SETTINGS), wire)]
 
 
 def write_file(bench, name, text):
@@ -33,27 +24,6 @@ def write_file(bench, name, text):
     with open(path, "w") as f:
         f.write(text)
     return path
-
-
-def start(bench, *args):
-    env = dict(os.environ, XDG_CONFIG_HOME=bench.config_home)
-    return subprocess.Popen([binary("vantrel"), *args], env=env, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE)
-
-
-def wait_for(what, emulator, pattern, timeout=15):
-    deadline = time.monotonic() + timeout
-    while pattern not in emulator.received():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what}: {pattern!r} never reached the adapter")
-        time.sleep(0.002)
-
-
-def ledger_lines(path):
-    if not os.path.exists(path):
-        return []
-    with open(path) as f:
-        return [json.loads(line) for line in f]  # every line whole
 
 
 class SameAdapter(unittest.TestCase):
@@ -65,9 +35,9 @@ class SameAdapter(unittest.TestCase):
             swapped_in = b.emulator(1, 5, ["--address", ADDRESSES[2]])
             profile = write_file(b, "p.toml", 'name = "R-{address_last4}"\n')
             ledger = os.path.join(b.config_home, "ledger.jsonl")
-            run = start(b, "apply", profile, "COM1", "COM2", "--json", "--patience", "500",
+            run = b.start("apply", profile, "COM1", "COM2", "--json", "--patience", "500",
                         "--ledger", ledger)
-            wait_for("COM1 read", first, b"ATGRB#")  # its last query
+            first.wait_for(b"ATGRB#", "COM1 read")  # its last query
             self.assertIsNone(run.poll(), "the run ended before COM1 was repointed")
             new = first.link + ".new"
             os.symlink(swapped_in.device, new)
@@ -187,7 +157,7 @@ class Killed(unittest.TestCase):
                 gen1.clear()
                 gen2.clear()
                 seen = len(ledger_lines(ledger))
-                apply = start(b, "apply", profile, "COM1", "COM2", "--ledger", ledger)
+                apply = b.start("apply", profile, "COM1", "COM2", "--ledger", ledger)
                 time.sleep(rng.uniform(0.0, 0.12))
                 apply.send_signal(signal.SIGKILL)
                 apply.communicate()
@@ -211,8 +181,8 @@ class PendingRestart(unittest.TestCase):
         # Hears only the rate in force; slow, so the kill lands before the
         # confirmation (and so before ATINI#).
         e = b.emulator(1, com, ["--only-baud", "115200", "--slow", "100"])
-        write = start(b, "write", f"COM{com}", "uart_baud=57600", "--patience", "300")
-        wait_for("the setting", e, b"ATSUR57600#")
+        write = b.start("write", f"COM{com}", "uart_baud=57600", "--patience", "300")
+        e.wait_for(b"ATSUR57600#", "the setting")
         write.send_signal(signal.SIGKILL)
         write.communicate()
         self.assertNotIn(b"ATINI#", e.received())

@@ -60,6 +60,14 @@ class Emulator:
         with open(self.wire_log, "rb") as f:
             return f.read()
 
+    def wait_for(self, pattern, what="", timeout=15):
+        """Waits until `pattern` is among the bytes a host has written."""
+        deadline = time.monotonic() + timeout
+        while pattern not in self.received():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what or 'the wire'}: {pattern!r} never reached COM{self.com}")
+            time.sleep(0.002)
+
     def clear(self):
         open(self.wire_log, "wb").close()
 
@@ -97,6 +105,12 @@ class Bench:
                            timeout=TIMEOUT)
         return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
 
+    def start(self, *args):
+        """vantrel running in the background: a Popen with stdout and stderr piped."""
+        env = dict(os.environ, XDG_CONFIG_HOME=self.config_home)
+        return subprocess.Popen([binary("vantrel"), *args], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+
     def run_json(self, *args):
         """Exit status, the one JSON document on stdout (checked against the
         man page's schema for detect, read and write), stderr."""
@@ -112,6 +126,28 @@ class Bench:
         if len(data) != 1:
             raise AssertionError(f"{len(data)} objects for one port: {data}")
         return rc, data[0], err
+
+
+# Second-generation setting requests by their first two bytes (opcode, n).
+GEN2_SETTINGS = [b"\x01\x0d", b"\x04\x0e", b"\x0a\x03", b"\x07\x1f", b"\x14\x01"]
+
+
+def gen1_sent(wire):
+    """The first generation's setting commands and restarts a host wrote."""
+    return re.findall(rb"ATS[A-Z]{2}[^#]*#|ATINI#", wire)
+
+
+def gen2_sent(wire):
+    """The second generation's setting requests a host wrote, by their heads."""
+    return [m.group() for m in re.finditer(b"|".join(re.escape(h) for h in GEN2_SETTINGS), wire)]
+
+
+def ledger_lines(path):
+    """Every line of a ledger, each parsed whole (a torn line fails); none when absent."""
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [json.loads(line) for line in f]
 
 
 def settings_of(bench, port, *options):

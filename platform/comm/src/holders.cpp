@@ -53,6 +53,20 @@ bool HoldsMasterOf(const std::string& processDir, const std::string& device) {
   return false;
 }
 
+// Device files that are no serial port, by the names the kernel gives them.
+bool NoSerialPort(const std::string& path) {
+  static const std::set<std::string> kNodes = {
+      "/dev/null", "/dev/zero",     "/dev/full", "/dev/random", "/dev/urandom", "/dev/kmsg",
+      "/dev/ptmx", "/dev/pts/ptmx", "/dev/fuse", "/dev/kvm",    "/dev/net/tun"};
+  static const char* const kFolders[] = {"/dev/shm/",      "/dev/dri/", "/dev/snd/",
+                                         "/dev/input/",    "/dev/bus/", "/dev/mqueue/",
+                                         "/dev/hugepages/"};
+  if (kNodes.count(path)) return true;
+  for (const char* folder : kFolders)
+    if (path.rfind(folder, 0) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string ReadLink(const std::string& path) {
@@ -116,8 +130,9 @@ HolderScan::HolderScan(const std::string& proc) : proc_(proc) {
       if (fd == "." || fd == "..") continue;
       const std::string fdPath = fdDir + "/" + fd;
       std::string target = ReadLink(fdPath);
-      // Only device files are looked at, so no stat waits on a network file.
-      if (target.rfind("/dev/", 0) != 0) {
+      // Only device files are looked at, so no stat waits on a network file,
+      // and not those that every process holds and no serial port is.
+      if (target.rfind("/dev/", 0) != 0 || NoSerialPort(target)) {
         if (!target.empty() && target[0] == '/') process.paths.insert(std::move(target));
         continue;
       }
