@@ -224,12 +224,17 @@ class Ledger(unittest.TestCase):
             with open(ledger) as f:
                 text = f.read()
             every = [json.loads(line) for line in text.splitlines()]
-            # The first run starts both (in either order) before ending them.
-            self.assertEqual(sorted((r["event"], r["port"]) for r in every[:2]),
-                             [("started", "COM1"), ("started", "COM2")])
-            for r in every[:2]:
-                self.assertIsNone(r["status"])
-                self.assertEqual(r["before"]["pin"], "********")
+            # The first run: each adapter started before it ended (the two
+            # adapters' lines interleave as their work happens to go).
+            first = [(r["event"], r["port"]) for r in every[:4]]
+            self.assertEqual(sorted(first), [("ended", "COM1"), ("ended", "COM2"),
+                                             ("started", "COM1"), ("started", "COM2")])
+            for port in ("COM1", "COM2"):
+                self.assertLess(first.index(("started", port)), first.index(("ended", port)))
+            for r in every[:4]:
+                if r["event"] == "started":
+                    self.assertIsNone(r["status"])
+                    self.assertEqual(r["before"]["pin"], "********")
             for r in every:
                 self.assertEqual(r["profile_sha256"], hashlib.sha256(open(profile, "rb").read())
                                  .hexdigest())
