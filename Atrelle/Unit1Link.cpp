@@ -6,6 +6,7 @@
 #include "Unit1.h"
 #include "comm/device_info.h"
 #include "comm/diagnosis.h"
+#include "protocol/AtLanguage.h"
 
 using namespace vcl;
 
@@ -48,6 +49,8 @@ bool TserialForm::OpenPort(std::int32_t baudRate) {
 
 void TserialForm::SendCommand(const String& text) {
   if (!portHandle.IsOpen()) return;
+  // The PIN's exchange, answer included, is masked in the trace until the next command.
+  portHandle.MarkSecretExchange(protocol::CommandCarriesPin(text));
   size_t written = 0;
   if (!portHandle.Write(text.data(), text.size(), kWriteDeadlineMs, written)) ShowPortTrouble();
 }

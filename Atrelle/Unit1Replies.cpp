@@ -8,6 +8,7 @@
 
 #include "Unit1.h"
 #include "Unit1Settings.h"
+#include "comm/trace.h"
 #include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
 
@@ -59,6 +60,7 @@ void TserialForm::ParseReplies() {
       continue;
     }
     const std::optional<String> value = CutAnswer(rx, p);
+    if (value && s.key == "PC") comm::HideInTrace(*value);  // a late repeat stays masked
     (this->*place.edit)->SetText(value.value_or(String()));
     if (value) answeredKeys.emplace(s.key);
   }
@@ -76,5 +78,6 @@ void TserialForm::ParseReplies() {
       c.*place.text = CutAnswer(rx, p).value_or(String());
     else
       c.*place.number = protocol::Number(CutAnswer(rx, p).value_or(String()));
+    if (s.key == "PC") comm::HideInTrace(c.PC);
   }
 }

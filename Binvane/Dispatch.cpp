@@ -1,6 +1,7 @@
 #include "Dispatch.h"
 
 #include "Unit1.h"
+#include "comm/trace.h"
 #include "protocol/Frames.h"
 #include "protocol/Gen2Settings.h"
 
@@ -51,6 +52,7 @@ void ShowRecord(Gen2Group g, const Gen2Record& r, bool inForceKnown) {
       break;
     case Gen2Group::Security:
       f.Security_Chk->SetChecked(r.security.secure);
+      comm::HideInTrace(r.security.pin);  // wherever it comes again
       f.Security_Pin_Ed->SetText(r.security.pin);
       break;
     case Gen2Group::Uart:

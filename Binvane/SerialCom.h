@@ -68,6 +68,8 @@ class SerialCom {
   // Any thread: while held the reader leaves bytes in the driver's queue.
   // Open starts unheld.
   void HoldReading(bool hold) { hold_.store(hold); }
+  // Any thread: see comm::Port::MarkSecretExchange (the reply comes in on the reader).
+  void MarkSecretExchange(bool on) { PortHandle.MarkSecretExchange(on); }
 
   // Starting a thread is no call of the port layer's OS seam, so it has a
   // seam of its own: tests make it fail to reach result code 8. The starter

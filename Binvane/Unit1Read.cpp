@@ -55,6 +55,8 @@ void TForm1::ListBox2Click(TObject*) {
 }
 
 void TForm1::WriteRequest(const std::string& request) {
+  // The security group's exchange, reply included, is masked in the trace.
+  SerialPort->MarkSecretExchange(RequestCarriesPin(request));
   if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) != 0) return;
   if (SerialPort->Gone())
     PortGone();

@@ -120,6 +120,7 @@ void TForm1::Button5Click(TObject*) {
   }
   // A reply taken in while the box was open does not stand for what is saved.
   ShowRecord(group, record, false);
+  SerialPort->MarkSecretExchange(RequestCarriesPin(request));
   if (SerialPort->Write(request.data(), static_cast<int32_t>(request.size())) == 0) {
     if (SerialPort->Gone())
       PortGone();

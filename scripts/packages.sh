@@ -2,7 +2,7 @@
 # Debian packages the build, the tests and the benchmarks need; sourced.
 # What ./run needs: build the programs and the emulator, and draw them.
 VANTREL_RUN_PACKAGES=(
-  g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins nlohmann-json3-dev fonts-dejavu-core
+  g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
 )
 # Everything ./test needs: it also builds the tests and the benchmarks (so
 # that they keep building; it runs none of them), runs the tests in Xvfb,

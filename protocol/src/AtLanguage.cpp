@@ -65,6 +65,10 @@ std::string QueryCommand(std::string_view key) {
   return c;
 }
 
+bool CommandCarriesPin(std::string_view command) {
+  return command.starts_with("ATGPC") || command.starts_with("ATSPC");
+}
+
 std::string SettingCommand(std::string_view key, std::string_view value) {
   std::string c = "ATS";
   c += key;

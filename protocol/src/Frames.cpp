@@ -33,6 +33,11 @@ char LowByte(int v) { return static_cast<char>(static_cast<uint8_t>(v & 0xFF)); 
 std::string Query(uint8_t opcode) { return Frame(opcode, {}); }
 std::string DeviceInfoRequest() { return Query(op::kDeviceInfo); }
 
+bool RequestCarriesPin(const std::string& request) {
+  const uint8_t opcode = request.empty() ? 0 : static_cast<uint8_t>(request[0]);
+  return opcode == op::kSecurityQuery || opcode == op::kSecuritySet;
+}
+
 std::string RoleSetting(bool master, bool discoverable, bool remoteAddressSet,
                         const std::string& address) {
   uint8_t role =

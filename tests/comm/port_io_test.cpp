@@ -125,6 +125,38 @@ TEST_F(PortIo, CancelBeforeTheWaitIsNotLost) {
   EXPECT_EQ(port.WaitForInput(0, 1), WaitResult::Cancelled);
 }
 
+// A reader with a deadline blocks on the device: it wakes for a byte, not
+// before, with nothing to read when the time is up, and for a cancel.
+TEST_F(PortIo, WaitReadableWakesForInputTheDeadlineOrACancel) {
+  EXPECT_FALSE(port.WaitReadable(0)) << "nothing waiting";
+  FaultOs os;
+  std::promise<void> blocking;
+  int polls = 0;
+  os.beforePoll = [&, once = true](nfds_t n) mutable {
+    if (n != 2) return;
+    ++polls;
+    if (std::exchange(once, false)) blocking.set_value();
+  };
+  ScopedOs scoped(os);
+  auto waiter = std::async(std::launch::async, [&] { return port.WaitReadable(60000); });
+  ASSERT_EQ(blocking.get_future().wait_for(kHang), std::future_status::ready);
+  ASSERT_TRUE(pty.Send("x"));
+  ASSERT_EQ(waiter.wait_for(kHang), std::future_status::ready) << "the byte did not wake it";
+  EXPECT_TRUE(waiter.get());
+  EXPECT_EQ(polls, 1) << "one blocking poll, no looking again and again";
+  EXPECT_EQ(ReadAll(), "x");
+
+  std::promise<void> again;
+  os.beforePoll = [&, once = true](nfds_t n) mutable {
+    if (n == 2 && std::exchange(once, false)) again.set_value();
+  };
+  waiter = std::async(std::launch::async, [&] { return port.WaitReadable(60000); });
+  ASSERT_EQ(again.get_future().wait_for(kHang), std::future_status::ready);
+  port.CancelWait();
+  ASSERT_EQ(waiter.wait_for(kHang), std::future_status::ready) << "the cancel did not wake it";
+  EXPECT_FALSE(waiter.get());
+}
+
 // A reader's pause (after a failed read) ends early for CancelWait and for
 // Close, so Close never waits out a pause; otherwise it lasts.
 TEST_F(PortIo, PauseEndsEarlyForCancelAndClose) {

@@ -7,6 +7,7 @@ the info module gathering two hosts' adapters into one report."""
 import fcntl
 import json
 import os
+import signal
 import subprocess
 import sys
 import unittest
@@ -324,6 +325,36 @@ class StrictParser(unittest.TestCase):
             self.assertEqual(got, [("COM1", 2, 57600, "Fleet-B002", "********"),
                                    ("COM2", 1, 115200, "Fleet-A001", "********")])
             self.assertNotIn(NEW_PIN, run.output)
+
+
+
+@unittest.skipUnless(HAS_ANSIBLE, "needs ansible-playbook and the built collection")
+class PendingRestart(unittest.TestCase):
+    def test_a_restart_that_brings_stored_settings_into_force_is_a_change(self):
+        """A write killed between the setting and its restart leaves the rate
+        stored but not in force: the play restarts the adapter and says so."""
+        task = """
+    - vantrel.adapters.vantrel_adapter:
+        port: COM1
+        settings: {uart_baud: 57600}
+        vantrel: "{{ vantrel }}"
+      register: result
+"""
+        with Bench() as b, Play({"gw": b}) as play:
+            e = b.emulator(1, 1, ["--only-baud", "115200", "--slow", "100"])
+            write = b.start("write", "COM1", "uart_baud=57600", "--patience", "300")
+            e.wait_for(b"ATSUR57600#", "the setting")
+            write.send_signal(signal.SIGKILL)
+            write.communicate()
+            self.assertNotIn(b"ATINI#", e.received())
+            e.clear()
+
+            run = play.run(task)
+            self.assertEqual((run.rc, run.recap["gw"]["changed"]), (0, 1), run.output)
+            [a] = run.results["gw"]["adapters"]
+            self.assertEqual((a["status"], a["restarted"]), ("ok", True), a)
+            self.assertEqual([w["result"] for w in a["written"]], ["unchanged"], a)
+            self.assertIn(b"ATINI#", e.received())
 
 
 if __name__ == "__main__":

@@ -224,13 +224,14 @@ class Ledger(unittest.TestCase):
             with open(ledger) as f:
                 text = f.read()
             every = [json.loads(line) for line in text.splitlines()]
-            # The first run's four lines: each port's work starts, then ends;
-            # the ports work side by side, so one may end before the other starts.
-            first = every[:4]
+            # The first run: each adapter started before it ended (the two
+            # adapters' lines interleave as their work happens to go).
+            first = [(r["event"], r["port"]) for r in every[:4]]
+            self.assertEqual(sorted(first), [("ended", "COM1"), ("ended", "COM2"),
+                                             ("started", "COM1"), ("started", "COM2")])
             for port in ("COM1", "COM2"):
-                self.assertEqual([r["event"] for r in first if r["port"] == port],
-                                 ["started", "ended"], port)
-            for r in first:
+                self.assertLess(first.index(("started", port)), first.index(("ended", port)))
+            for r in every[:4]:
                 if r["event"] == "started":
                     self.assertIsNone(r["status"])
                     self.assertEqual(r["before"]["pin"], "********")

@@ -17,7 +17,8 @@ description:
     adapters on a host's serial ports through C(vantrel apply), which reads
     each adapter first and writes only the settings that differ.
   - The result is C(changed) only when a setting was written (in check mode,
-    when one would be).
+    when one would be) or a first-generation adapter was restarted to bring
+    settings it already stored into force.
   - "Check mode is vantrel's dry run: only queries reach the adapters."
   - Diff mode shows each adapter's settings before and after; a PIN shows as
     masked, marked when it changes.
@@ -382,7 +383,8 @@ def main():
     for note, where in notes.items():
         module.warn("%s: %s" % (", ".join(where), note))
 
-    changed = any(sent_keys(r) for r in adapters)
+    # A restart that brought stored settings into force changed the adapter too.
+    changed = any(sent_keys(r) or r.get("restarted") is True for r in adapters)
     result = dict(changed=changed, adapters=adapters, rc=rc)
     if module._diff:
         result["diff"] = [diff_of(r) for r in adapters if sent_keys(r)]

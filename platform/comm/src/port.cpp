@@ -61,6 +61,7 @@ Status Port::Open(const ResolvedPort& port) {
   if (backend_) return Status::Of(ErrorKind::InUse);
   name_ = name;
   device_.clear();
+  secretExchange_ = false;
   {
     std::lock_guard failureLock(failureMutex_);
     failure_ = reported_ = {};
@@ -180,7 +181,7 @@ Status Port::Read(void* buffer, size_t size, size_t& got) {
   std::shared_lock lock(mutex_);
   if (!backend_) return NotOpen();
   Status s = backend_->Read(buffer, size, got);
-  if (got > 0 || !s) detail::TraceBytes((name_ + " read").c_str(), buffer, got, s);
+  if (got > 0 || !s) detail::TraceBytes((name_ + " read").c_str(), buffer, got, s, secretExchange_);
   return Note("read", s);
 }
 
@@ -194,7 +195,7 @@ Status Port::Write(const void* data, size_t size, int deadlineMs, size_t& writte
     std::string what = name_ + " write";
     if (s && written < size)
       what += " (" + std::to_string(written) + " of " + std::to_string(size) + " in time)";
-    detail::TraceBytes(what.c_str(), data, s ? written : size, s);
+    detail::TraceBytes(what.c_str(), data, s ? written : size, s, secretExchange_);
   }
   return Note("write", s);
 }

@@ -96,6 +96,10 @@ bool RememberRate(const std::string& device, RememberedRate rate, const DeviceRo
     return false;
   }
   const std::string path = roots.config + kFileName;
+  // Known already: no lock to wait for (a fleet's ports ask at once).
+  if (std::string known;
+      files::ReadWhole(path, known).whole() && detail::RateIn(known, identity) == rate)
+    return true;
   if (files::IoResult r = files::MakeFolders(roots.config); !r.ok()) return errno = r.err, false;
   files::LockFile lock(path + ".lock");
   if (!lock.result().ok()) return errno = lock.result().err, false;

@@ -109,12 +109,13 @@ void Trace(const std::string& text) {
   (void)!write(file.fd, line.data(), line.size());
 }
 
-void TraceBytes(const char* what, const void* data, size_t size, const Status& status) {
+void TraceBytes(const char* what, const void* data, size_t size, const Status& status,
+                bool secret) {
   if (!TraceOn()) return;
   const auto* bytes = static_cast<const unsigned char*>(data);
   std::string line = std::string(what) + " " + std::to_string(size) + ": ";
   const bool clear = SecretsAsked();
-  if (!clear && secretExchanges > 0) {
+  if (!clear && (secret || secretExchanges > 0)) {
     line += "(masked: an exchange that carries a PIN)";
   } else {
     const std::vector<bool> masked = clear ? std::vector<bool>(size) : SecretBytes(bytes, size);

@@ -12,7 +12,9 @@ bool TraceOn();
 // One line: times, thread, then `text`.
 void Trace(const std::string& text);
 // "read 2: FF 00  |..|"; `what` names the call, the status is added on failure.
-void TraceBytes(const char* what, const void* data, size_t size, const Status& status);
+// `secret`: the port's exchange carries a PIN, every byte is masked.
+void TraceBytes(const char* what, const void* data, size_t size, const Status& status,
+                bool secret = false);
 std::string TraceText(const LineSettings& s);
 std::string TraceText(const Status& s);
 

@@ -47,8 +47,11 @@ bool Split(const std::vector<std::string>& args, const Lookup& lookup, std::vect
 }
 
 std::string HelpLine(const std::string& left, std::string_view help, size_t width) {
+  // Two blanks at least between the name and its help; a name too wide for
+  // that has its help start on the next line, in the column.
   std::string text = left;
-  text += left.size() < width ? std::string(width - left.size(), ' ') : "  ";
+  text += left.size() + 2 <= width ? std::string(width - left.size(), ' ')
+                                   : "\n" + std::string(width, ' ');
   for (char c : help) {
     text += c;
     if (c == '\n') text += std::string(width, ' ');

@@ -46,5 +46,7 @@ std::int32_t Number(std::string_view text);
 std::string QueryCommand(std::string_view key);                            // "ATG" key "#"
 std::string SettingCommand(std::string_view key, std::string_view value);  // "ATS" key value "#"
 inline constexpr std::string_view kRestartCommand = "ATINI#";
+// The PIN's query or setting: its exchange is masked in the port's trace.
+bool CommandCarriesPin(std::string_view command);
 
 }  // namespace protocol

@@ -34,6 +34,9 @@ std::string SecuritySetting(bool secure, const std::string& pin);
 std::string UartSetting(int baudCode, int stopBitsCode, int parityCode);
 std::string NameSetting(const std::string& name);
 std::string FlowSetting(bool on);
+// The security group's query or setting, whose exchange carries the PIN: it
+// is masked in the port's trace.
+bool RequestCarriesPin(const std::string& request);
 
 // The UART panel's two baud lists from the rate table (legacy: item index ==
 // baud code, item 0 "" for "not set"; the other: every rate, rising).

@@ -98,6 +98,12 @@ class Port {
   // cleaned up can still say why. Every new failure is also reported once
   // (comm::SetFailureReporter; standard error by default).
   PortFailure LastFailure() const;
+  // Any thread: while on, every byte this port traces is masked, whichever
+  // thread reads or writes it (unless VANTREL_TRACE_SECRETS=1): an exchange
+  // carrying a PIN whose reply may come in later, e.g. on a reader thread.
+  // Set when a PIN-carrying request goes out, cleared by the next other one;
+  // Open starts it off.
+  void MarkSecretExchange(bool on) { secretExchange_.store(on); }
 
  private:
   Status Note(const char* operation, Status s) const;
@@ -109,6 +115,7 @@ class Port {
   // pulls the device from under a waiting reader.
   mutable std::shared_mutex mutex_;
   std::atomic<bool> closing_{false};
+  std::atomic<bool> secretExchange_{false};
   std::unique_ptr<Backend> backend_;
   std::string name_, device_;  // set by Open
   mutable std::mutex failureMutex_;

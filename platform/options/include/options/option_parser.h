@@ -40,9 +40,9 @@ using Lookup = std::function<const Spec*(std::string_view name)>;
 bool Split(const std::vector<std::string>& args, const Lookup& lookup, std::vector<Word>& words,
            std::string& error);
 
-// Help lines of an option table: `left` in a column of `width` (two blanks
-// after it when it is wider), `help` after it, its lines ('\n' between) each
-// indented to the same column.
+// Help lines of an option table: `left` in a column of `width`, `help` after
+// it, its lines ('\n' between) each indented to the same column. A `left`
+// that leaves less than two blanks has its help start on the next line.
 std::string HelpLine(const std::string& left, std::string_view help, size_t width);
 
 }  // namespace options
