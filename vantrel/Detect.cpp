@@ -82,10 +82,9 @@ int ProbeOnce(Link& link, int generation, int latencyMs, bool& mixed) {
       return 0;
     lineUs += TransferUs(baud, static_cast<int>(request.size()));
   }
-  // Until the first byte of an answer is due (and half a millisecond for
-  // the driver to hand it on), and once bytes come for as long as the
-  // answer takes.
-  const int64_t firstDue = start + latencyMs + CeilMs(lineUs + TransferUs(baud, 1) + 500);
+  // Until the first byte of an answer is due (and the host's slack), and
+  // once bytes come for as long as the answer takes.
+  const int64_t firstDue = start + latencyMs + CeilMs(lineUs + TransferUs(baud, 1) + kHostSlackUs);
   const int requestBytes = static_cast<int>(request.size());
   const auto wait = [&](const std::string& text) {
     if (text.empty()) return static_cast<int>(firstDue - link.NowMs());

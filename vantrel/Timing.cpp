@@ -15,7 +15,7 @@ int AnswerWaitMs(int baud, int requestBytes, int answerBytes, int latencyMs) {
 }
 
 int FirstByteWaitMs(int baud, int requestBytes, int latencyMs) {
-  return latencyMs + TransferMs(baud, requestBytes + 1);
+  return latencyMs + CeilMs(TransferUs(baud, requestBytes + 1) + kHostSlackUs);
 }
 
 int64_t TransferUs(int baud, int bytes) {

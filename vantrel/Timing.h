@@ -15,9 +15,14 @@ int TransferMs(int baud, int bytes);
 int AnswerWaitMs(int baud, int requestBytes, int answerBytes, int latencyMs);
 
 // Until the first byte of an answer is due: the request out, `latencyMs`,
-// one byte back. Nothing by then means no answer; once bytes come, the rest
-// gets AnswerWaitMs.
+// one byte back and kHostSlackUs. Nothing by then means no answer; once
+// bytes come, the rest gets AnswerWaitMs.
 int FirstByteWaitMs(int baud, int requestBytes, int latencyMs);
+
+// What a busy host may add before a byte that is on time reaches us: the
+// driver handing it on, the adapter's side of a pseudo-terminal woken late.
+// Without it an adapter exactly `latencyMs` late is missed now and then.
+inline constexpr int64_t kHostSlackUs = 10000;
 
 // The same in microseconds, for sums rounded once.
 int64_t TransferUs(int baud, int bytes);

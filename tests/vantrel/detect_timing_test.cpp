@@ -83,11 +83,12 @@ TEST_P(DetectOnVirtualTime, FindsTheAdapterAtItsOwnRateOrNotAtAll) {
     EXPECT_EQ(found->baud, c.foundAt);
   }
   // Twelve rates, each waited for once with the default patience until the
-  // first byte would be due: under two seconds for a port where nobody
-  // answers.
+  // first byte would be due (never for a whole answer): about two seconds
+  // for a port where nobody answers.
   if (c.onlyBaud == 0) {
-    EXPECT_GT(now_ - start, 12 * kDefaultPatienceMs);
-    EXPECT_LT(now_ - start, 2000);
+    const int perRateMs = kDefaultPatienceMs + static_cast<int>(kHostSlackUs / 1000);
+    EXPECT_GT(now_ - start, 12 * perRateMs);
+    EXPECT_LT(now_ - start, 12 * perRateMs + 200);
   }
   // One generation asked: the other's request never goes out.
   for (const std::string& write : device_->Writes()) {
