@@ -235,7 +235,7 @@ std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, Port
     return reports;
   }
   HeldPorts held(plan, reports);
-  held.Each([&](Link& link, PortReport& r) {
+  held.Each([&](AdapterPort& link, PortReport& r) {
     FindAndRead(link, in.generation, in.baud, r);
     // A scan's port without an adapter is no adapter of this run.
     if (!r.found && plan.scan && !numbering.silentFails && r.status == PortStatus::NoAnswer)
@@ -277,7 +277,7 @@ std::vector<PortReport> ApplyTo(const Invocation& in, const Wanted& wanted, Port
     return reports;
   }
   endAll();
-  held.Each([&](Link& link, PortReport& r) {
+  held.Each([&](AdapterPort& link, PortReport& r) {
     const size_t i = static_cast<size_t>(&r - reports.data());
     if (!writes[i]) return;
     PortWork work;

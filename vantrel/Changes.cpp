@@ -12,11 +12,11 @@ namespace vantrel {
 
 namespace {
 
-void Read(Link& link, PortReport& report) {
+void Read(AdapterPort& port, PortReport& report) {
   if (report.found->generation == 1)
-    Gen1Read(link, report);
+    Gen1Read(port, report);
   else
-    Gen2Read(link, report);
+    Gen2Read(port, report);
 }
 
 }  // namespace
@@ -39,16 +39,16 @@ std::map<std::string, std::string> HeldSettings(const PortReport& r) {
   return held;
 }
 
-void ReadSettings(Link& link, PortReport& report) {
-  Read(link, report);
+void ReadSettings(AdapterPort& port, PortReport& report) {
+  Read(port, report);
   if (report.status == PortStatus::Ok) report.held = HeldSettings(report);
 }
 
-void WriteChanges(Link& link, const std::vector<Assignment>& assignments, bool restart, bool dryRun,
-                  PortReport& report) {
-  ReadSettings(link, report);
+void WriteChanges(AdapterPort& port, const std::vector<Assignment>& assignments, bool restart,
+                  bool dryRun, PortReport& report) {
+  ReadSettings(port, report);
   if (report.status != PortStatus::Ok) return;
-  WriteDifferences(link, assignments, restart, dryRun, report);
+  WriteDifferences(port, assignments, restart, dryRun, report);
 }
 
 std::vector<Assignment> PlanDifferences(const std::vector<Assignment>& assignments, bool dryRun,
@@ -67,23 +67,23 @@ std::vector<Assignment> PlanDifferences(const std::vector<Assignment>& assignmen
   return changes;
 }
 
-void WriteDifferences(Link& link, const std::vector<Assignment>& assignments, bool restart,
+void WriteDifferences(AdapterPort& port, const std::vector<Assignment>& assignments, bool restart,
                       bool dryRun, PortReport& report) {
   const std::vector<Assignment> changes = PlanDifferences(assignments, dryRun, report);
   if (dryRun || changes.empty()) return;
   if (report.found->generation == 1)
-    Gen1Write(link, changes, restart, report);
+    Gen1Write(port, changes, restart, report);
   else
-    Gen2Write(link, changes, report);
+    Gen2Write(port, changes, report);
   // What was sent first, in the order sent; then what was not needed.
   std::stable_partition(report.writes.begin(), report.writes.end(),
                         [](const WriteResult& w) { return w.state != WriteState::Unchanged; });
 }
 
-void VerifyWrites(Link& link, PortReport& report) {
+void VerifyWrites(AdapterPort& port, PortReport& report) {
   PortReport again;
   again.found = report.found;
-  Read(link, again);
+  Read(port, again);
   if (again.status != PortStatus::Ok)
     return report.Fail(PortStatus::Unconfirmed, "reading back: " + again.error);
   report.after = HeldSettings(again);
@@ -100,9 +100,9 @@ void VerifyWrites(Link& link, PortReport& report) {
   }
 }
 
-void RestartIfWritten(Link& link, PortReport& report) {
+void RestartIfWritten(AdapterPort& port, PortReport& report) {
   if (!report.found || report.found->generation != 1) return;
-  if (Wrote(report)) Gen1BringIntoForce(link, report.status == PortStatus::Ok, report);
+  if (Wrote(report)) Gen1BringIntoForce(port, report.status == PortStatus::Ok, report);
 }
 
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Link.h"
+#include "AdapterPort.h"
 #include "Results.h"
 #include "SettingValues.h"
 
@@ -18,7 +18,7 @@ bool Wrote(const PortReport& report);
 std::map<std::string, std::string> HeldSettings(const PortReport& report);
 
 // Reads the found adapter's settings into `report` (gen1 or gen2, and held).
-void ReadSettings(Link& link, PortReport& report);
+void ReadSettings(AdapterPort& link, PortReport& report);
 
 // The assignments whose value differs from `report.held`; the others are
 // reported unchanged, and with `dryRun` these would_write. A report where
@@ -28,7 +28,7 @@ std::vector<Assignment> PlanDifferences(const std::vector<Assignment>& assignmen
 
 // Sends the assignments whose value differs from `report.held`; the others
 // are reported unchanged. See WriteChanges.
-void WriteDifferences(Link& link, const std::vector<Assignment>& assignments, bool restart,
+void WriteDifferences(AdapterPort& link, const std::vector<Assignment>& assignments, bool restart,
                       bool dryRun, PortReport& report);
 
 // Reads the found adapter into `report` (held), then sends the assignments
@@ -36,15 +36,15 @@ void WriteDifferences(Link& link, const std::vector<Assignment>& assignments, bo
 // adapter is restarted only when something was written (and `restart`).
 // With `dryRun` nothing is sent: what differs is reported would_write. A
 // port where nothing differs is unchanged.
-void WriteChanges(Link& link, const std::vector<Assignment>& assignments, bool restart, bool dryRun,
-                  PortReport& report);
+void WriteChanges(AdapterPort& link, const std::vector<Assignment>& assignments, bool restart,
+                  bool dryRun, PortReport& report);
 
 // Reads the adapter again into `report.after`, and fails the report when a
 // setting that was written does not hold its new value.
-void VerifyWrites(Link& link, PortReport& report);
+void VerifyWrites(AdapterPort& link, PortReport& report);
 
 // Brings a first-generation adapter's written settings into force (ATINI#)
 // when something was written and everything was confirmed.
-void RestartIfWritten(Link& link, PortReport& report);
+void RestartIfWritten(AdapterPort& link, PortReport& report);
 
 }  // namespace vantrel

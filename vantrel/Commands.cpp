@@ -219,7 +219,7 @@ int RunDetect(const Invocation& in) {
   std::vector<PortReport> reports;
   std::string error;
   if (!NamePorts(plan, reports, error)) return Refuse(in, error);
-  RunOnPorts(plan, reports, [](Link& link, PortReport& r) { FindAdapter(link, 0, 0, r); });
+  RunOnPorts(plan, reports, [](AdapterPort& link, PortReport& r) { FindAdapter(link, 0, 0, r); });
   const bool printed = Print(in.json ? JsonList(reports, DetectJson) : DetectText(reports));
   std::cerr << Problems(reports);
   if (!plan.scan) return ExitStatus(reports, printed);
@@ -236,8 +236,9 @@ int RunRead(const Invocation& in) {
   std::vector<PortReport> reports;
   std::string error;
   if (!NamePorts(plan, reports, error)) return Refuse(in, error);
-  RunOnPorts(plan, reports,
-             [&in](Link& link, PortReport& r) { FindAndRead(link, in.generation, in.baud, r); });
+  RunOnPorts(plan, reports, [&in](AdapterPort& link, PortReport& r) {
+    FindAndRead(link, in.generation, in.baud, r);
+  });
   return Report(in, reports, ReadText, ReadJson);
 }
 
@@ -267,7 +268,8 @@ int RunWrite(const Invocation& in) {
     HeldPorts held(plan, reports);
     // Both generations are looked for, so that a key of the other one is
     // told as such, not as an adapter that does not answer.
-    held.Each([&](Link& link, PortReport& r) { FindAndRead(link, in.generation, in.baud, r); });
+    held.Each(
+        [&](AdapterPort& link, PortReport& r) { FindAndRead(link, in.generation, in.baud, r); });
     // Every adapter found must take every value before any setting goes to
     // any of them.
     std::string refused;
@@ -287,7 +289,7 @@ int RunWrite(const Invocation& in) {
       for (PortReport& r : reports)
         if (r.found && r.status == PortStatus::Ok) PlanDryRun(assignments, !in.noRestart, r);
     } else {
-      held.Each([&](Link& link, PortReport& r) {
+      held.Each([&](AdapterPort& link, PortReport& r) {
         PortWork work;
         work.assignments = assignments;
         work.restart = !in.noRestart;
@@ -307,7 +309,7 @@ int RunRestart(const Invocation& in) {
   if (!NamePorts(plan, reports, error)) return Refuse(in, error + "; nothing was sent");
   {
     HeldPorts held(plan, reports);
-    held.Each([&](Link& link, PortReport& r) { FindAdapter(link, 0, in.baud, r); });
+    held.Each([&](AdapterPort& link, PortReport& r) { FindAdapter(link, 0, in.baud, r); });
     // Every adapter must be one that restarts on request before any is.
     std::string refused;
     for (PortReport& r : reports)
@@ -326,7 +328,7 @@ int RunRestart(const Invocation& in) {
         r.restart = RestartState::WouldRestart;
     }
     if (refused.empty() && !in.dryRun)
-      held.Each([](Link& link, PortReport& r) {
+      held.Each([](AdapterPort& link, PortReport& r) {
         if (SameAdapter(link, r)) Gen1BringIntoForce(link, true, r);
       });
   }

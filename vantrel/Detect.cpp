@@ -29,7 +29,7 @@ const std::string& Gen1Probe() {
 // second-generation parser may take "AT" for a frame header and swallow
 // whatever follows for its frame time-out. An answer to FF 00 that comes
 // within the gap leaves the letters unsent.
-int ProbeOnce(Link& link, int generation, int latencyMs, bool& mixed) {
+int ProbeOnce(AdapterPort& link, int generation, int latencyMs, bool& mixed) {
   const int baud = link.baud();
   const bool gen2 = generation != 1 && SecondGenerationRate(baud);
   const bool gen1 = generation != 2 && FirstGenerationRate(baud);
@@ -99,7 +99,7 @@ int ProbeOnce(Link& link, int generation, int latencyMs, bool& mixed) {
 
 // The second ask at the rate where the probe was answered. The first
 // generation is asked its own address, which detection reports anyway.
-std::optional<Found> ConfirmOnce(Link& link, int generation, Patience patience) {
+std::optional<Found> ConfirmOnce(AdapterPort& link, int generation, Patience patience) {
   const int baud = link.baud();
   if (generation == 2) {
     // RTS/CTS from here on, as the second program opens its port.
@@ -121,7 +121,7 @@ std::optional<Found> ConfirmOnce(Link& link, int generation, Patience patience) 
 // After a mixed probe a second-generation parser may still be inside the
 // frame it took the letters for, and swallow the first confirmation: once
 // its frame time-out has passed, it is asked again.
-std::optional<Found> Confirm(Link& link, int generation, bool mixed, Patience patience) {
+std::optional<Found> Confirm(AdapterPort& link, int generation, bool mixed, Patience patience) {
   if (auto found = ConfirmOnce(link, generation, patience)) return found;
   if (!mixed || Interrupted()) return std::nullopt;
   link.Quiet(kAdapterFrameTimeoutMs);
@@ -130,7 +130,7 @@ std::optional<Found> Confirm(Link& link, int generation, bool mixed, Patience pa
 
 }  // namespace
 
-std::optional<Found> AskDeviceInfo(Link& link, Patience patience) {
+std::optional<Found> AskDeviceInfo(AdapterPort& link, Patience patience) {
   std::optional<Reply> info =
       Gen2Ask(link, protocol::DeviceInfoRequest(), protocol::op::kDeviceInfo, patience);
   if (!info) return std::nullopt;
@@ -145,7 +145,7 @@ std::optional<Found> AskDeviceInfo(Link& link, Patience patience) {
 namespace {
 
 // One rate: the probe, and when it is answered the second ask.
-std::optional<Found> TryRate(Link& link, int generation, int baud, Patience patience) {
+std::optional<Found> TryRate(AdapterPort& link, int generation, int baud, Patience patience) {
   // The second generation alone is probed with RTS/CTS, as the second
   // program opens its port; both together without, so that a
   // first-generation adapter that does not drive CTS still hears us. A
@@ -163,7 +163,7 @@ bool Offered(int generation, int baud) {
 
 }  // namespace
 
-std::optional<Found> Detect(Link& link, int generation, const std::vector<int>& rates) {
+std::optional<Found> Detect(AdapterPort& link, int generation, const std::vector<int>& rates) {
   const Patience patience = ProbePatience(link);
   std::optional<Found> found;
   // Where this device's adapter was found last time, asked alone first.

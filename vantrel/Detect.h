@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "AdapterPort.h"
 #include "Gen1Talk.h"  // Patience
-#include "Link.h"
 
 namespace vantrel {
 
@@ -27,7 +27,7 @@ inline Found FoundAt(int generation, int baud) {
 
 // Tries each rate in turn: the second generation's device-information
 // request, a quiet gap, the first generation's probe, and one wait (the
-// link's patience) for whichever answer comes whole; `generation` 1 or 2
+// port's patience) for whichever answer comes whole; `generation` 1 or 2
 // sends that generation's request alone. An answer counts only when a
 // second ask at the same rate is answered too (asked again once a frame
 // time-out has passed, after both requests went out): a late answer to an
@@ -35,10 +35,10 @@ inline Found FoundAt(int generation, int baud) {
 // refuses is passed over; after an interrupt no new rate is tried. The
 // generation and rate an adapter was last found at on this device (by its
 // identity) are asked alone before the others, and the ones found are
-// remembered. The link stays set to the line of the adapter found.
-std::optional<Found> Detect(Link& link, int generation, const std::vector<int>& rates);
+// remembered. The port stays set to the line of the adapter found.
+std::optional<Found> Detect(AdapterPort& port, int generation, const std::vector<int>& rates);
 
-// The device information of a second-generation adapter at the link's rate.
-std::optional<Found> AskDeviceInfo(Link& link, Patience patience);
+// The device information of a second-generation adapter at the port's rate.
+std::optional<Found> AskDeviceInfo(AdapterPort& port, Patience patience);
 
 }  // namespace vantrel

@@ -30,7 +30,7 @@ bool SameValue(const protocol::Gen1Setting& s, const std::string& a, const std::
 }
 }  // namespace
 
-void Gen1Read(Link& link, PortReport& report) {
+void Gen1Read(AdapterPort& port, PortReport& report) {
   Gen1Settings settings;
   for (const protocol::Gen1Setting& s : protocol::kGen1Settings) {
     if (Interrupted()) return report.Fail(PortStatus::Interrupted, "interrupted while reading");
@@ -41,8 +41,8 @@ void Gen1Read(Link& link, PortReport& report) {
       // The PIN's answer is masked in the trace; once known, it is hidden everywhere.
       std::optional<comm::SecretExchange> secret;
       if (IsSecretKey(s.key)) secret.emplace();
-      value = Gen1Ask(link, protocol::QueryCommand(s.key), 'G', s.key, static_cast<int>(valueBytes),
-                      SessionPatience(link));
+      value = Gen1Ask(port, protocol::QueryCommand(s.key), 'G', s.key, static_cast<int>(valueBytes),
+                      SessionPatience(port));
     }
     if (value && IsSecretKey(s.key)) HideSecret(*value);
     if (!value) {
@@ -54,7 +54,7 @@ void Gen1Read(Link& link, PortReport& report) {
   report.gen1 = settings;
 }
 
-void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool restart,
+void Gen1Write(AdapterPort& port, const std::vector<Assignment>& assignments, bool restart,
                PortReport& report) {
   // In Atrelle's order, each as the AT key and the adapter's code.
   struct Step {
@@ -83,8 +83,8 @@ void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool rest
     std::optional<comm::SecretExchange> secret;
     if (IsSecretKey(setting->key)) secret.emplace();
     std::optional<std::string> answer =
-        Gen1Ask(link, protocol::SettingCommand(setting->key, value), 'S', setting->key,
-                static_cast<int>(value.size()), SessionPatience(link), &sent);
+        Gen1Ask(port, protocol::SettingCommand(setting->key, value), 'S', setting->key,
+                static_cast<int>(value.size()), SessionPatience(port), &sent);
     secret.reset();
     result.answerText = answer;
     if (!answer) {
@@ -104,10 +104,10 @@ void Gen1Write(Link& link, const std::vector<Assignment>& assignments, bool rest
     if (result.state != WriteState::Confirmed) allConfirmed = false;
     report.writes.push_back(std::move(result));
   }
-  if (restart) Gen1BringIntoForce(link, allConfirmed, report);
+  if (restart) Gen1BringIntoForce(port, allConfirmed, report);
 }
 
-void Gen1BringIntoForce(Link& link, bool allConfirmed, PortReport& report) {
+void Gen1BringIntoForce(AdapterPort& port, bool allConfirmed, PortReport& report) {
   if (!allConfirmed || Interrupted()) {
     // Settings half taken are not brought into force, nor anything after
     // an interrupt.
@@ -115,7 +115,7 @@ void Gen1BringIntoForce(Link& link, bool allConfirmed, PortReport& report) {
     if (Interrupted()) report.Fail(PortStatus::Interrupted, "interrupted before the restart");
     return;
   }
-  report.restart = Gen1Restart(link, SessionPatience(link)) ? RestartState::Confirmed
+  report.restart = Gen1Restart(port, SessionPatience(port)) ? RestartState::Confirmed
                                                             : RestartState::Unconfirmed;
   if (report.restart == RestartState::Unconfirmed)
     report.Fail(PortStatus::Unconfirmed, "the restart (ATINI#) was not confirmed");

@@ -9,10 +9,10 @@
 
 namespace vantrel {
 
-Patience ProbePatience(const Link& link) { return {link.patienceMs(), 1}; }
+Patience ProbePatience(const AdapterPort& port) { return {port.patienceMs(), 1}; }
 
-Patience SessionPatience(const Link& link) {
-  return {std::max(kSessionLatencyMs, link.patienceMs()), kSessionTries};
+Patience SessionPatience(const AdapterPort& port) {
+  return {std::max(kSessionLatencyMs, port.patienceMs()), kSessionTries};
 }
 
 int Gen1AnswerBytes(const std::string& command, int valueBytes) {
@@ -27,21 +27,21 @@ std::optional<std::string> Gen1AnswerIn(std::string_view text, const std::string
   return protocol::WholeAnswer(text, kind, key);
 }
 
-std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char kind,
+std::optional<std::string> Gen1Ask(AdapterPort& port, const std::string& command, char kind,
                                    std::string_view key, int valueBytes, Patience patience,
                                    bool* sent) {
   if (sent) *sent = false;
   const int requestBytes = static_cast<int>(command.size());
-  const int waitMs = AnswerWaitMs(link.baud(), requestBytes, Gen1AnswerBytes(command, valueBytes),
+  const int waitMs = AnswerWaitMs(port.baud(), requestBytes, Gen1AnswerBytes(command, valueBytes),
                                   patience.latencyMs);
-  const int firstMs = FirstByteWaitMs(link.baud(), requestBytes, patience.latencyMs);
+  const int firstMs = FirstByteWaitMs(port.baud(), requestBytes, patience.latencyMs);
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
     if (attempt > 0 && Interrupted()) break;
-    if (!link.Send(command, waitMs)) continue;
+    if (!port.Send(command, waitMs)) continue;
     if (sent) *sent = true;
     std::string rx;
     std::optional<std::string> value;
-    if (link.ReceiveUntil(
+    if (port.ReceiveUntil(
             rx, [=](const std::string& text) { return text.empty() ? firstMs : waitMs; },
             [&](const std::string& text) {
               value = Gen1AnswerIn(text, command, kind, key);
@@ -52,17 +52,17 @@ std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char 
   return std::nullopt;
 }
 
-bool Gen1Restart(Link& link, Patience patience) {
+bool Gen1Restart(AdapterPort& port, Patience patience) {
   const std::string command(protocol::kRestartCommand);
   const int requestBytes = static_cast<int>(command.size());
   const int waitMs =
-      AnswerWaitMs(link.baud(), requestBytes, Gen1AnswerBytes(command, 5), patience.latencyMs);
-  const int firstMs = FirstByteWaitMs(link.baud(), requestBytes, patience.latencyMs);
+      AnswerWaitMs(port.baud(), requestBytes, Gen1AnswerBytes(command, 5), patience.latencyMs);
+  const int firstMs = FirstByteWaitMs(port.baud(), requestBytes, patience.latencyMs);
   for (int attempt = 0; attempt < patience.tries; ++attempt) {
     if (attempt > 0 && Interrupted()) break;
-    if (!link.Send(command, waitMs)) continue;
+    if (!port.Send(command, waitMs)) continue;
     std::string rx;
-    if (link.ReceiveUntil(
+    if (port.ReceiveUntil(
             rx, [=](const std::string& text) { return text.empty() ? firstMs : waitMs; },
             [](const std::string& text) { return protocol::FindKey(text, "ATINI", 5) > 0; }))
       return true;

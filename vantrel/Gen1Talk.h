@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Link.h"
+#include "AdapterPort.h"
 
 namespace vantrel {
 
@@ -17,15 +17,15 @@ struct Patience {
 // Detection tries each rate once with the user's patience; a found adapter
 // gets at least the session's latency and a few tries, as the programs
 // resend.
-Patience ProbePatience(const Link& link);
-Patience SessionPatience(const Link& link);
+Patience ProbePatience(const AdapterPort& port);
+Patience SessionPatience(const AdapterPort& port);
 
 // The value of the first `kind` ('G' answer, 'S' confirmation) of `key` in
 // the reply to `command`; nullopt when none came whole. `valueBytes`: the
 // longest value expected, for the time the answer takes. `sent`, when given,
 // tells whether the command ever went out whole. After an interrupt no new
 // try starts.
-std::optional<std::string> Gen1Ask(Link& link, const std::string& command, char kind,
+std::optional<std::string> Gen1Ask(AdapterPort& port, const std::string& command, char kind,
                                    std::string_view key, int valueBytes, Patience patience,
                                    bool* sent = nullptr);
 
@@ -39,6 +39,6 @@ std::optional<std::string> Gen1AnswerIn(std::string_view text, const std::string
 int Gen1AnswerBytes(const std::string& command, int valueBytes);
 
 // ATINI#, resent until "ATINI" comes back.
-bool Gen1Restart(Link& link, Patience patience);
+bool Gen1Restart(AdapterPort& port, Patience patience);
 
 }  // namespace vantrel

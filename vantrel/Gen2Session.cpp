@@ -19,7 +19,7 @@ using protocol::Gen2Group;
 
 Gen2Group GroupOf(const std::string& key) { return protocol::Gen2FieldOf(key)->group; }
 
-bool ReadGroup(Link& link, Gen2Group g, Gen2Settings& s) {
+bool ReadGroup(AdapterPort& link, Gen2Group g, Gen2Settings& s) {
   const protocol::Gen2GroupInfo& info = protocol::GroupInfo(g);
   // The security group carries the PIN: masked in the trace, then hidden
   // wherever it shows up again.
@@ -74,7 +74,7 @@ std::string CheckGroup(Gen2Group g, const Gen2Settings& s, const std::vector<Ass
 
 }  // namespace
 
-void Gen2Read(Link& link, PortReport& report) {
+void Gen2Read(AdapterPort& link, PortReport& report) {
   Gen2Settings s;
   for (const protocol::Gen2GroupInfo& info : protocol::kGen2Groups) {
     if (Interrupted()) return report.Fail(PortStatus::Interrupted, "interrupted while reading");
@@ -107,7 +107,7 @@ std::string Gen2Check(const PortReport& report, const std::vector<Assignment>& a
   return {};
 }
 
-void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortReport& report) {
+void Gen2Write(AdapterPort& link, const std::vector<Assignment>& assignments, PortReport& report) {
   // The groups as read while the port was held, with the changes: checked
   // before any port got a setting, so this check only repeats it.
   Gen2Settings s;

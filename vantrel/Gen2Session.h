@@ -3,14 +3,14 @@
 // settings group at a time.
 #include <vector>
 
-#include "Link.h"
+#include "AdapterPort.h"
 #include "Results.h"
 #include "SettingValues.h"
 
 namespace vantrel {
 
 // Every group: role, security, UART, name, flow control.
-void Gen2Read(Link& link, PortReport& report);
+void Gen2Read(AdapterPort& port, PortReport& report);
 
 // Whether the settings read into `report` take `assignments`: each group a
 // key belongs to, with the keys changed, checked as the second program
@@ -22,6 +22,6 @@ std::string Gen2Check(const PortReport& report, const std::vector<Assignment>& a
 
 // Sends each group a key belongs to, as Gen2Check gives it from the
 // settings read, and confirms it by its result byte.
-void Gen2Write(Link& link, const std::vector<Assignment>& assignments, PortReport& report);
+void Gen2Write(AdapterPort& port, const std::vector<Assignment>& assignments, PortReport& report);
 
 }  // namespace vantrel

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "AdapterPort.h"
 #include "Gen1Talk.h"  // Patience
-#include "Link.h"
 
 namespace vantrel {
 
@@ -23,7 +23,7 @@ int Gen2ExpectedBytes(uint8_t opcode);
 // The first reply under `opcode` whose payload holds its whole layout;
 // replies under other opcodes (filler, late answers) are passed over.
 // `sent`, when given, tells whether the request ever went out whole.
-std::optional<Reply> Gen2Ask(Link& link, const std::string& request, uint8_t opcode,
+std::optional<Reply> Gen2Ask(AdapterPort& port, const std::string& request, uint8_t opcode,
                              Patience patience, bool* sent = nullptr);
 
 }  // namespace vantrel

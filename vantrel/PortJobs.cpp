@@ -56,7 +56,7 @@ HeldPorts::HeldPorts(const PortPlan& plan, std::vector<PortReport>& reports)
     std::vector<std::thread> openers;
     for (size_t i = 0; i < reports.size(); ++i) {
       if (reports[i].status != PortStatus::Ok) continue;  // skipped by the scan
-      links_[i] = std::make_unique<Link>();
+      links_[i] = std::make_unique<AdapterPort>();
       links_[i]->SetPatience(plan.patienceMs > 0 ? plan.patienceMs : kDefaultPatienceMs);
       openers.emplace_back([&, i] { opened[i] = links_[i]->Open(reports[i].resolved, whys[i]); });
     }
@@ -110,13 +110,13 @@ void RunOnPorts(const PortPlan& plan, std::vector<PortReport>& reports, const Po
   HeldPorts(plan, reports).Each(job);
 }
 
-void NoteGone(const Link& link, PortReport& r) {
+void NoteGone(const AdapterPort& link, PortReport& r) {
   if (link.Gone() && r.status != PortStatus::Ok && r.status != PortStatus::Unchanged &&
       r.error.rfind("the device went away", 0) != 0)
     r.error = "the device went away (unplugged?): " + r.error;
 }
 
-void FindAdapter(Link& link, int generation, int baud, PortReport& report) {
+void FindAdapter(AdapterPort& link, int generation, int baud, PortReport& report) {
   if (generation != 0 && baud != 0) {
     if (comm::Status s = link.SetLine(baud, generation == 2); !s)
       return report.Fail(PortStatus::NoAnswer, "line settings refused by the device at " +

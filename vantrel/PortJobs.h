@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "Link.h"
+#include "AdapterPort.h"
 #include "Results.h"
 #include "comm/resolved_port.h"
 
 namespace vantrel {
 
-using PortJob = std::function<void(Link& link, PortReport& report)>;
+using PortJob = std::function<void(AdapterPort& link, PortReport& report)>;
 
 struct PortPlan {
   std::vector<comm::ResolvedPort> ports;  // as given, or every COM port for a scan
@@ -50,7 +50,7 @@ class HeldPorts {
 
  private:
   std::vector<PortReport>& reports_;
-  std::vector<std::unique_ptr<Link>> links_;
+  std::vector<std::unique_ptr<AdapterPort>> links_;
 };
 
 // Opens every port, runs `job` on each, closes them.
@@ -58,11 +58,11 @@ void RunOnPorts(const PortPlan& plan, std::vector<PortReport>& reports, const Po
 
 // Whatever failed on a port, an adapter pulled out is the reason to tell:
 // the report's error says so first.
-void NoteGone(const Link& link, PortReport& report);
+void NoteGone(const AdapterPort& link, PortReport& report);
 
 // Finds the adapter on an open link: detects it unless both `generation`
 // and `baud` are given, and for the second generation always reads its
 // device information (the firmware decides the UART baud list).
-void FindAdapter(Link& link, int generation, int baud, PortReport& report);
+void FindAdapter(AdapterPort& link, int generation, int baud, PortReport& report);
 
 }  // namespace vantrel

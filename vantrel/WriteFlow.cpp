@@ -29,7 +29,7 @@ int StoredRate(const PortReport& r) {
 
 // Whether a first-generation adapter answers a probe at `baud`; the link
 // goes back to the rate it was found at.
-bool AnswersAt(Link& link, int baud, int foundBaud) {
+bool AnswersAt(AdapterPort& link, int baud, int foundBaud) {
   bool answered = false;
   if (link.SetLine(baud, false))
     answered =
@@ -39,7 +39,7 @@ bool AnswersAt(Link& link, int baud, int foundBaud) {
 }
 
 // The address the adapter on the link gives now; nullopt when it does not answer.
-std::optional<std::string> AddressNow(Link& link, const PortReport& r) {
+std::optional<std::string> AddressNow(AdapterPort& link, const PortReport& r) {
   if (r.found->generation == 2) {
     std::optional<Found> info = AskDeviceInfo(link, SessionPatience(link));
     if (!info) return std::nullopt;
@@ -70,7 +70,7 @@ std::vector<Assignment> Differing(const std::vector<Assignment>& assignments, co
   return differing;
 }
 
-void FindAndRead(Link& link, int generation, int baud, PortReport& r) {
+void FindAndRead(AdapterPort& link, int generation, int baud, PortReport& r) {
   FindAdapter(link, generation, baud, r);
   if (!r.found || r.status != PortStatus::Ok) return;
   ReadSettings(link, r);
@@ -82,7 +82,7 @@ void FindAndRead(Link& link, int generation, int baud, PortReport& r) {
     r.pendingRate = stored;
 }
 
-bool SameAdapter(Link& link, PortReport& r, const std::string& rowAddress) {
+bool SameAdapter(AdapterPort& link, PortReport& r, const std::string& rowAddress) {
   const comm::ResolvedPort now = comm::ResolvePort(r.resolved.name);
   if (now.identity != r.resolved.identity) {
     r.Fail(PortStatus::AdapterChanged,
@@ -124,7 +124,7 @@ void PlanDryRun(const std::vector<Assignment>& assignments, bool restart, PortRe
   if (pending && r.status == PortStatus::Unchanged) r.status = PortStatus::Ok;
 }
 
-void WritePlanned(Link& link, const PortWork& work, PortReport& r) {
+void WritePlanned(AdapterPort& link, const PortWork& work, PortReport& r) {
   const bool pending = work.restart && r.pendingRate > 0;
   if (!HasWork(work.assignments, work.restart, r)) {
     PlanDifferences(work.assignments, false, r);  // each one unchanged

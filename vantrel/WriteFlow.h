@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Link.h"
+#include "AdapterPort.h"
 #include "Results.h"
 #include "SettingValues.h"
 
@@ -17,13 +17,13 @@ namespace vantrel {
 // (held). For the first generation, notes a pending restart: a stored UART
 // rate other than the one it answered at, unless it answers at that rate
 // as well.
-void FindAndRead(Link& link, int generation, int baud, PortReport& report);
+void FindAndRead(AdapterPort& link, int generation, int baud, PortReport& report);
 
 // Before the first setting: the port's name still leads to the device that
 // was read, and the adapter on it answers with the address that was read
 // (and, when given, `rowAddress`, the address a manifest row names). False
 // with the report failed (AdapterChanged, or NoAnswer) and nothing sent.
-bool SameAdapter(Link& link, PortReport& report, const std::string& rowAddress = {});
+bool SameAdapter(AdapterPort& link, PortReport& report, const std::string& rowAddress = {});
 
 // What one port gets.
 struct PortWork {
@@ -40,7 +40,7 @@ struct PortWork {
 // SameAdapter; reads them back when asked; restarts a first-generation
 // adapter that was written or has a restart pending. A port where nothing
 // differs and nothing waits is Unchanged and gets no byte.
-void WritePlanned(Link& link, const PortWork& work, PortReport& report);
+void WritePlanned(AdapterPort& link, const PortWork& work, PortReport& report);
 
 // A dry run: what would be written, and whether a restart would follow.
 void PlanDryRun(const std::vector<Assignment>& assignments, bool restart, PortReport& report);

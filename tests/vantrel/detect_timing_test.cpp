@@ -68,7 +68,7 @@ class DetectOnVirtualTime : public ::testing::TestWithParam<Case> {
   static constexpr const char* kName = "COM47";
   std::atomic<int64_t> now_{1000};
   std::shared_ptr<emulator::InProcessAdapter> device_;
-  Link link_;
+  AdapterPort link_;
 };
 
 TEST_P(DetectOnVirtualTime, FindsTheAdapterAtItsOwnRateOrNotAtAll) {

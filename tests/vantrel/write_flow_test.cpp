@@ -43,7 +43,7 @@ class WriteFlow : public ::testing::Test {
   static constexpr const char* kName = "COM48";
   std::atomic<int64_t> now_{1000};
   std::shared_ptr<emulator::InProcessAdapter> device_;
-  Link link_;
+  AdapterPort link_;
   PortReport report_;
 };
 

@@ -1,4 +1,4 @@
-#include "Link.h"
+#include "AdapterPort.h"
 
 #include <sys/stat.h>
 
@@ -15,23 +15,23 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-comm::Status Link::Open(const comm::ResolvedPort& port, std::string& why) {
+comm::Status AdapterPort::Open(const comm::ResolvedPort& port, std::string& why) {
   device_ = port.device;
   comm::Status s = port_.Open(port);
   if (!s) why = "cannot open: " + comm::Diagnose(port_.LastFailure()).reason;
   return s;
 }
 
-void Link::Close() { port_.Close(); }
+void AdapterPort::Close() { port_.Close(); }
 
-bool Link::Gone() const {
+bool AdapterPort::Gone() const {
   // A pseudo-terminal whose server ended reads as quiet, not as an error; its
   // device, like an unplugged USB adapter's, is no longer there.
   struct stat st {};
   return port_.Gone() || (!device_.empty() && ::stat(device_.c_str(), &st) != 0 && errno == ENOENT);
 }
 
-comm::Status Link::SetLine(int baud, bool rtsCts) {
+comm::Status AdapterPort::SetLine(int baud, bool rtsCts) {
   comm::LineSettings line;
   line.baudRate = baud;
   line.rtsCts = rtsCts;
@@ -40,20 +40,20 @@ comm::Status Link::SetLine(int baud, bool rtsCts) {
   return s;
 }
 
-bool Link::Send(const std::string& bytes, int waitMs, bool emptyFirst) {
+bool AdapterPort::Send(const std::string& bytes, int waitMs, bool emptyFirst) {
   if (emptyFirst) port_.Purge(comm::Queue::Input);
   size_t written = 0;
   return port_.Write(bytes.data(), bytes.size(), waitMs, written) && written == bytes.size();
 }
 
-int64_t Link::NowMs() const {
+int64_t AdapterPort::NowMs() const {
   if (clock_.nowMs) return clock_.nowMs();
   return static_cast<int64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
           .count());
 }
 
-void Link::Quiet(int ms) {
+void AdapterPort::Quiet(int ms) {
   const int64_t end = NowMs() + ms;
   if (!clock_.nap) {
     port_.Pause(ms);
@@ -62,8 +62,9 @@ void Link::Quiet(int ms) {
   while (NowMs() < end) clock_.nap();
 }
 
-bool Link::ReceiveUntil(std::string& received, const std::function<int(const std::string&)>& waitMs,
-                        const std::function<bool(const std::string&)>& whole) {
+bool AdapterPort::ReceiveUntil(std::string& received,
+                               const std::function<int(const std::string&)>& waitMs,
+                               const std::function<bool(const std::string&)>& whole) {
   const int64_t start = NowMs();
   const int firstMs = waitMs(received);
   int64_t limit = start + static_cast<int64_t>(firstMs) * kMaxGrowth;

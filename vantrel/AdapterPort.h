@@ -11,9 +11,9 @@
 
 namespace vantrel {
 
-class Link {
+class AdapterPort {
  public:
-  ~Link() { Close(); }
+  ~AdapterPort() { Close(); }
 
   // Opens the resolved port exclusively; on failure `why` tells the user,
   // without the port's name.
