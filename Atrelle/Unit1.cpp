@@ -1,10 +1,10 @@
 // The main window's construction, start-up sizing, close and shared helpers.
-#include "Unit1.h"
+#include "Atrelle/Unit1.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "Unit3.h"
+#include "Atrelle/Unit3.h"
 #include "protocol/AtLanguage.h"
 
 namespace atrelle_forms {

@@ -1,6 +1,6 @@
 // Connecting: CONNECT, the probe with its countdown, the connection timer
 // that drives the read-out once the adapter has answered, and DISCONNECT.
-#include "Unit1.h"
+#include "Atrelle/Unit1.h"
 
 using namespace vcl;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Unit1.h"
+#include "Atrelle/Unit1.h"
 #include "comm/device_info.h"
 #include "comm/diagnosis.h"
 #include "protocol/AtLanguage.h"

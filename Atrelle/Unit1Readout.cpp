@@ -1,7 +1,7 @@
 // The read-out: one query per tick for the first setting still missing;
 // when all ten are known, the device panel replaces the PC panel.
-#include "Unit1.h"
-#include "Unit1Settings.h"
+#include "Atrelle/Unit1.h"
+#include "Atrelle/Unit1Settings.h"
 #include "protocol/AtLanguage.h"
 
 using namespace vcl;

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "Unit1.h"
-#include "Unit1Settings.h"
+#include "Atrelle/Unit1.h"
+#include "Atrelle/Unit1Settings.h"
 #include "comm/trace.h"
 #include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"

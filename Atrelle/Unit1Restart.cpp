@@ -3,7 +3,7 @@
 // answers, so one lost command does not leave it on its old settings; the
 // tick count bounds the wait, so an adapter that is gone cannot keep the
 // program open.
-#include "Unit1.h"
+#include "Atrelle/Unit1.h"
 #include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Unit1.h"
+#include "Atrelle/Unit1.h"
 #include "protocol/Gen1Settings.h"
 
 struct SettingPlace {

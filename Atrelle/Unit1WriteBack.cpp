@@ -3,9 +3,9 @@
 // the progress window showing the step reached. A write that runs out of
 // ticks ends with the lamp white and the panel as the user left it, so the
 // next SET sends again what is still not confirmed.
-#include "Unit1.h"
-#include "Unit1Settings.h"
-#include "Unit2.h"
+#include "Atrelle/Unit1.h"
+#include "Atrelle/Unit1Settings.h"
+#include "Atrelle/Unit2.h"
 #include "protocol/AtLanguage.h"
 
 using namespace vcl;

@@ -1,4 +1,4 @@
-#include "Unit2.h"
+#include "Atrelle/Unit2.h"
 
 namespace atrelle_forms {
 extern const char Unit2[];

@@ -1,6 +1,6 @@
-#include "Unit3.h"
+#include "Atrelle/Unit3.h"
 
-#include "Unit1.h"
+#include "Atrelle/Unit1.h"
 #include "protocol/AtLanguage.h"
 
 namespace atrelle_forms {

@@ -2,9 +2,9 @@
 #include <exception>
 #include <optional>
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "Atrelle/Unit1.h"
+#include "Atrelle/Unit2.h"
+#include "Atrelle/Unit3.h"
 #include "project/version.h"
 #include "vcl/ProgramOptions.h"
 #include "vcl/WidgetSet.h"

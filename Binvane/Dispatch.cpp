@@ -1,6 +1,6 @@
-#include "Dispatch.h"
+#include "Binvane/Dispatch.h"
 
-#include "Unit1.h"
+#include "Binvane/Unit1.h"
 #include "comm/trace.h"
 #include "protocol/Frames.h"
 #include "protocol/Gen2Settings.h"

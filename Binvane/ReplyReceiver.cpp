@@ -1,4 +1,4 @@
-#include "ReplyReceiver.h"
+#include "Binvane/ReplyReceiver.h"
 
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"

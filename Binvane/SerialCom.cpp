@@ -1,4 +1,4 @@
-#include "SerialCom.h"
+#include "Binvane/SerialCom.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,10 +1,10 @@
 // Start-up of the main window, the status tip, the status bar's widths and
 // painting, and the smallest window size.
-#include "Unit1.h"
+#include "Binvane/Unit1.h"
 
 #include <algorithm>
 
-#include "ReplyReceiver.h"
+#include "Binvane/ReplyReceiver.h"
 #include "protocol/Frames.h"
 
 namespace binvane_forms {

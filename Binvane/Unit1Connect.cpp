@@ -1,8 +1,8 @@
 // Connecting and disconnecting: the one SerialCom object, the connection
 // bar's states, the registry memory and the device-information request.
-#include "ReplyReceiver.h"
-#include "SerialCom.h"
-#include "Unit1.h"
+#include "Binvane/ReplyReceiver.h"
+#include "Binvane/SerialCom.h"
+#include "Binvane/Unit1.h"
 #include "comm/com_names.h"
 #include "protocol/Frames.h"
 

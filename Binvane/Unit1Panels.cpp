@@ -2,7 +2,7 @@
 // keep its controls consistent. The handlers keep no state of their own and
 // look at the check marks afresh each time: changing a check mark from code
 // runs that box's handler at once, inside the handler that changed it.
-#include "Unit1.h"
+#include "Binvane/Unit1.h"
 
 using namespace vcl;
 

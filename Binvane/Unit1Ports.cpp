@@ -2,8 +2,8 @@
 // the last port and baud rate.
 #include <map>
 
-#include "SerialCom.h"
-#include "Unit1.h"
+#include "Binvane/SerialCom.h"
+#include "Binvane/Unit1.h"
 #include "comm/com_names.h"
 #include "comm/device_info.h"
 #include "comm/diagnosis.h"

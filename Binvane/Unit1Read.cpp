@@ -1,7 +1,7 @@
 // Reading a settings group: show its panel, clear what the answer will fill,
 // send the group's query. The answer is applied whenever it arrives.
-#include "SerialCom.h"
-#include "Unit1.h"
+#include "Binvane/SerialCom.h"
+#include "Binvane/Unit1.h"
 #include "protocol/Frames.h"
 
 using namespace vcl;

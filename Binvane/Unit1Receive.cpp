@@ -1,10 +1,10 @@
 // Received blocks: handed from the reader thread to the window's receiver,
 // which feeds them in order to its reply assembler, with the one-second drop
 // of an unfinished frame on TimerReadUart.
-#include "Dispatch.h"
-#include "ReplyReceiver.h"
-#include "SerialCom.h"
-#include "Unit1.h"
+#include "Binvane/Dispatch.h"
+#include "Binvane/ReplyReceiver.h"
+#include "Binvane/SerialCom.h"
+#include "Binvane/Unit1.h"
 
 using namespace vcl;
 

@@ -1,9 +1,9 @@
 // Saving a settings group: check the panel's input, ask for confirmation,
 // write the group's setting request. The adapter's result is announced by
 // the reply dispatcher when it arrives.
-#include "Dispatch.h"
-#include "SerialCom.h"
-#include "Unit1.h"
+#include "Binvane/Dispatch.h"
+#include "Binvane/SerialCom.h"
+#include "Binvane/Unit1.h"
 #include "protocol/Frames.h"
 #include "protocol/Gen2Settings.h"
 

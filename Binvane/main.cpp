@@ -1,8 +1,8 @@
 // Binvane's entry point: the application, its widget set, the main window.
 #include <optional>
 
-#include "SerialCom.h"
-#include "Unit1.h"
+#include "Binvane/SerialCom.h"
+#include "Binvane/Unit1.h"
 #include "project/version.h"
 #include "vcl/ProgramOptions.h"
 #include "vcl/WidgetSet.h"

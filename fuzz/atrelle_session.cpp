@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "Atrelle/Unit1.h"
+#include "Atrelle/Unit2.h"
+#include "Atrelle/Unit3.h"
 #include "comm/testing/backend.h"
 #include "emulator/in_process_device.h"
 #include "fuzz_input.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "SerialCom.h"
-#include "Unit1.h"
+#include "Binvane/SerialCom.h"
+#include "Binvane/Unit1.h"
 #include "fuzz_input.h"
 #include "private_config.h"
 #include "vcl/Scheduler.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "Manifest.h"
-#include "Profile.h"
-#include "Template.h"
+#include "vantrel/provision/Manifest.h"
+#include "vantrel/provision/Profile.h"
+#include "vantrel/provision/Template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

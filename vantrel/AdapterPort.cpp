@@ -1,4 +1,4 @@
-#include "AdapterPort.h"
+#include "vantrel/AdapterPort.h"
 
 #include <sys/stat.h>
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "Timing.h"
 #include "comm/port.h"
+#include "vantrel/Timing.h"
 
 namespace vantrel {
 

@@ -1,29 +1,29 @@
-#include "Apply.h"
+#include "vantrel/Apply.h"
 
 #include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
 
-#include "Changes.h"
-#include "Commands.h"
-#include "Gen2Session.h"
-#include "Interrupt.h"
-#include "Json.h"
-#include "KeyChecks.h"
-#include "LedgerRecord.h"
-#include "Manifest.h"
-#include "Output.h"
-#include "PortJobs.h"
-#include "PortNames.h"
-#include "Profile.h"
-#include "Secrets.h"
-#include "Station.h"
-#include "Template.h"
-#include "WriteFlow.h"
 #include "comm/device_info.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
+#include "vantrel/Changes.h"
+#include "vantrel/Commands.h"
+#include "vantrel/Gen2Session.h"
+#include "vantrel/Interrupt.h"
+#include "vantrel/Json.h"
+#include "vantrel/KeyChecks.h"
+#include "vantrel/LedgerRecord.h"
+#include "vantrel/Output.h"
+#include "vantrel/PortJobs.h"
+#include "vantrel/PortNames.h"
+#include "vantrel/Secrets.h"
+#include "vantrel/Station.h"
+#include "vantrel/WriteFlow.h"
+#include "vantrel/provision/Manifest.h"
+#include "vantrel/provision/Profile.h"
+#include "vantrel/provision/Template.h"
 
 namespace vantrel {
 

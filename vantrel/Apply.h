@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "LedgerRecord.h"
-#include "Manifest.h"
-#include "PortJobs.h"
-#include "Profile.h"
+#include "vantrel/CommandLine.h"
+#include "vantrel/LedgerRecord.h"
+#include "vantrel/PortJobs.h"
+#include "vantrel/provision/Manifest.h"
+#include "vantrel/provision/Profile.h"
 
 namespace vantrel {
 

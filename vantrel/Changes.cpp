@@ -1,12 +1,12 @@
-#include "Changes.h"
+#include "vantrel/Changes.h"
 
 #include <algorithm>
 
-#include "Gen1Session.h"
-#include "Gen2Session.h"
-#include "Secrets.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
+#include "vantrel/Gen1Session.h"
+#include "vantrel/Gen2Session.h"
+#include "vantrel/Secrets.h"
 
 namespace vantrel {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "AdapterPort.h"
-#include "Results.h"
-#include "SettingValues.h"
+#include "vantrel/AdapterPort.h"
+#include "vantrel/Results.h"
+#include "vantrel/SettingValues.h"
 
 namespace vantrel {
 

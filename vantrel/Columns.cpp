@@ -1,4 +1,4 @@
-#include "Columns.h"
+#include "vantrel/Columns.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "CommandLine.h"
+#include "vantrel/CommandLine.h"
 
 #include <algorithm>
 
-#include "CommandTable.h"
 #include "comm/com_names.h"
 #include "protocol/Rates.h"
+#include "vantrel/CommandTable.h"
 
 namespace vantrel {
 

@@ -1,13 +1,13 @@
-#include "CommandTable.h"
+#include "vantrel/CommandTable.h"
 
 #include <charconv>
 
-#include "Apply.h"
-#include "Commands.h"
-#include "KeyDocs.h"
-#include "Output.h"
-#include "Timing.h"
 #include "protocol/Rates.h"
+#include "vantrel/Apply.h"
+#include "vantrel/Commands.h"
+#include "vantrel/KeyDocs.h"
+#include "vantrel/Output.h"
+#include "vantrel/Timing.h"
 
 namespace vantrel {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "CommandLine.h"
 #include "options/option_parser.h"
+#include "vantrel/CommandLine.h"
 
 namespace vantrel {
 

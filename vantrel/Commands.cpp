@@ -1,4 +1,4 @@
-#include "Commands.h"
+#include "vantrel/Commands.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,23 +7,23 @@
 #include <cstring>
 #include <iostream>
 
-#include "Changes.h"
-#include "Columns.h"
-#include "CommandTable.h"
-#include "Gen1Session.h"
-#include "Gen2Session.h"
-#include "Interrupt.h"
-#include "Json.h"
-#include "KeyChecks.h"
-#include "Output.h"
-#include "PortJobs.h"
-#include "PortNames.h"
-#include "Timing.h"
-#include "WriteFlow.h"
 #include "comm/com_names.h"
 #include "comm/device_info.h"
 #include "comm/stale_links.h"
 #include "protocol/Rates.h"
+#include "vantrel/Changes.h"
+#include "vantrel/Columns.h"
+#include "vantrel/CommandTable.h"
+#include "vantrel/Gen1Session.h"
+#include "vantrel/Gen2Session.h"
+#include "vantrel/Interrupt.h"
+#include "vantrel/Json.h"
+#include "vantrel/KeyChecks.h"
+#include "vantrel/Output.h"
+#include "vantrel/PortJobs.h"
+#include "vantrel/PortNames.h"
+#include "vantrel/Timing.h"
+#include "vantrel/WriteFlow.h"
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The commands; each prints its output and returns the exit status.
-#include "CommandLine.h"
-#include "Results.h"
-#include "SettingValues.h"
+#include "vantrel/CommandLine.h"
+#include "vantrel/Results.h"
+#include "vantrel/SettingValues.h"
 
 namespace vantrel {
 

@@ -1,16 +1,16 @@
-#include "Detect.h"
+#include "vantrel/Detect.h"
 
 #include <algorithm>
 
-#include "Gen1Talk.h"
-#include "Gen2Talk.h"
-#include "Interrupt.h"
-#include "Timing.h"
 #include "comm/remembered_rates.h"
 #include "protocol/AtLanguage.h"
 #include "protocol/Frames.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/ReplyAssembler.h"
+#include "vantrel/Gen1Talk.h"
+#include "vantrel/Gen2Talk.h"
+#include "vantrel/Interrupt.h"
+#include "vantrel/Timing.h"
 
 namespace vantrel {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "AdapterPort.h"
-#include "Gen1Talk.h"  // Patience
+#include "vantrel/AdapterPort.h"
+#include "vantrel/Gen1Talk.h"  // Patience
 
 namespace vantrel {
 

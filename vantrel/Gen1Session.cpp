@@ -1,16 +1,16 @@
-#include "Gen1Session.h"
+#include "vantrel/Gen1Session.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "Gen1Talk.h"
-#include "Interrupt.h"
-#include "Secrets.h"
-#include "Timing.h"
 #include "comm/trace.h"
 #include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
 #include "protocol/Gen1Settings.h"
+#include "vantrel/Gen1Talk.h"
+#include "vantrel/Interrupt.h"
+#include "vantrel/Secrets.h"
+#include "vantrel/Timing.h"
 
 namespace vantrel {
 

@@ -2,9 +2,9 @@
 // Reading and writing a first-generation adapter that has been found.
 #include <vector>
 
-#include "AdapterPort.h"
-#include "Results.h"
-#include "SettingValues.h"
+#include "vantrel/AdapterPort.h"
+#include "vantrel/Results.h"
+#include "vantrel/SettingValues.h"
 
 namespace vantrel {
 

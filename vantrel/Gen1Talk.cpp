@@ -1,11 +1,11 @@
-#include "Gen1Talk.h"
+#include "vantrel/Gen1Talk.h"
 
 #include <algorithm>
 
-#include "Interrupt.h"
-#include "Timing.h"
 #include "protocol/AtAnswers.h"
 #include "protocol/AtLanguage.h"
+#include "vantrel/Interrupt.h"
+#include "vantrel/Timing.h"
 
 namespace vantrel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "AdapterPort.h"
+#include "vantrel/AdapterPort.h"
 
 namespace vantrel {
 

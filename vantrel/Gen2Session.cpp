@@ -1,15 +1,15 @@
-#include "Gen2Session.h"
+#include "vantrel/Gen2Session.h"
 
 #include <optional>
 
-#include "Gen2Talk.h"
-#include "Interrupt.h"
-#include "Secrets.h"
-#include "Timing.h"
 #include "comm/trace.h"
 #include "protocol/Frames.h"
 #include "protocol/Gen2Settings.h"
 #include "protocol/Rates.h"
+#include "vantrel/Gen2Talk.h"
+#include "vantrel/Interrupt.h"
+#include "vantrel/Secrets.h"
+#include "vantrel/Timing.h"
 
 namespace vantrel {
 

@@ -3,9 +3,9 @@
 // settings group at a time.
 #include <vector>
 
-#include "AdapterPort.h"
-#include "Results.h"
-#include "SettingValues.h"
+#include "vantrel/AdapterPort.h"
+#include "vantrel/Results.h"
+#include "vantrel/SettingValues.h"
 
 namespace vantrel {
 

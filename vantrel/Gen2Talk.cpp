@@ -1,11 +1,11 @@
-#include "Gen2Talk.h"
+#include "vantrel/Gen2Talk.h"
 
 #include <algorithm>
 
-#include "Interrupt.h"
-#include "Timing.h"
 #include "protocol/Frames.h"
 #include "protocol/ReplyAssembler.h"
+#include "vantrel/Interrupt.h"
+#include "vantrel/Timing.h"
 
 namespace vantrel {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "AdapterPort.h"
-#include "Gen1Talk.h"  // Patience
+#include "vantrel/AdapterPort.h"
+#include "vantrel/Gen1Talk.h"  // Patience
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
-#include "Help.h"
+#include "vantrel/Help.h"
 
-#include "CommandTable.h"
-#include "KeyDocs.h"
 #include "project/version.h"
+#include "vantrel/CommandTable.h"
+#include "vantrel/KeyDocs.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Json.h"
+#include "vantrel/Json.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "KeyChecks.h"
+#include "vantrel/KeyChecks.h"
 
 #include <optional>
 

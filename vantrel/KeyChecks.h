@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SettingValues.h"
+#include "vantrel/SettingValues.h"
 
 namespace vantrel {
 

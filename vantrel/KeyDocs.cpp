@@ -1,4 +1,4 @@
-#include "KeyDocs.h"
+#include "vantrel/KeyDocs.h"
 
 #include <array>
 #include <set>

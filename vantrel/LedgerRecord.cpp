@@ -1,4 +1,4 @@
-#include "LedgerRecord.h"
+#include "vantrel/LedgerRecord.h"
 
 #include <unistd.h>
 
@@ -6,12 +6,12 @@
 #include <ctime>
 #include <iostream>
 
-#include "Json.h"
-#include "Output.h"
-#include "ReadFile.h"
-#include "Sha256.h"
 #include "comm/device_info.h"
 #include "project/version.h"
+#include "vantrel/Json.h"
+#include "vantrel/Output.h"
+#include "vantrel/provision/ReadFile.h"
+#include "vantrel/provision/Sha256.h"
 
 namespace vantrel {
 

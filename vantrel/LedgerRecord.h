@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "Ledger.h"
-#include "Results.h"
+#include "vantrel/Results.h"
+#include "vantrel/provision/Ledger.h"
 
 namespace vantrel {
 

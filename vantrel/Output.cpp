@@ -1,15 +1,15 @@
-#include "Output.h"
+#include "vantrel/Output.h"
 
 #include <algorithm>
 
-#include "Columns.h"
-#include "Json.h"
-#include "Secrets.h"
-#include "SettingValues.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
 #include "protocol/Rates.h"
 #include "textcodec/textcodec.h"
+#include "vantrel/Columns.h"
+#include "vantrel/Json.h"
+#include "vantrel/Secrets.h"
+#include "vantrel/SettingValues.h"
 
 namespace vantrel {
 

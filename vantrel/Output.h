@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Results.h"
+#include "vantrel/Results.h"
 
 namespace vantrel {
 

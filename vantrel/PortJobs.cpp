@@ -1,12 +1,12 @@
-#include "PortJobs.h"
+#include "vantrel/PortJobs.h"
 
 #include <thread>
 
-#include "Gen1Talk.h"
-#include "Interrupt.h"
-#include "Timing.h"
 #include "comm/com_names.h"
 #include "comm/holder_scan.h"
+#include "vantrel/Gen1Talk.h"
+#include "vantrel/Interrupt.h"
+#include "vantrel/Timing.h"
 
 namespace vantrel {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "AdapterPort.h"
-#include "Results.h"
 #include "comm/resolved_port.h"
+#include "vantrel/AdapterPort.h"
+#include "vantrel/Results.h"
 
 namespace vantrel {
 

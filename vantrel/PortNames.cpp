@@ -1,4 +1,4 @@
-#include "PortNames.h"
+#include "vantrel/PortNames.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Results.h"
+#include "vantrel/Results.h"
 
 namespace vantrel {
 

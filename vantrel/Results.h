@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Detect.h"
-#include "Outcome.h"
 #include "comm/resolved_port.h"
 #include "protocol/Gen2Settings.h"
+#include "vantrel/Detect.h"
+#include "vantrel/Outcome.h"
 
 namespace vantrel {
 

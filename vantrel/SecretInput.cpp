@@ -1,4 +1,4 @@
-#include "SecretInput.h"
+#include "vantrel/SecretInput.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Interrupt.h"
+#include "vantrel/Interrupt.h"
 
 namespace vantrel {
 

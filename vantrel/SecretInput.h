@@ -4,7 +4,7 @@
 // `--pin-file FILE` from a file only its owner may read.
 #include <string>
 
-#include "CommandLine.h"
+#include "vantrel/CommandLine.h"
 
 namespace vantrel {
 

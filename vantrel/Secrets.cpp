@@ -1,4 +1,4 @@
-#include "Secrets.h"
+#include "vantrel/Secrets.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "SettingValues.h"
+#include "vantrel/SettingValues.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <set>
 
-#include "Secrets.h"
-#include "Timing.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
 #include "protocol/Rates.h"
 #include "textcodec/textcodec.h"
+#include "vantrel/Secrets.h"
+#include "vantrel/Timing.h"
 
 namespace vantrel {
 

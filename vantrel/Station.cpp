@@ -1,4 +1,4 @@
-#include "Station.h"
+#include "vantrel/Station.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,15 +12,15 @@
 #include <set>
 #include <thread>
 
-#include "Changes.h"
-#include "Commands.h"
-#include "Interrupt.h"
-#include "Json.h"
-#include "Output.h"
-#include "PortWatch.h"
-#include "StationBook.h"
 #include "comm/resolved_port.h"
 #include "files/read_whole.h"
+#include "vantrel/Changes.h"
+#include "vantrel/Commands.h"
+#include "vantrel/Interrupt.h"
+#include "vantrel/Json.h"
+#include "vantrel/Output.h"
+#include "vantrel/provision/PortWatch.h"
+#include "vantrel/provision/StationBook.h"
 
 namespace vantrel {
 

@@ -3,8 +3,8 @@
 // plugged in is provisioned on its own thread, with its own patience, and
 // gets one line, a ledger line and its place in the summary; an address
 // seen before keeps its {n}; a busy port is tried again once freed.
-#include "Apply.h"
-#include "CommandLine.h"
+#include "vantrel/Apply.h"
+#include "vantrel/CommandLine.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "Timing.h"
+#include "vantrel/Timing.h"
 
 #include <algorithm>
 

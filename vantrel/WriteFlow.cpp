@@ -1,16 +1,16 @@
-#include "WriteFlow.h"
+#include "vantrel/WriteFlow.h"
 
 #include <algorithm>
 
-#include "Changes.h"
-#include "Detect.h"
-#include "Gen1Session.h"
-#include "Gen1Talk.h"
-#include "Interrupt.h"
-#include "PortJobs.h"
-#include "Template.h"
 #include "protocol/AtLanguage.h"
 #include "protocol/Gen1Settings.h"
+#include "vantrel/Changes.h"
+#include "vantrel/Detect.h"
+#include "vantrel/Gen1Session.h"
+#include "vantrel/Gen1Talk.h"
+#include "vantrel/Interrupt.h"
+#include "vantrel/PortJobs.h"
+#include "vantrel/provision/Template.h"
 
 namespace vantrel {
 

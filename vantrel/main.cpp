@@ -2,14 +2,14 @@
 // command line.
 #include <iostream>
 
-#include "CommandLine.h"
-#include "CommandTable.h"
-#include "Commands.h"
-#include "Help.h"
-#include "Interrupt.h"
-#include "SecretInput.h"
-#include "Secrets.h"
 #include "comm/diagnosis.h"
+#include "vantrel/CommandLine.h"
+#include "vantrel/CommandTable.h"
+#include "vantrel/Commands.h"
+#include "vantrel/Help.h"
+#include "vantrel/Interrupt.h"
+#include "vantrel/SecretInput.h"
+#include "vantrel/Secrets.h"
 
 int main(int argc, char** argv) {
   using namespace vantrel;

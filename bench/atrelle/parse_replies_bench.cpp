@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "Atrelle/Unit1.h"
+#include "Atrelle/Unit2.h"
+#include "Atrelle/Unit3.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "SerialCom.h"
-#include "Unit1.h"
+#include "Binvane/SerialCom.h"
+#include "Binvane/Unit1.h"
 #include "raw_pty.h"
 
 namespace {

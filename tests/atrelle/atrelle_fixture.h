@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "Atrelle/Unit1.h"
+#include "Atrelle/Unit2.h"
+#include "Atrelle/Unit3.h"
 #include "comm/testing/backend.h"
 #include "emulator/gen1_adapter.h"
 #include "emulator/in_process_device.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Unit3.h"
+#include "Atrelle/Unit3.h"
 #include "atrelle_fixture.h"
 #include "protocol/Rates.h"
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "SerialCom.h"
-#include "Unit1.h"
+#include "Binvane/SerialCom.h"
+#include "Binvane/Unit1.h"
 #include "emulator/gen2_adapter.h"
 #include "emulator/in_process_device.h"
 #include "support/bytes.h"

@@ -3,7 +3,7 @@
 // feeding that never nests while a box is open.
 #include <gtest/gtest.h>
 
-#include "ReplyReceiver.h"
+#include "Binvane/ReplyReceiver.h"
 #include "binvane_fixture.h"
 
 namespace binvane::testing {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "ReplyReceiver.h"
+#include "Binvane/ReplyReceiver.h"
 #include "binvane_fixture.h"
 #include "support/pty_fixture.h"
 #include "vcl/WidgetSet.h"

@@ -1,7 +1,7 @@
 // SerialCom on pseudo-terminals: every Open result code through the port
 // layer's OS seam with what it undoes, DTR, Close/Open, bursts, writes, and a
 // reader whose device keeps failing.
-#include "SerialCom.h"
+#include "Binvane/SerialCom.h"
 
 #include <asm/ioctls.h>
 #include <asm/termbits.h>

@@ -3,8 +3,8 @@
 // command the table lacks runs nothing.
 #include <gtest/gtest.h>
 
-#include "CommandLine.h"
-#include "CommandTable.h"
+#include "vantrel/CommandLine.h"
+#include "vantrel/CommandTable.h"
 
 namespace vantrel {
 namespace {

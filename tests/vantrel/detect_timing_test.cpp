@@ -7,11 +7,11 @@
 #include <atomic>
 #include <memory>
 
-#include "Detect.h"
-#include "Timing.h"
 #include "emulator/gen1_adapter.h"
 #include "emulator/gen2_adapter.h"
 #include "emulator/in_process_device.h"
+#include "vantrel/Detect.h"
+#include "vantrel/Timing.h"
 
 namespace vantrel {
 namespace {

@@ -8,13 +8,13 @@
 #include <sstream>
 #include <string>
 
-#include "CommandTable.h"
-#include "Help.h"
-#include "KeyDocs.h"
-#include "Output.h"
-#include "Results.h"
 #include "protocol/Gen1Settings.h"
 #include "protocol/Gen2Settings.h"
+#include "vantrel/CommandTable.h"
+#include "vantrel/Help.h"
+#include "vantrel/KeyDocs.h"
+#include "vantrel/Output.h"
+#include "vantrel/Results.h"
 
 namespace vantrel {
 namespace {

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "CommandTable.h"
-#include "Help.h"
 #include "options/option_parser.h"
+#include "vantrel/CommandTable.h"
+#include "vantrel/Help.h"
 
 namespace vantrel {
 namespace {

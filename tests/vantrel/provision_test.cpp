@@ -10,15 +10,15 @@
 #include <fstream>
 #include <thread>
 
-#include "Ledger.h"
-#include "Manifest.h"
-#include "PortWatch.h"
-#include "Profile.h"
-#include "ReadFile.h"
-#include "Sha256.h"
-#include "Template.h"
 #include "support/fake_roots.h"
 #include "support/faulty_file_ops.h"
+#include "vantrel/provision/Ledger.h"
+#include "vantrel/provision/Manifest.h"
+#include "vantrel/provision/PortWatch.h"
+#include "vantrel/provision/Profile.h"
+#include "vantrel/provision/ReadFile.h"
+#include "vantrel/provision/Sha256.h"
+#include "vantrel/provision/Template.h"
 
 namespace vantrel {
 namespace {

@@ -3,7 +3,7 @@
 // on a clock the test turns.
 #include <gtest/gtest.h>
 
-#include "StationBook.h"
+#include "vantrel/provision/StationBook.h"
 
 namespace vantrel {
 namespace {

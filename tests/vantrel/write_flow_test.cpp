@@ -7,10 +7,10 @@
 #include <atomic>
 #include <memory>
 
-#include "WriteFlow.h"
 #include "emulator/gen1_adapter.h"
 #include "emulator/gen2_adapter.h"
 #include "emulator/in_process_device.h"
+#include "vantrel/WriteFlow.h"
 
 namespace vantrel {
 namespace {

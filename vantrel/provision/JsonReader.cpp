@@ -1,4 +1,4 @@
-#include "JsonReader.h"
+#include "vantrel/provision/JsonReader.h"
 
 #include <cstdint>
 #include <set>

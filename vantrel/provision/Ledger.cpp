@@ -1,4 +1,4 @@
-#include "Ledger.h"
+#include "vantrel/provision/Ledger.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

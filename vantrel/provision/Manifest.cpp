@@ -1,11 +1,11 @@
-#include "Manifest.h"
+#include "vantrel/provision/Manifest.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "ReadFile.h"
 #include "comm/com_names.h"
+#include "vantrel/provision/ReadFile.h"
 
 namespace vantrel {
 

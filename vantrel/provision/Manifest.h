@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Profile.h"
-#include "Template.h"
+#include "vantrel/provision/Profile.h"
+#include "vantrel/provision/Template.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "PortWatch.h"
+#include "vantrel/provision/PortWatch.h"
 
 #include <poll.h>
 #include <sys/inotify.h>

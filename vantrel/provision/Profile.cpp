@@ -1,10 +1,10 @@
-#include "Profile.h"
+#include "vantrel/provision/Profile.h"
 
 #include <set>
 
-#include "JsonReader.h"
-#include "ReadFile.h"
-#include "TomlSettings.h"
+#include "vantrel/provision/JsonReader.h"
+#include "vantrel/provision/ReadFile.h"
+#include "vantrel/provision/TomlSettings.h"
 
 namespace vantrel {
 

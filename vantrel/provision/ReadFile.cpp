@@ -1,4 +1,4 @@
-#include "ReadFile.h"
+#include "vantrel/provision/ReadFile.h"
 
 #include <cstring>
 

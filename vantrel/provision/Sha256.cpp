@@ -1,4 +1,4 @@
-#include "Sha256.h"
+#include "vantrel/provision/Sha256.h"
 
 #include <array>
 #include <cstdint>

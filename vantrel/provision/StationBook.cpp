@@ -1,10 +1,10 @@
-#include "StationBook.h"
+#include "vantrel/provision/StationBook.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "JsonReader.h"
-#include "Template.h"
+#include "vantrel/provision/JsonReader.h"
+#include "vantrel/provision/Template.h"
 
 namespace vantrel {
 

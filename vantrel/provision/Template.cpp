@@ -1,4 +1,4 @@
-#include "Template.h"
+#include "vantrel/provision/Template.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "TomlSettings.h"
+#include "vantrel/provision/TomlSettings.h"
 
 #include <cctype>
 #include <cstdint>
