@@ -4,15 +4,13 @@
 // process.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "comm/port.h"
 #include "comm/trace.h"
 #include "support/pty_fixture.h"
+#include "support/trace_capture.h"
 
 namespace comm::testing {
 namespace {
@@ -20,11 +18,7 @@ namespace {
 class TraceSecrets : public testing::PtyTest {};
 
 TEST_F(TraceSecrets, MaskedUnlessAskedFor) {
-  char path[] = "/tmp/trace_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  setenv("VANTREL_TRACE", path, 1);
+  TraceCapture capture;
   {
     Port port;
     ASSERT_TRUE(port.Open(pty.slavePath()));
@@ -45,11 +39,7 @@ TEST_F(TraceSecrets, MaskedUnlessAskedFor) {
     ASSERT_TRUE(port.Write("ATSPC4711#", 10, 500, written));
     unsetenv("VANTREL_TRACE_SECRETS");
   }
-  std::stringstream text;
-  text << std::ifstream(path).rdbuf();
-  unlink(path);
-  unsetenv("VANTREL_TRACE");
-  const std::string trace = text.str();
+  const std::string trace = capture.Text();
   EXPECT_NE(trace.find("write 10: 41 54 53 50 43 ** ** ** ** 23  |ATSPC****#|"), std::string::npos)
       << trace;
   EXPECT_NE(trace.find("write 6: (masked: an exchange that carries a PIN)"), std::string::npos)

@@ -2,15 +2,12 @@
 // and write, stamped, bytes in hex and as text. Its own binary: the trace
 // file is chosen once per process.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "comm/port.h"
 #include "support/pty_fixture.h"
+#include "support/trace_capture.h"
 
 namespace comm::testing {
 namespace {
@@ -18,11 +15,7 @@ namespace {
 class Trace : public testing::PtyTest {};
 
 TEST_F(Trace, RecordsEveryCallWithTimesAndBytes) {
-  char path[] = "/tmp/trace_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  setenv("VANTREL_TRACE", path, 1);
+  TraceCapture capture;
 
   {
     Port port;
@@ -40,11 +33,6 @@ TEST_F(Trace, RecordsEveryCallWithTimesAndBytes) {
     ASSERT_EQ(got, 3u);
     EXPECT_TRUE(port.Read(buffer, sizeof buffer, got));  // nothing waiting: no line
   }
-  std::stringstream text;
-  text << std::ifstream(path).rdbuf();
-  unlink(path);
-  unsetenv("VANTREL_TRACE");
-
   const std::string p = pty.slavePath();
   const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6} \+\d+\.\d{6} \[\d+\] )";
   const std::string expected[] = {
@@ -54,7 +42,7 @@ TEST_F(Trace, RecordsEveryCallWithTimesAndBytes) {
       p + R"( read 3: FF 01 41  \|\.\.A\|)",
       p + " close",
   };
-  std::string lines = text.str();
+  std::string lines = capture.Text();
   size_t at = 0;
   for (const std::string& line : expected) {
     std::smatch m;

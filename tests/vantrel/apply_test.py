@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vantrel_env import Bench, binary, settings_of  # noqa: E402
+from vantrel_env import Bench, binary, settings_of, write_file  # noqa: E402
 
 # Second-generation setting requests by their first two bytes (opcode, n).
 GEN2_SETTINGS = [b"\x01\x0d", b"\x04\x0e", b"\x0a\x03", b"\x07\x1f", b"\x14\x01"]
@@ -29,13 +29,6 @@ def gen1_sent(wire):
 def gen2_sent(wire):
     """The setting requests a host wrote, by their heads."""
     return [m.group() for m in re.finditer(b"|".join(re.escape(h) for h in GEN2_SETTINGS), wire)]
-
-
-def write_file(bench, name, text):
-    path = os.path.join(bench.config_home, name)
-    with open(path, "w") as f:
-        f.write(text)
-    return path
 
 
 SHOP = 'name = "Shop-{address_last4}"\npin = "4321"\nuart_baud = 9600\nauto_reconnect = true\n'

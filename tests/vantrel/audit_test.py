@@ -14,16 +14,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vantrel_env import Bench, gen1_sent, gen2_sent, ledger_lines  # noqa: E402
+from vantrel_env import Bench, gen1_sent, gen2_sent, ledger_lines, write_file  # noqa: E402
 
 ADDRESSES = ["0013EF00A001", "0013EF00B002", "0013EF00C003"]
-
-
-def write_file(bench, name, text):
-    path = os.path.join(bench.config_home, name)
-    with open(path, "w") as f:
-        f.write(text)
-    return path
 
 
 class SameAdapter(unittest.TestCase):

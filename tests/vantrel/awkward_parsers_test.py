@@ -10,17 +10,10 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vantrel_env import QUIET_GAP, STRICT_LENGTH, Bench, settings_of  # noqa: E402
+from vantrel_env import QUIET_GAP, STRICT_LENGTH, Bench, settings_of, write_file  # noqa: E402
 
 INFO = b"\xff\x00"
 PROBE = b"ATGDM#"
-
-
-def write_file(bench, name, text):
-    path = os.path.join(bench.config_home, name)
-    with open(path, "w") as f:
-        f.write(text)
-    return path
 
 
 class StrictLength(unittest.TestCase):

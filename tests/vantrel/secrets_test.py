@@ -13,21 +13,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ansible_env import HAS_ANSIBLE, Play  # noqa: E402
-from vantrel_env import Bench, binary, settings_of  # noqa: E402
+from vantrel_env import Bench, binary, settings_of, write_file  # noqa: E402
 
 OLD, NEW = "OLDPIN77", "NEWPIN55"
 
 
 def hex_of(text):
     return " ".join(f"{b:02X}" for b in text.encode())
-
-
-def write_file(bench, name, text, mode=0o600):
-    path = os.path.join(bench.config_home, name)
-    with open(path, "w") as f:
-        f.write(text)
-    os.chmod(path, mode)
-    return path
 
 
 class Leaks(unittest.TestCase):
@@ -41,7 +33,7 @@ class Leaks(unittest.TestCase):
         for generation, refuse in ((1, "PC"), (2, "security")):
             with self.subTest(generation=generation), Bench() as b:
                 b.emulator(generation, 1, ["--pin", OLD, "--refuse", refuse])
-                pin_file = write_file(b, "pin.txt", NEW + "\n")
+                pin_file = write_file(b, "pin.txt", NEW + "\n", 0o600)
                 profile = write_file(b, "p.toml", 'name = "Shop-1"\n')
                 ledger = os.path.join(b.config_home, "ledger.jsonl")
                 trace = os.path.join(b.config_home, "trace")
@@ -167,7 +159,7 @@ class OffTheCommandLine(unittest.TestCase):
         with Bench() as b:
             e1 = b.emulator(1, 1, ["--slow", "20"])
             e2 = b.emulator(2, 2)
-            pin_file = write_file(b, "pin.txt", NEW + "\r\n")
+            pin_file = write_file(b, "pin.txt", NEW + "\r\n", 0o600)
             rc, seen, out, err = self.run_watching_cmdline(
                 b, ["write", "COM1", "--pin-file", pin_file], "")
             self.assertEqual(rc, 0, err)

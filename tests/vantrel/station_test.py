@@ -17,16 +17,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vantrel_env import Bench, binary, settings_of  # noqa: E402
+from vantrel_env import Bench, binary, settings_of, write_file  # noqa: E402
 
 A, B, C = "0013EF00A001", "0013EF00B002", "0013EF00C003"
-
-
-def write_file(bench, name, text):
-    path = os.path.join(bench.config_home, name)
-    with open(path, "w") as f:
-        f.write(text)
-    return path
 
 
 def station_env(bench):

@@ -10,17 +10,10 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vantrel_env import Bench, settings_of  # noqa: E402
+from vantrel_env import Bench, settings_of, write_file  # noqa: E402
 
 # Second-generation setting requests by their first two bytes (opcode, n).
 GEN2_SETTINGS = [b"\x01\x0d", b"\x04\x0e", b"\x0a\x03", b"\x07\x1f", b"\x14\x01"]
-
-
-def write_file(bench, name, data):
-    path = os.path.join(bench.config_home, name)
-    with open(path, "wb") as f:
-        f.write(data if isinstance(data, bytes) else data.encode())
-    return path
 
 
 def setting_requests(wire):

@@ -142,6 +142,17 @@ def gen2_sent(wire):
     return [m.group() for m in re.finditer(b"|".join(re.escape(h) for h in GEN2_SETTINGS), wire)]
 
 
+def write_file(bench, name, data, mode=None):
+    """A file in the bench's configuration folder: text as UTF-8, bytes as
+    they are; `mode` when the file must have one (a PIN file)."""
+    path = os.path.join(bench.config_home, name)
+    with open(path, "wb") as f:
+        f.write(data if isinstance(data, bytes) else data.encode())
+    if mode is not None:
+        os.chmod(path, mode)
+    return path
+
+
 def ledger_lines(path):
     """Every line of a ledger, each parsed whole (a torn line fails); none when absent."""
     if not os.path.exists(path):
