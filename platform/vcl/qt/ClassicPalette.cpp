@@ -7,58 +7,37 @@
 
 namespace vcl::qt {
 
-namespace {
-// System colours by their index, as the model's TColor names them.
-QColor System(unsigned index) { return ToQColor(0xFF000000u | index); }
-
-enum : unsigned {
-  kWindow = 5,
-  kWindowText = 8,
-  kHighlight = 13,
-  kHighlightText = 14,
-  kBtnFace = 15,
-  kBtnShadow = 16,
-  kGrayText = 17,
-  kBtnText = 18,
-  kBtnHighlight = 20,
-  k3dDarkShadow = 21,
-  k3dLight = 22,
-  kInfoText = 23,
-  kInfoBk = 24,
-};
-}  // namespace
-
 QPalette ClassicPalette() {
   QPalette pal;
   const struct {
     QPalette::ColorRole role;
-    unsigned colour;
+    TColor colour;
   } kRoles[] = {
-      {QPalette::Window, kBtnFace},
-      {QPalette::WindowText, kWindowText},
-      {QPalette::Base, kWindow},
-      {QPalette::AlternateBase, kBtnFace},
-      {QPalette::ToolTipBase, kInfoBk},
-      {QPalette::ToolTipText, kInfoText},
-      {QPalette::PlaceholderText, kGrayText},
-      {QPalette::Text, kWindowText},
-      {QPalette::Button, kBtnFace},
-      {QPalette::ButtonText, kBtnText},
-      {QPalette::BrightText, kBtnHighlight},
-      {QPalette::Light, kBtnHighlight},
-      {QPalette::Midlight, k3dLight},
-      {QPalette::Mid, kBtnShadow},
-      {QPalette::Dark, kBtnShadow},
-      {QPalette::Shadow, k3dDarkShadow},
-      {QPalette::Highlight, kHighlight},
-      {QPalette::HighlightedText, kHighlightText},
+      {QPalette::Window, clBtnFace},
+      {QPalette::WindowText, clWindowText},
+      {QPalette::Base, clWindow},
+      {QPalette::AlternateBase, clBtnFace},
+      {QPalette::ToolTipBase, clInfoBk},
+      {QPalette::ToolTipText, clInfoText},
+      {QPalette::PlaceholderText, clGrayText},
+      {QPalette::Text, clWindowText},
+      {QPalette::Button, clBtnFace},
+      {QPalette::ButtonText, clBtnText},
+      {QPalette::BrightText, clBtnHighlight},
+      {QPalette::Light, clBtnHighlight},
+      {QPalette::Midlight, cl3DLight},
+      {QPalette::Mid, clBtnShadow},
+      {QPalette::Dark, clBtnShadow},
+      {QPalette::Shadow, cl3DDkShadow},
+      {QPalette::Highlight, clHighlight},
+      {QPalette::HighlightedText, clHighlightText},
   };
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    for (const auto& r : kRoles) pal.setColor(group, r.role, System(r.colour));
+    for (const auto& r : kRoles) pal.setColor(group, r.role, ToQColor(r.colour));
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    pal.setColor(QPalette::Disabled, role, System(kGrayText));
-  pal.setColor(QPalette::Disabled, QPalette::Base, System(kBtnFace));
-  pal.setColor(QPalette::Disabled, QPalette::Highlight, System(kBtnShadow));
+    pal.setColor(QPalette::Disabled, role, ToQColor(clGrayText));
+  pal.setColor(QPalette::Disabled, QPalette::Base, ToQColor(clBtnFace));
+  pal.setColor(QPalette::Disabled, QPalette::Highlight, ToQColor(clBtnShadow));
   pal.setColor(QPalette::Link, QColor(0x00, 0x66, 0xCC));
   pal.setColor(QPalette::LinkVisited, QColor(0x80, 0x00, 0x80));
   return pal;

@@ -15,7 +15,9 @@ constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, cl
 constexpr TColor clScrollBar = 0xFF000000, clBackground = 0xFF000001, clActiveCaption = 0xFF000002,
                  clWindow = 0xFF000005, clWindowText = 0xFF000008, clCaptionText = 0xFF000009,
                  clBtnFace = 0xFF00000F, clBtnShadow = 0xFF000010, clBtnText = 0xFF000012,
-                 clBtnHighlight = 0xFF000014, clInfoBk = 0xFF000018, clDefault = 0x20000000;
+                 clHighlight = 0xFF00000D, clHighlightText = 0xFF00000E, clGrayText = 0xFF000011,
+                 clBtnHighlight = 0xFF000014, cl3DDkShadow = 0xFF000015, cl3DLight = 0xFF000016,
+                 clInfoText = 0xFF000017, clInfoBk = 0xFF000018, clDefault = 0x20000000;
 // The RGB that a colour stands for on our desktop, as 0x00BBGGRR: system
 // colours resolve to the Windows 7 default scheme (button face and menu
 // F0F0F0, window FFFFFF, window/caption/button/info text 000000, info
