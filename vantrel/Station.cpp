@@ -41,7 +41,7 @@ bool Busy(const PortReport& r) {
 }
 
 std::string Shown(const comm::ComPort& p) {
-  const std::string name = comm::ResolvedFromList(p).Shown();
+  const std::string name = comm::ComName(p.number);
   return name + (p.device.empty() || p.device == name ? "" : " (" + p.device + ")");
 }
 
